@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Text of the program's files. We write UTF-8; files from earlier installations
+// were written in the system's 8-bit code page, so bytes that are not valid
+// UTF-8 are read as Latin-1 rather than turned into replacement characters.
+namespace FileText {
+QString decode(const QByteArray &bytes);
+QByteArray encode(const QString &text);
+} // namespace FileText

@@ -1,0 +1,57 @@
+#include "ReadingScheduler.h"
+
+#include "Clock.h"
+#include "ClockFormats.h"
+
+#include <limits>
+
+ReadingScheduler::ReadingScheduler(const Clock &clock, QObject *parent)
+    : QObject(parent), m_clock(clock)
+{
+    MainTimer.setInterval(TickInterval);
+    connect(&MainTimer, &QTimer::timeout, this, &ReadingScheduler::onTick);
+}
+
+void ReadingScheduler::start()
+{
+    if (!MainTimer.isActive())
+        MainTimer.start();
+}
+
+void ReadingScheduler::stop()
+{
+    if (MainTimer.isActive())
+        MainTimer.stop();
+}
+
+void ReadingScheduler::onTick()
+{
+    const QString now = ClockFormats::hhmm(m_clock.now());
+
+    // The counter is 16 bits. Left running above the cycle's end (STime saved
+    // lower while the counter stood high) it would pass 32767; it starts
+    // again from zero instead, so the cycle resumes when it climbs to STime.
+    if (TimerCount == std::numeric_limits<qint16>::max())
+        TimerCount = 0;
+    else
+        ++TimerCount;
+
+    emit counterTextChanged(QStringLiteral("STime:%1  Timer:%2").arg(m_sTime).arg(TimerCount));
+
+    // The sums are taken in full int width: a hand-edited STime near 32767
+    // then simply never reaches its later steps instead of overflowing.
+    const int t = m_sTime;
+    const int count = TimerCount;
+    if (count == t)
+        emit requestValue(1);
+    else if (count == t + 2)
+        emit requestValue(2);
+    else if (count == t + 4)
+        emit requestValue(3);
+    else if (count == t + 6)
+        emit requestValue(4);
+    else if (count == t + 8) {
+        emit endOfCycle(now);
+        TimerCount = 0;
+    }
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "AppContext.h"
+#include "BasicSettings.h"
+#include "ReadingScheduler.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+
+class QAction;
+class QMdiArea;
+class QMdiSubWindow;
+class Panel1;
+class Graf1;
+class frmAutoPrintGraf1;
+class frmHelp;
+
+// The main window: holds the panel and graph windows, carries the menus and
+// the reading scheduler, and brings the whole program up in a fixed order.
+class frmMain : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit frmMain(const AppContext &context, QWidget *parent = nullptr);
+    ~frmMain() override;
+
+    // Load step: caption, settings, then the panel and graph windows placed.
+    void load();
+
+    // Reads the basic settings file (defaults on any failure) and applies it.
+    void LoadSettings();
+
+    // Replaces the record, writes the file and applies it. When the file
+    // cannot be written the operator is told, the record stays in memory and
+    // is applied as it is; returns whether the file was written.
+    bool saveSettings(const BasicSettings &record);
+
+    BasicSettings &settings() { return m_settings; }
+    ReadingScheduler &scheduler() { return m_scheduler; }
+
+    // Windows are created on first use, like the rest of the program expects.
+    Graf1 &graf1();
+    frmAutoPrintGraf1 &printPage();
+    Panel1 &panel1();
+    frmHelp &help();
+
+    // Names of the windows in the order they came into being.
+    const QStringList &creationOrder() const { return m_creationOrder; }
+
+    QAction *menuAction(const QString &objectName) const;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildMenus();
+    void applySettings();
+    QMdiSubWindow *addChild(QWidget *child, int widthTwips, int heightTwips);
+    void placeChild(QWidget *child, int topTwips, int leftTwips);
+
+    // Menu commands.
+    void mnuPodesavanjaOcitavanje();
+    void mnuPodesavanjaPanel1();
+    void mnuPodesavanjaPrintera();
+    void mnuHelpHelp1();
+    void mnuStartTimer();
+    void mnuStopTimer();
+    void mnuViewSaved();
+    void mnuPrintGraph();
+
+    const AppContext &m_context;
+    BasicSettings m_settings;
+    ReadingScheduler m_scheduler;
+    QMdiArea *m_mdi = nullptr;
+    QWidget *m_sbStatusBar = nullptr;
+    Graf1 *m_graf1 = nullptr;
+    frmAutoPrintGraf1 *m_printPage = nullptr;
+    Panel1 *m_panel1 = nullptr;
+    QPointer<frmHelp> m_help;
+    QStringList m_creationOrder;
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "AppContext.h"
+
+#include <QWidget>
+
+class QPlainTextEdit;
+
+// The print page: laid out as a page, shown only while it is printed.
+class frmAutoPrintGraf1 : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit frmAutoPrintGraf1(const AppContext &context, QWidget *parent = nullptr);
+
+    // txtLegendaPrintGrafa.
+    void setLegend(const QString &text);
+    QString legend() const;
+
+private:
+    const AppContext &m_context;
+    QPlainTextEdit *m_txtLegendaPrintGrafa = nullptr;
+};

@@ -1,0 +1,164 @@
+#include "QtPrinters.h"
+#include "QuotedRecordReader.h"
+#include "QuotedRecordWriter.h"
+
+#include <gtest/gtest.h>
+#include <limits>
+#include <variant>
+#include <vector>
+
+namespace {
+
+// What a test asks the reader for, and what it expects back.
+using Field = std::variant<QString, qint16, float>;
+
+struct ReadCase
+{
+    const char *name;
+    const char *input;
+    std::vector<Field> expected; // fields read in order; the type is the target
+    bool failsAtEnd = false;     // one more field of the last kind then fails
+};
+
+std::vector<Field> readAs(const std::vector<Field> &targets, QuotedRecordReader &reader)
+{
+    std::vector<Field> out;
+    for (const Field &target : targets) {
+        bool ok = false;
+        if (std::holds_alternative<QString>(target)) {
+            QString v;
+            ok = reader.readText(v);
+            out.emplace_back(v);
+        } else if (std::holds_alternative<qint16>(target)) {
+            qint16 v = 0;
+            ok = reader.readInt16(v);
+            out.emplace_back(v);
+        } else {
+            float v = 0;
+            ok = reader.readSingle(v);
+            out.emplace_back(v);
+        }
+        if (!ok) {
+            out.pop_back();
+            break;
+        }
+    }
+    return out;
+}
+
+const ReadCase readCases[] = {
+    {"quoted commas", "\"a,b\",\"c\"\r\n", {QString("a,b"), QString("c")}},
+    {"CR LF inside a quoted legend", "300,\"23:55\",\"Line one\r\nLine two\"\r\n\"x\"\r\n",
+     {qint16(300), QString("23:55"), QString("Line one\r\nLine two"), QString("x")}},
+    {"numbers into singles", "300,23.5,-4,.5,0.5\r\n",
+     {float(300), 23.5f, -4.0f, 0.5f, 0.5f}},
+    {"leading blanks skipped", "  300,  \"text\",   -4\r\n", {qint16(300), QString("text"), float(-4)}},
+    {"a line end ends an unquoted field", "1\r\n2\n3\r\n", {qint16(1), qint16(2), qint16(3)}},
+    {"exponents", "1E-3,3.4E+38,1D2\r\n", {1e-3f, 3.4e38f, 100.0f}},
+    {"unquoted text stays as read", "abc,def\r\n", {QString("abc"), QString("def")}},
+    {"empty field after a comma", "\"a\",\r\n\"b\"\r\n", {QString("a"), QString(), QString("b")}},
+    {"half goes to the even neighbour", "2.5,3.5\r\n", {qint16(2), qint16(4)}},
+};
+
+class QuotedRecordRead : public ::testing::TestWithParam<ReadCase>
+{
+};
+
+TEST_P(QuotedRecordRead, GivesTheFieldsInOrder)
+{
+    const ReadCase &c = GetParam();
+    QuotedRecordReader reader(QString::fromLatin1(c.input));
+    const auto got = readAs(c.expected, reader);
+    ASSERT_FALSE(reader.error()) << qPrintable(reader.error()->describe());
+    ASSERT_EQ(got.size(), c.expected.size());
+    for (size_t i = 0; i < got.size(); ++i)
+        EXPECT_EQ(got[i], c.expected[i]) << "field " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, QuotedRecordRead, ::testing::ValuesIn(readCases),
+                         [](const auto &info) {
+                             std::string n = info.param.name;
+                             for (char &ch : n)
+                                 if (!isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return n;
+                         });
+
+TEST(QuotedRecordReadFailure, TypedErrorsCarryTheLine)
+{
+    struct Case
+    {
+        const char *input;
+        const char *targets; // T text, I 16-bit integer; the last one fails
+        QuotedRecordError::Kind kind;
+        int line;
+    };
+    const Case cases[] = {
+        {"32768\r\n", "I", QuotedRecordError::Kind::OutOfRange, 1},
+        {"\"a\"\r\n-32769\r\n", "TI", QuotedRecordError::Kind::OutOfRange, 2},
+        {"\"a\"\r\n", "TT", QuotedRecordError::Kind::EndOfFile, 2},
+        {"\"unterminated\r\n", "T", QuotedRecordError::Kind::EndOfFile, 1},
+        {"\"a\"\r\n\"b\"\r\n12abc\r\n", "TTI", QuotedRecordError::Kind::NotANumber, 3},
+    };
+    for (const Case &c : cases) {
+        QuotedRecordReader reader(QString::fromLatin1(c.input));
+        QString text;
+        qint16 number = 0;
+        const std::string targets = c.targets;
+        for (size_t i = 0; i < targets.size(); ++i) {
+            const bool ok = targets[i] == 'T' ? reader.readText(text) : reader.readInt16(number);
+            EXPECT_EQ(ok, i + 1 < targets.size()) << c.input << " field " << i;
+        }
+        ASSERT_TRUE(reader.error()) << c.input;
+        EXPECT_EQ(reader.error()->kind, c.kind) << c.input;
+        EXPECT_EQ(reader.error()->line, c.line) << c.input;
+        // Once failed, the reader stays failed.
+        EXPECT_FALSE(reader.readText(text));
+    }
+}
+
+TEST(QuotedRecordReadFailure, SingleBeyondRangeFails)
+{
+    QuotedRecordReader reader(QStringLiteral("1E39\r\n"));
+    float v = 7;
+    EXPECT_FALSE(reader.readSingle(v));
+    EXPECT_EQ(v, 7);
+    EXPECT_EQ(reader.error()->kind, QuotedRecordError::Kind::OutOfRange);
+}
+
+TEST(QuotedRecordWrite, FieldsToLines)
+{
+    EXPECT_EQ(QuotedRecordWriter().int16(300).text("23:55").text("Legend").line(),
+              QStringLiteral("300,\"23:55\",\"Legend\"\r\n"));
+    EXPECT_EQ(QuotedRecordWriter().text("14:05").single(23.5f).single(24.1f).single(0).single(22.75f).line(),
+              QStringLiteral("\"14:05\",23.5,24.1,0,22.75\r\n"));
+    EXPECT_EQ(QuotedRecordWriter().int16(-4).single(-4).single(1e-3f).single(3.4e38f).single(-0.0f).line(),
+              QStringLiteral("-4,-4,0.001,3.4E+38,0\r\n"));
+    EXPECT_EQ(QuotedRecordWriter().text("a\r\nb").line(), QStringLiteral("\"a\r\nb\"\r\n"));
+}
+
+TEST(QuotedRecordWrite, EverySingleReadsBackAsWritten)
+{
+    const float values[] = {23.5f, 24.1f, 0.1f, -4.0f, 1e-3f, 3.4e38f, 1.17549435e-38f, 22.75f,
+                            std::numeric_limits<float>::max(), 123456.789f, -0.3f};
+    for (float v : values) {
+        const QString line = QuotedRecordWriter().single(v).line();
+        QuotedRecordReader reader(line);
+        float back = 0;
+        ASSERT_TRUE(reader.readSingle(back)) << qPrintable(line);
+        EXPECT_EQ(back, v) << qPrintable(line);
+    }
+}
+
+TEST(QuotedRecordWrite, DoubleQuoteInATextFieldCannotShiftLaterFields)
+{
+    const QString line = QuotedRecordWriter().text("say \"hi\", then").text("next").line();
+    QuotedRecordReader reader(line);
+    QString first, second;
+    ASSERT_TRUE(reader.readText(first));
+    ASSERT_TRUE(reader.readText(second));
+    EXPECT_EQ(first, QStringLiteral("say 'hi', then"));
+    EXPECT_EQ(second, QStringLiteral("next"));
+}
+
+} // namespace
