@@ -13,7 +13,7 @@ int main(int argc, char *argv[])
     SystemClock clock;
     EventLoopWaiter waiter;
     QtMessageBoxes messageBoxes;
-    const AppContext context{AppPaths::fromApplication(), clock, waiter, messageBoxes};
+    const AppContext context{AppPaths::fromApplication(), clock, waiter, messageBoxes, {}};
 
     frmMain main(context);
     messageBoxes.setParent(&main);

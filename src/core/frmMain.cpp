@@ -181,6 +181,10 @@ Graf1 &frmMain::graf1()
         m_graf1 = new Graf1(m_context);
         m_creationOrder.append(QStringLiteral("Graf1"));
         addChild(m_graf1, Graf1WidthTwips, Graf1HeightTwips);
+        connect(m_graf1, &Graf1::printTableChanged, this,
+                [this](const GrafData &table, int count) { printPage().setTable(table, count); });
+        connect(m_graf1, &Graf1::printFileChanged, this,
+                [this](const QString &path) { printPage().setFileLine(path); });
     }
     return *m_graf1;
 }
@@ -203,6 +207,12 @@ Panel1 &frmMain::panel1()
         m_panel1 = new Panel1(m_context);
         m_creationOrder.append(QStringLiteral("Panel1"));
         addChild(m_panel1, Panel1WidthTwips, Panel1HeightTwips);
+        connect(m_panel1, &Panel1::logWritten, this,
+                [this](const QString &folder, const QString &path) {
+                    graf1().setLogFolder(folder);
+                    graf1().setCurrentFile(path);
+                    graf1().refreshCurrentFile();
+                });
         m_panel1->load();
     }
     return *m_panel1;

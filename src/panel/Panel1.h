@@ -33,6 +33,11 @@ public:
     // Menu "Settings" / "Panel1": shows the settings editor.
     void showEditor();
 
+signals:
+    // A log record was appended (or kept for later): the graph follows the
+    // day's file in the given log folder.
+    void logWritten(const QString &logFolder, const QString &filePath);
+
 private:
     const AppContext &m_context;
     QLabel *m_lblZaTimer = nullptr;

@@ -15,3 +15,5 @@ frmAutoPrintGraf1::frmAutoPrintGraf1(const AppContext &context, QWidget *parent)
 
 void frmAutoPrintGraf1::setLegend(const QString &text) { m_txtLegendaPrintGrafa->setPlainText(text); }
 QString frmAutoPrintGraf1::legend() const { return m_txtLegendaPrintGrafa->toPlainText(); }
+void frmAutoPrintGraf1::setTable(const GrafData &, int) {}
+void frmAutoPrintGraf1::setFileLine(const QString &) {}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppContext.h"
+#include "GrafData.h"
 
 #include <QWidget>
 
@@ -16,6 +17,11 @@ public:
     // txtLegendaPrintGrafa.
     void setLegend(const QString &text);
     QString legend() const;
+
+    // chtPrintGraf1 takes the whole table the graph window last loaded.
+    void setTable(const GrafData &table, int recordCount);
+    // Label2: " File:" and the file shown.
+    void setFileLine(const QString &path);
 
 private:
     const AppContext &m_context;

@@ -31,7 +31,7 @@ protected:
     ManualClock m_clock;
     ImmediateWaiter m_waiter;
     ScriptedMessageBoxes m_boxes;
-    AppContext m_context{m_folder.paths(), m_clock, m_waiter, m_boxes};
+    AppContext m_context{m_folder.paths(), m_clock, m_waiter, m_boxes, {}};
     std::unique_ptr<frmMain> m_main;
 };
 
