@@ -14,6 +14,9 @@ void EventLoopWaiter::wait(std::chrono::milliseconds duration)
         QEventLoop loop;
         QTimer::singleShot(std::chrono::milliseconds(duration.count() - elapsed.elapsed()),
                            Qt::PreciseTimer, &loop, &QEventLoop::quit);
-        loop.exec();
+        // A loop that cannot run (the program is ending) would turn this
+        // into a busy spin: stop waiting instead.
+        if (loop.exec() != 0)
+            break;
     }
 }

@@ -246,7 +246,9 @@ void frmMain::placeChild(QWidget *child, int topTwips, int leftTwips)
 
 void frmMain::closeEvent(QCloseEvent *event)
 {
-    // Closing the main window ends the program at once; nothing is saved.
+    // Closing the main window ends the program at once; nothing is saved and
+    // no further request goes out.
+    m_scheduler.stop();
     event->accept();
     QCoreApplication::quit();
 }
