@@ -1,11 +1,71 @@
 #!/usr/bin/env bash
-# Sets up, builds and starts the program from build/src/app.
+# Sets up, builds and starts the program from build/src/app. When nothing
+# answers on the configured panel port, a simulated panel is started and
+# linked as that port beside the program, and stopped when the program ends.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/tools/build.sh"
-app="$here/build/src/app/quenovars"
+app_dir="$here/build/src/app"
+app="$app_dir/quenovars"
+sim="$here/build/tools/panel-sim/panel-sim"
+
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   echo "run: no display found; starting on the offscreen platform (readings are still logged)."
   export QT_QPA_PLATFORM=offscreen
 fi
-exec "$app"
+
+# The panel settings: "Com","Baud","ID","Naziv"; port 1 at 9600 without them.
+com=1 baud=9600 id=
+ini="$app_dir/quenovarsPanel1.ini"
+if [ -f "$ini" ]; then
+  IFS=$'\x1f' read -r com baud id _ < <(head -n1 "$ini" | tr -d '\r' |
+    sed 's/^[[:space:]]*"//; s/"[[:space:]]*$//; s/"[[:space:]]*,[[:space:]]*"/\x1f/g') || true
+fi
+com=$(echo "$com" | tr -d '[:space:]')
+
+# Sends a request for V01 and waits a moment for any byte back.
+answers() {
+  local dev=$1
+  [ -e "$dev" ] || return 1 # a link whose device is gone
+  [ -r "$dev" ] && [ -w "$dev" ] || return 0 # the program will say why it cannot open it
+  stty -F "$dev" "${baud:-9600}" clocal raw -echo 2>/dev/null || return 1
+  local reply
+  reply=$(timeout 2 bash -c 'exec 3<>"$1"; printf "%sV01\r" "$2" >&3; head -c 1 <&3' \
+    _ "$dev" "$id" 2>/dev/null | od -An -tx1 | tr -d ' \n') || true
+  [ -n "$reply" ]
+}
+
+sim_pid=
+if [[ "$com" =~ ^[0-9]+$ ]] && [ "$((10#$com))" -ge 1 ]; then
+  n=$((10#$com))
+  device=
+  # The same order the program looks in: a COMn link beside it, then the usual devices.
+  for candidate in "$app_dir/COM$n" "/dev/ttyUSB$((n - 1))" "/dev/ttyACM$((n - 1))" "/dev/ttyS$((n - 1))"; do
+    if [ -e "$candidate" ] || [ -L "$candidate" ]; then
+      device=$candidate
+      break
+    fi
+  done
+  if [ -n "$device" ] && answers "$device"; then
+    echo "run: COM$n is $device."
+  else
+    echo "run: no panel answers on COM$n${device:+ ($device)}; starting the simulated panel as $app_dir/COM$n."
+    sim_args=(--link "$app_dir/COM$n")
+    [ -n "$id" ] && sim_args+=(--id "$id")
+    "$sim" "${sim_args[@]}" >"$app_dir/panel-sim.log" 2>&1 &
+    sim_pid=$!
+    for _ in $(seq 50); do
+      [ -L "$app_dir/COM$n" ] && break
+      sleep 0.1
+    done
+    echo "run: the simulated panel logs to $app_dir/panel-sim.log."
+  fi
+fi
+
+if [ -z "$sim_pid" ]; then
+  exec "$app"
+fi
+stop_sim() { kill "$sim_pid" 2>/dev/null || true; wait "$sim_pid" 2>/dev/null || true; }
+trap stop_sim EXIT
+trap 'exit 130' INT TERM
+"$app"

@@ -1,6 +1,7 @@
 #include "AppContext.h"
 #include "EventLoopWaiter.h"
 #include "QtMessageBoxes.h"
+#include "SerialBytePort.h"
 #include "SystemClock.h"
 #include "frmMain.h"
 
@@ -13,7 +14,10 @@ int main(int argc, char *argv[])
     SystemClock clock;
     EventLoopWaiter waiter;
     QtMessageBoxes messageBoxes;
-    const AppContext context{AppPaths::fromApplication(), clock, waiter, messageBoxes, {}};
+    const AppPaths paths = AppPaths::fromApplication();
+    const AppContext context{paths, clock, waiter, messageBoxes, [folder = paths.programFolder()] {
+                                 return std::make_unique<SerialBytePort>(folder);
+                             }};
 
     frmMain main(context);
     messageBoxes.setParent(&main);

@@ -1,25 +1,238 @@
 #include "Panel1.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
+#include "PanelLink.h"
+#include "Twips.h"
 
-Panel1::Panel1(const AppContext &context, QWidget *parent) : QWidget(parent), m_context(context)
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+constexpr int WidthTwips = 14895;
+constexpr int HeightTwips = 2250;
+
+// Value colours of V01..V04: red, cyan, yellow, green.
+const char *const TempColours[4] = {"rgb(255,0,0)", "rgb(0,255,255)", "rgb(255,255,0)",
+                                    "rgb(0,255,0)"};
+
+template <typename W> W *place(W *widget, int left, int top, int width, int height)
+{
+    widget->setGeometry(Twips::rect(left, top, width, height, widget));
+    return widget;
+}
+
+QLabel *label(QWidget *parent, const QString &name, const QString &text)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(name);
+    return l;
+}
+
+QGroupBox *frame(QWidget *parent, const QString &name, const QString &caption)
+{
+    auto *f = new QGroupBox(caption, parent);
+    f->setObjectName(name);
+    return f;
+}
+
+QLineEdit *textBox(QWidget *parent, const QString &name)
+{
+    auto *t = new QLineEdit(parent);
+    t->setObjectName(name);
+    t->setAlignment(Qt::AlignCenter);
+    return t;
+}
+} // namespace
+
+Panel1::Panel1(const AppContext &context, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Panel1"));
-    auto *layout = new QVBoxLayout(this);
-    m_lblZaTimer = new QLabel(QStringLiteral("Status:"), this);
-    layout->addWidget(m_lblZaTimer);
-    for (int k = 0; k < 4; ++k) {
-        m_lblNaziv[k] = new QLabel(QStringLiteral("-"), this);
-        m_lblNaziv[k]->setObjectName(QStringLiteral("lblNaziv%1").arg(k + 1));
-        layout->addWidget(m_lblNaziv[k]);
+    setWindowTitle(QStringLiteral("Panel1"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("QWidget#Panel1 { background: black; }"));
+    resize(Twips::size(WidthTwips, HeightTwips, this));
+
+    // A lamp that was never wired: grey border, black fill.
+    auto *led = place(new QFrame(this), 120, 120, 255, 255);
+    led->setObjectName(QStringLiteral("LedIzlaz"));
+    led->setStyleSheet(QStringLiteral("background: black; border: 1px solid grey;"));
+
+    m_lblZaTimer = place(label(this, QStringLiteral("lblZaTimer"), QStringLiteral("Status:")), 480,
+                         120, 2535, 255);
+    m_lblZaTimer->setStyleSheet(
+        QStringLiteral("QLabel { color: white; background: black; font-weight: bold; }"));
+
+    m_lblPoruka = place(label(this, QStringLiteral("lblPoruka"), QStringLiteral("Status:")), 3120,
+                        120, 7815, 255);
+    m_lblPoruka->setAlignment(Qt::AlignCenter);
+
+    buildValueFrames();
+
+    m_lblPanelNaziv =
+        place(label(this, QStringLiteral("lblNaziv"), QStringLiteral("--")), 480, 1800, 10455, 255);
+    m_lblPanelNaziv->setAlignment(Qt::AlignCenter);
+    m_lblPanelNaziv->setStyleSheet(
+        QStringLiteral("QLabel { color: rgb(192,192,192); background: black; font-weight: bold; "
+                       "font-size: 9.75pt; }"));
+
+    buildEditor();
+
+    m_link = new PanelLink(context, this);
+    PanelProtocol &protocol = m_link->protocol();
+    connect(&protocol, &PanelProtocol::statusChanged, this, &Panel1::showStatus);
+    connect(&protocol, &PanelProtocol::valueStored, this, &Panel1::showValue);
+    connect(m_link, &PanelLink::settingsShown, this, &Panel1::showSettings);
+    connect(m_link, &PanelLink::editorClosed, m_FrameSet, &QWidget::hide);
+    connect(m_link, &PanelLink::logWritten, this, &Panel1::logWritten);
+    showStatus(protocol.status());
+}
+
+void Panel1::buildValueFrames()
+{
+    for (int i = 0; i < 4; ++i) {
+        const QString n = QString::number(i + 1);
+        QGroupBox *box =
+            place(frame(this, QStringLiteral("FrameV0") + n, QStringLiteral("V0%1:").arg(n)),
+                  480 + 2640 * i, 420, 2535, 1290);
+        box->setStyleSheet(
+            QStringLiteral("QGroupBox { background: black; border: 1px solid rgb(64,64,64); "
+                           "color: rgb(192,192,192); font-weight: bold; margin-top: 0px; }"
+                           "QGroupBox::title { subcontrol-origin: padding; left: 6px; }"));
+
+        m_lblTemp[i] = place(label(box, QStringLiteral("lblTemp") + n, QStringLiteral("--")), 210,
+                             210, 2115, 645);
+        m_lblTemp[i]->setAlignment(Qt::AlignCenter);
+        m_lblTemp[i]->setFrameShape(QFrame::Box);
+        m_lblTemp[i]->setStyleSheet(
+            QStringLiteral("QLabel { color: %1; background: black; border: 1px solid grey; "
+                           "font-family: Arial; font-size: 26.25pt; }")
+                .arg(QLatin1String(TempColours[i])));
+
+        m_lblNaziv[i] = place(label(box, QStringLiteral("lblNaziv") + n, QStringLiteral("-")), 210,
+                              945, 2115, 225);
+        m_lblNaziv[i]->setAlignment(Qt::AlignCenter);
+        m_lblNaziv[i]->setStyleSheet(QStringLiteral(
+            "QLabel { color: palette(button); background: black; font-weight: bold; }"));
     }
 }
 
-void Panel1::setNaziv(int k, const QString &text) { m_lblNaziv[k - 1]->setText(text); }
-QString Panel1::naziv(int k) const { return m_lblNaziv[k - 1]->text(); }
-void Panel1::setCounterText(const QString &text) { m_lblZaTimer->setText(text); }
-QString Panel1::counterText() const { return m_lblZaTimer->text(); }
-void Panel1::load() {}
-void Panel1::SendRequest(int) {}
-void Panel1::showEditor() {}
+void Panel1::buildEditor()
+{
+    m_FrameSet = place(frame(this, QStringLiteral("FrameSet"), QStringLiteral("Set")), 480, 480,
+                       10440, 1575);
+    m_FrameSet->setStyleSheet(QStringLiteral(
+        "QGroupBox#FrameSet { background: palette(button); color: black; font-weight: bold; }"
+        "QGroupBox#FrameSet QGroupBox { color: black; font-weight: normal; }"));
+
+    struct Field
+    {
+        const char *frameName;
+        const char *caption;
+        int left, width;
+        const char *boxName;
+        int boxLeft, boxWidth;
+        QLineEdit **box;
+    };
+    const Field fields[] = {
+        {"FrameCom", "COM:", 240, 1095, "txtCom", 375, 600, &m_txtCom},
+        {"FrameBaud", "BAUD:", 1440, 975, "txtBaud", 135, 720, &m_txtBaud},
+        {"FrameID", "ID:", 2520, 975, "txtID", 135, 720, &m_txtID},
+        {"FrameNaziv", "User label for panel:", 3600, 3855, "txtNaziv", 120, 3615, &m_txtNaziv},
+    };
+    for (const Field &f : fields) {
+        QGroupBox *box =
+            place(frame(m_FrameSet, QLatin1String(f.frameName), QLatin1String(f.caption)), f.left,
+                  240, f.width, 615);
+        *f.box = place(textBox(box, QLatin1String(f.boxName)), f.boxLeft, 240, f.boxWidth, 285);
+    }
+
+    m_C_SetExit =
+        place(new QPushButton(QStringLiteral("Save-Close"), m_FrameSet), 8520, 840, 1680, 480);
+    m_C_SetExit->setObjectName(QStringLiteral("C_SetExit"));
+    connect(m_C_SetExit, &QPushButton::clicked, this, &Panel1::C_SetExit_Click);
+    m_FrameSet->hide();
+
+    // The request buttons the scheduler presses; the operator never sees them.
+    auto *hidden = new QFrame(this);
+    hidden->setObjectName(QStringLiteral("FrameHidden"));
+    hidden->hide();
+    for (int n = 1; n <= 4; ++n) {
+        auto *button = new QPushButton(QStringLiteral("V0%1").arg(n), hidden);
+        button->setObjectName(QStringLiteral("cmdV0%1").arg(n));
+        connect(button, &QPushButton::clicked, this, [this, n] { SendRequest(n); });
+    }
+}
+
+void Panel1::setNaziv(int k, const QString &text)
+{
+    if (k >= 1 && k <= 4)
+        m_lblNaziv[k - 1]->setText(text);
+}
+
+QString Panel1::naziv(int k) const
+{
+    return k >= 1 && k <= 4 ? m_lblNaziv[k - 1]->text() : QString();
+}
+
+void Panel1::setCounterText(const QString &text)
+{
+    m_lblZaTimer->setText(text);
+}
+
+QString Panel1::counterText() const
+{
+    return m_lblZaTimer->text();
+}
+
+void Panel1::load()
+{
+    m_link->load();
+}
+
+void Panel1::SendRequest(int n)
+{
+    m_link->protocol().SendRequest(n);
+}
+
+void Panel1::showEditor()
+{
+    m_FrameSet->show();
+    m_FrameSet->raise();
+}
+
+void Panel1::C_SetExit_Click()
+{
+    PanelSettings edited;
+    edited.Com = m_txtCom->text();
+    edited.Baud = m_txtBaud->text();
+    edited.Naziv = m_txtNaziv->text();
+    edited.ID = m_txtID->text();
+    m_link->SaveClose(edited);
+}
+
+void Panel1::showStatus(const PanelStatus &status)
+{
+    m_lblPoruka->setText(status.text);
+    m_lblPoruka->setToolTip(status.toolTip);
+    m_lblPoruka->setStyleSheet(
+        QStringLiteral("QLabel { color: black; background-color: rgb(%1,%2,%3); }")
+            .arg(status.background.red)
+            .arg(status.background.green)
+            .arg(status.background.blue));
+}
+
+void Panel1::showSettings(const PanelSettings &settings)
+{
+    m_txtCom->setText(settings.Com);
+    m_txtBaud->setText(settings.Baud);
+    m_txtID->setText(settings.ID);
+    m_txtNaziv->setText(settings.Naziv);
+    m_lblPanelNaziv->setText(settings.Naziv);
+}
+
+void Panel1::showValue(int k, const QString &text)
+{
+    m_lblTemp[k - 1]->setText(text);
+}

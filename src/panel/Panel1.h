@@ -1,15 +1,21 @@
 #pragma once
 
 #include "AppContext.h"
+#include "PanelStatus.h"
 
-#include <QColor>
 #include <QString>
 #include <QWidget>
 
+class QGroupBox;
 class QLabel;
+class QLineEdit;
+class QPushButton;
+class PanelLink;
+struct PanelSettings;
 
-// The panel window: the four readings with their labels, the counter text and
-// the status line.
+// The panel window: the four readings with their labels, the panel's label,
+// the counter text, the status line and the hidden editor of the panel
+// settings. It only draws; the work is done by its PanelLink.
 class Panel1 : public QWidget
 {
     Q_OBJECT
@@ -33,13 +39,33 @@ public:
     // Menu "Settings" / "Panel1": shows the settings editor.
     void showEditor();
 
+    // "Save-Close" of the editor.
+    void C_SetExit_Click();
+
+    PanelLink &link() { return *m_link; }
+
 signals:
     // A log record was appended (or kept for later): the graph follows the
     // day's file in the given log folder.
     void logWritten(const QString &logFolder, const QString &filePath);
 
 private:
-    const AppContext &m_context;
+    void buildValueFrames();
+    void buildEditor();
+    void showStatus(const PanelStatus &status);
+    void showSettings(const PanelSettings &settings);
+    void showValue(int k, const QString &text);
+
+    PanelLink *m_link = nullptr;
     QLabel *m_lblZaTimer = nullptr;
+    QLabel *m_lblPoruka = nullptr;
+    QLabel *m_lblTemp[4] = {};
     QLabel *m_lblNaziv[4] = {};
+    QLabel *m_lblPanelNaziv = nullptr;
+    QGroupBox *m_FrameSet = nullptr;
+    QLineEdit *m_txtCom = nullptr;
+    QLineEdit *m_txtBaud = nullptr;
+    QLineEdit *m_txtID = nullptr;
+    QLineEdit *m_txtNaziv = nullptr;
+    QPushButton *m_C_SetExit = nullptr;
 };

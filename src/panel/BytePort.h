@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+// The panel's serial line as the protocol sees it: open it, write a request,
+// take the reply one character at a time. Production runs over a real serial
+// port; unit tests use an in-memory one.
+class BytePort : public QObject
+{
+    Q_OBJECT
+public:
+    struct OpenResult
+    {
+        bool ok = false;
+        QString reason; // the system's reason when the port did not open
+    };
+
+    using QObject::QObject;
+    ~BytePort() override = default;
+
+    // port is a port number ("3") or an absolute device path; baud a positive
+    // rate in decimal. The line runs at no parity, 8 data bits, 1 stop bit,
+    // with DTR and RTS inactive. An open port is closed first.
+    virtual OpenResult open(const QString &port, const QString &baud) = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+
+    // Queues all of bytes for sending; false when the port cannot take them.
+    virtual bool write(const QByteArray &bytes) = 0;
+    // Characters received and not yet taken.
+    virtual qint64 bytesAvailable() const = 0;
+    // Takes one received character; false when none is waiting.
+    virtual bool readChar(char &c) = 0;
+
+signals:
+    // New characters are waiting.
+    void received();
+    // The device went away (adapter pulled, other end hung up): the port has
+    // already closed itself so nothing keeps polling a dead line.
+    void lost(const QString &reason);
+};

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "AppContext.h"
+#include "DailyLog.h"
+#include "PanelProtocol.h"
+#include "PanelSettings.h"
+
+#include <QObject>
+#include <chrono>
+#include <memory>
+
+class BytePort;
+
+// Everything the panel window does that is not drawing: the panel settings
+// and their file, the port and its opening, the protocol, and handing each
+// complete reading to the day's log.
+class PanelLink : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds OpenDelay{500};
+
+    explicit PanelLink(const AppContext &context, QObject *parent = nullptr);
+    ~PanelLink() override;
+
+    QString PanelIniPath() const;
+
+    // Load step: reads the panel settings (defaults on any failure), shows
+    // them, then opens the port after the short wait.
+    void load();
+
+    // Waits, then opens the port with Com and Baud. False, with "COM Port
+    // Error!" on the status line, when it cannot be opened.
+    bool OpenPort();
+
+    // "Save-Close": writes the edited settings, closes the editor and the
+    // port, and loads again. When the file cannot be written the edited
+    // settings are used all the same and the status line says so.
+    void SaveClose(const PanelSettings &edited);
+
+    // Appends the current reading to the day's log and names the file to the
+    // graph.
+    void WriteLog();
+
+    const PanelSettings &settings() const { return m_settings; }
+    PanelProtocol &protocol() { return m_protocol; }
+    BytePort *port() const { return m_port.get(); }
+
+signals:
+    // The settings as they now stand, for the editor and the panel label.
+    void settingsShown(const PanelSettings &settings);
+    // "Save-Close" has written the file: the editor is put away.
+    void editorClosed();
+    void logWritten(const QString &logFolder, const QString &filePath);
+
+private:
+    void apply(const PanelSettings &settings);
+
+    const AppContext &m_context;
+    PanelSettings m_settings;
+    std::unique_ptr<BytePort> m_port;
+    PanelProtocol m_protocol;
+    DailyLog m_log;
+};

@@ -1,0 +1,44 @@
+#include "PanelSettingsFile.h"
+
+#include "FileText.h"
+#include "QuotedRecordReader.h"
+#include "QuotedRecordWriter.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace PanelSettingsFile {
+
+ReadResult load(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {PanelSettings(), false, file.errorString()};
+    QuotedRecordReader reader(FileText::decode(file.readAll()));
+    file.close();
+
+    PanelSettings read;
+    if (reader.readText(read.Com) && reader.readText(read.Baud) && reader.readText(read.ID) &&
+        reader.readText(read.Naziv))
+        return {read, true, {}};
+    return {PanelSettings(), false, reader.error() ? reader.error()->describe() : QString()};
+}
+
+SaveResult save(const QString &path, const PanelSettings &settings)
+{
+    const QString line = QuotedRecordWriter()
+                             .text(settings.Com)
+                             .text(settings.Baud)
+                             .text(settings.ID)
+                             .text(settings.Naziv)
+                             .line();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {false, file.errorString()};
+    file.write(FileText::encode(line));
+    if (!file.commit())
+        return {false, file.errorString()};
+    return {true, {}};
+}
+
+} // namespace PanelSettingsFile

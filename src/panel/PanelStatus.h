@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+// What the panel window's status line shows: a text on a background colour,
+// with the longer story (the system's reason) as its tooltip.
+struct PanelStatus
+{
+    struct Rgb
+    {
+        int red = 0;
+        int green = 0;
+        int blue = 0;
+        friend bool operator==(const Rgb &, const Rgb &) = default;
+    };
+
+    static constexpr Rgb Loaded{224, 224, 224};
+    static constexpr Rgb Receiving{192, 255, 192};
+    static constexpr Rgb NoResponse{255, 192, 255};
+    static constexpr Rgb PortError{255, 128, 128};
+
+    QString text = QStringLiteral("Status:");
+    Rgb background = Loaded;
+    QString toolTip;
+
+    friend bool operator==(const PanelStatus &, const PanelStatus &) = default;
+};

@@ -1,0 +1,92 @@
+#include "PortNames.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QStringList>
+#include <cmath>
+#include <limits>
+
+namespace {
+bool isDevicePath(const QString &text)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(text);
+    return false;
+#else
+    return text.startsWith(QStringLiteral("/dev/")) && text.size() > 5;
+#endif
+}
+} // namespace
+
+PortNames::Choice PortNames::portText(const QString &com)
+{
+    const QString text = com.trimmed();
+    if (isDevicePath(text))
+        return {text, {}};
+    bool ok = false;
+    const double value = QLocale::c().toDouble(text, &ok);
+    if (!ok || !std::isfinite(value))
+        return {{}, QStringLiteral("COM \"%1\" is not a port number.").arg(com)};
+    // The default rounding mode sends a half to the even neighbour.
+    const double rounded = std::nearbyint(value);
+    if (rounded < std::numeric_limits<qint16>::min() ||
+        rounded > std::numeric_limits<qint16>::max())
+        return {{}, QStringLiteral("COM %1 is beyond the port numbers.").arg(com)};
+    if (rounded < 1)
+        return {{}, QStringLiteral("COM %1: port numbers start at 1.").arg(com)};
+    return {QString::number(qint16(rounded)), {}};
+}
+
+PortNames::Choice PortNames::device(const QString &portText, const QString &programFolder,
+                                    const Exists &exists)
+{
+    if (isDevicePath(portText))
+        return {portText, {}};
+    bool ok = false;
+    const int n = portText.toInt(&ok);
+    if (!ok || n < 1)
+        return {{}, QStringLiteral("COM \"%1\" is not a port number.").arg(portText)};
+#ifdef Q_OS_WIN
+    Q_UNUSED(programFolder);
+    Q_UNUSED(exists);
+    return {QStringLiteral("COM%1").arg(n), {}};
+#else
+    const QStringList candidates = {
+        QDir(programFolder).filePath(QStringLiteral("COM%1").arg(n)),
+        QStringLiteral("/dev/ttyUSB%1").arg(n - 1),
+        QStringLiteral("/dev/ttyACM%1").arg(n - 1),
+        QStringLiteral("/dev/ttyS%1").arg(n - 1),
+    };
+    for (const QString &candidate : candidates) {
+        if (exists(candidate))
+            return {candidate, {}};
+    }
+    return {{},
+            QStringLiteral("No such device for COM %1: none of %2 exists.")
+                .arg(n)
+                .arg(candidates.join(QStringLiteral(", ")))};
+#endif
+}
+
+std::optional<qint32> PortNames::baudRate(const QString &baud)
+{
+    const QString text = baud.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    for (QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+    }
+    bool ok = false;
+    const qint32 rate = text.toInt(&ok);
+    if (!ok || rate <= 0)
+        return std::nullopt;
+    return rate;
+}
+
+bool PortNames::existsOnDisk(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}

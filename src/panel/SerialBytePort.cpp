@@ -1,0 +1,135 @@
+#include "SerialBytePort.h"
+
+#include "PortNames.h"
+
+#include <QFileInfo>
+#include <QTimer>
+
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#endif
+
+SerialBytePort::SerialBytePort(QString programFolder, QObject *parent)
+    : BytePort(parent), m_programFolder(std::move(programFolder))
+{
+    connect(&m_serial, &QSerialPort::readyRead, this, &BytePort::received);
+    connect(&m_serial, &QSerialPort::errorOccurred, this, &SerialBytePort::onError);
+}
+
+BytePort::OpenResult SerialBytePort::open(const QString &port, const QString &baud)
+{
+    close();
+    const PortNames::Choice text = PortNames::portText(port);
+    if (!text.ok())
+        return {false, text.reason};
+    const PortNames::Choice device = PortNames::device(text.value, m_programFolder);
+    if (!device.ok())
+        return {false, device.reason};
+    // QSerialPort takes any rate until the port opens; refuse nonsense here.
+    const std::optional<qint32> rate = PortNames::baudRate(baud);
+    if (!rate)
+        return {false, QStringLiteral("BAUD \"%1\" is not a usable rate.").arg(baud)};
+
+    m_serial.setPortName(device.value);
+    m_serial.setBaudRate(*rate);
+    m_serial.setDataBits(QSerialPort::Data8);
+    m_serial.setParity(QSerialPort::NoParity);
+    m_serial.setStopBits(QSerialPort::OneStop);
+    m_serial.setFlowControl(QSerialPort::NoFlowControl);
+
+    m_opening = true;
+    const bool opened = m_serial.open(QIODevice::ReadWrite);
+    if (opened) {
+        // The panel needs neither line; a pseudo-terminal refuses both, which
+        // does not make the port any less usable.
+        m_serial.setDataTerminalReady(false);
+        m_serial.setRequestToSend(false);
+    }
+    m_opening = false;
+    if (!opened) {
+        const QString reason = describeOpenFailure(device.value);
+        m_serial.clearError();
+        return {false, reason};
+    }
+    if (m_serial.baudRate() != *rate) {
+        m_serial.close();
+        return {false, QStringLiteral("%1 does not take %2 baud.").arg(device.value).arg(*rate)};
+    }
+    m_serial.clearError();
+    m_lost = false;
+    return {true, {}};
+}
+
+void SerialBytePort::close()
+{
+    if (m_serial.isOpen())
+        m_serial.close();
+    m_serial.clearError();
+}
+
+bool SerialBytePort::isOpen() const
+{
+    return m_serial.isOpen() && !m_lost;
+}
+
+bool SerialBytePort::write(const QByteArray &bytes)
+{
+    if (!isOpen())
+        return false;
+    return m_serial.write(bytes) == bytes.size();
+}
+
+qint64 SerialBytePort::bytesAvailable() const
+{
+    return isOpen() ? m_serial.bytesAvailable() : 0;
+}
+
+bool SerialBytePort::readChar(char &c)
+{
+    return isOpen() && m_serial.getChar(&c);
+}
+
+void SerialBytePort::onError(QSerialPort::SerialPortError error)
+{
+    if (m_opening || m_lost)
+        return;
+    switch (error) {
+    case QSerialPort::ReadError:
+    case QSerialPort::WriteError:
+    case QSerialPort::ResourceError:
+        break;
+    default:
+        // Refused line settings, timeouts and the like leave the line usable.
+        return;
+    }
+    // A vanished device keeps reporting itself ready to read; left open it
+    // would spin the event loop. Stop using it now and close it as soon as
+    // the serial port's own handler has returned.
+    m_lost = true;
+    const QString reason =
+        QStringLiteral("%1 went away: %2").arg(m_serial.portName(), m_serial.errorString());
+    QTimer::singleShot(0, this, [this] {
+        if (m_lost)
+            close();
+    });
+    emit lost(reason);
+}
+
+QString SerialBytePort::describeOpenFailure(const QString &device) const
+{
+    const QString system = m_serial.errorString();
+    switch (m_serial.error()) {
+    case QSerialPort::DeviceNotFoundError:
+        return QStringLiteral("No such device: %1 (%2).").arg(device, system);
+    case QSerialPort::PermissionError:
+#ifndef Q_OS_WIN
+        if (::access(QFile::encodeName(device).constData(), R_OK | W_OK) != 0)
+            return QStringLiteral("Permission denied on %1 (%2). Add your user to the dialout "
+                                  "group (sudo usermod -aG dialout $USER) and log in again.")
+                .arg(device, system);
+#endif
+        return QStringLiteral("%1 is busy: another program has it open (%2).").arg(device, system);
+    default:
+        return QStringLiteral("%1 cannot be opened: %2.").arg(device, system);
+    }
+}

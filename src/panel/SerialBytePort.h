@@ -1,0 +1,33 @@
+#pragma once
+
+#include "BytePort.h"
+
+#include <QSerialPort>
+
+// The panel's line over a real serial port (or a pseudo-terminal standing in
+// for one). Port numbers are looked up beside the program, see PortNames.
+class SerialBytePort final : public BytePort
+{
+    Q_OBJECT
+public:
+    explicit SerialBytePort(QString programFolder, QObject *parent = nullptr);
+
+    OpenResult open(const QString &port, const QString &baud) override;
+    void close() override;
+    bool isOpen() const override;
+    bool write(const QByteArray &bytes) override;
+    qint64 bytesAvailable() const override;
+    bool readChar(char &c) override;
+
+    // The device the last open used (a COMn link, /dev/ttyUSB0...).
+    QString device() const { return m_serial.portName(); }
+
+private:
+    void onError(QSerialPort::SerialPortError error);
+    QString describeOpenFailure(const QString &device) const;
+
+    QString m_programFolder;
+    QSerialPort m_serial;
+    bool m_opening = false;
+    bool m_lost = false;
+};

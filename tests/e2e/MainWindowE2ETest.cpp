@@ -1,0 +1,80 @@
+// The whole program from a folder with STime 10 and COM7 linked to the
+// simulated panel, its scheduler driven tick by tick.
+#include "AppContext.h"
+#include "ImmediateWaiter.h"
+#include "ManualClock.h"
+#include "Panel1.h"
+#include "PanelProtocol.h"
+#include "PanelSimProcess.h"
+#include "QtPrinters.h"
+#include "ScriptedMessageBoxes.h"
+#include "SerialBytePort.h"
+#include "TempProgramFolder.h"
+#include "frmMain.h"
+
+#include <QLabel>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace {
+
+constexpr int ReplyDeadlineMs = 5000;
+
+TEST(MainWindowE2E, RequestsGoOutOnTheirTicksAndTheLabelsShowTheReplies)
+{
+    TempProgramFolder folder;
+    folder.write(QStringLiteral("quenovars.ini"),
+                 "10,\"\",\"Legend\"\r\n\"A\",\"B\",\"C\",\"D\"\r\n");
+    folder.write(QStringLiteral("quenovarsPanel1.ini"), "\"7\",\"9600\",\"\",\"Sim\"\r\n");
+    PanelSimProcess sim;
+    ASSERT_TRUE(sim.start(folder.file(QStringLiteral("COM7")))) << qPrintable(sim.output());
+
+    ManualClock clock;
+    ImmediateWaiter waiter;
+    ScriptedMessageBoxes boxes;
+    const AppContext context{folder.paths(), clock, waiter, boxes,
+                             [&folder] { return std::make_unique<SerialBytePort>(folder.path()); }};
+    frmMain main(context);
+    main.load();
+    // The ticks are ours to give.
+    main.scheduler().stop();
+    ASSERT_EQ(main.scheduler().TimerCount, 5);
+
+    // Tick number -> request expected on it.
+    const std::map<int, QString> expected = {{5, "V01"},  {7, "V02"},  {9, "V03"},
+                                             {11, "V04"}, {23, "V01"}, {25, "V02"},
+                                             {27, "V03"}, {29, "V04"}, {41, "V01"}};
+    QStringList sent;
+    auto *status = main.panel1().findChild<QLabel *>(QStringLiteral("lblPoruka"));
+    for (int tick = 1; tick <= 41; ++tick) {
+        main.scheduler().onTick();
+        const auto due = expected.find(tick);
+        if (due == expected.end())
+            continue;
+        sent << due->second;
+        // Its reply comes back before the next tick.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return sim.requests() == sent &&
+                       status->text() == QStringLiteral("Waiting for comm...");
+            },
+            ReplyDeadlineMs))
+            << "tick " << tick << ": " << qPrintable(sim.requests().join(' ')) << " / "
+            << qPrintable(status->text());
+    }
+    EXPECT_EQ(sim.requests(), sent);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sim.lastSent().size() == 4; }, ReplyDeadlineMs));
+    const QMap<int, QString> values = sim.lastSent();
+    for (int k = 1; k <= 4; ++k) {
+        auto *value = main.panel1().findChild<QLabel *>(QStringLiteral("lblTemp%1").arg(k));
+        EXPECT_EQ(value->text(), PanelProtocol::formatValue(values.value(k).toFloat())) << k;
+    }
+    // Two complete readings reached the day's log.
+    QFile log(folder.file(QStringLiteral("quenovarsLog/241203.txt")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll().count("\r\n"), 2);
+}
+
+} // namespace

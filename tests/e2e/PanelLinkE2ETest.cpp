@@ -1,0 +1,169 @@
+// The panel link over a real pseudo-terminal, with the simulated panel on the
+// other end and the real serial port underneath.
+#include "AppContext.h"
+#include "ImmediateWaiter.h"
+#include "ManualClock.h"
+#include "Panel1.h"
+#include "PanelLink.h"
+#include "PanelSimProcess.h"
+#include "QtPrinters.h"
+#include "ReadingScheduler.h"
+#include "ScriptedMessageBoxes.h"
+#include "SerialBytePort.h"
+#include "TempProgramFolder.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+namespace {
+
+constexpr int ReplyDeadlineMs = 5000;
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+class PanelLinkE2E : public ::testing::Test
+{
+protected:
+    // Starts the simulator as COM7 of the program folder and the panel on it.
+    void start(const QStringList &simOptions = {}, const QByteArray &id = {})
+    {
+        m_folder.write(QStringLiteral("quenovarsPanel1.ini"),
+                       "\"7\",\"9600\",\"" + id + "\",\"Sim\"\r\n");
+        ASSERT_TRUE(m_sim.start(m_folder.file(QStringLiteral("COM7")), simOptions))
+            << qPrintable(m_sim.output());
+        m_panel = std::make_unique<Panel1>(m_context);
+        m_panel->load();
+        ASSERT_TRUE(m_panel->link().port()->isOpen()) << qPrintable(statusLabel()->toolTip());
+    }
+
+    QLabel *label(const QString &name) { return m_panel->findChild<QLabel *>(name); }
+    QLabel *statusLabel() { return label(QStringLiteral("lblPoruka")); }
+    QString status() { return statusLabel()->text(); }
+
+    TempProgramFolder m_folder;
+    ManualClock m_clock;
+    ImmediateWaiter m_waiter;
+    ScriptedMessageBoxes m_boxes;
+    AppContext m_context{m_folder.paths(), m_clock, m_waiter, m_boxes,
+                         [this] { return std::make_unique<SerialBytePort>(m_folder.path()); }};
+    PanelSimProcess m_sim;
+    std::unique_ptr<Panel1> m_panel;
+};
+
+TEST_F(PanelLinkE2E, FullCycleTickByTick)
+{
+    start();
+    ReadingScheduler scheduler(m_clock);
+    scheduler.setSTime(10);
+    QObject::connect(&scheduler, &ReadingScheduler::requestValue, m_panel.get(),
+                     &Panel1::SendRequest);
+    for (int tick = 0; tick < 10 + 8; ++tick) {
+        const int before = int(m_sim.requests().size());
+        scheduler.onTick();
+        if (status() != QStringLiteral("Comm..."))
+            continue;
+        // A request went out: its reply arrives and fills its label.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return status() == QStringLiteral("Waiting for comm..."); }, ReplyDeadlineMs))
+            << "tick " << scheduler.TimerCount << ": " << qPrintable(status());
+        EXPECT_EQ(m_sim.requests().size(), before + 1);
+    }
+    EXPECT_EQ(m_sim.requests(), QStringList({"V01", "V02", "V03", "V04"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_sim.lastSent().size() == 4; }, ReplyDeadlineMs));
+    const QMap<int, QString> sent = m_sim.lastSent();
+    for (int k = 1; k <= 4; ++k) {
+        EXPECT_EQ(label(QStringLiteral("lblTemp%1").arg(k))->text(),
+                  PanelProtocol::formatValue(sent.value(k).toFloat()))
+            << k;
+    }
+    EXPECT_EQ(m_panel->link().protocol().status().background, PanelStatus::Receiving);
+    EXPECT_FALSE(m_panel->link().protocol().TimerCom.isActive());
+}
+
+TEST_F(PanelLinkE2E, WhatThePanelSendsIsWhatIsShown)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList simOptions;
+        QByteArray id;
+        QString label; // lblTemp1 afterwards; empty for the value the sim sent
+        QString status;
+    };
+    const Case cases[] = {
+        {"reply in pieces", {"--split"}, {}, {}, "Waiting for comm..."},
+        {"noise before the reply", {"--garbage"}, {}, {}, "Waiting for comm..."},
+        {"late reply", {"--delay-ms", "800"}, {}, {}, "Waiting for comm..."},
+        {"address A", {"--id", "A"}, "A", {}, "Waiting for comm..."},
+        {"number then letters", {"--value-override", "12abc"}, {}, "12", "Waiting for comm..."},
+        {"beyond single precision", {"--value-override", "1E39"}, {}, "--", "???"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PanelSimProcess sim;
+        m_folder.write(QStringLiteral("quenovarsPanel1.ini"),
+                       "\"7\",\"9600\",\"" + c.id + "\",\"Sim\"\r\n");
+        ASSERT_TRUE(sim.start(m_folder.file(QStringLiteral("COM7")), c.simOptions));
+        m_panel = std::make_unique<Panel1>(m_context);
+        m_panel->load();
+        m_panel->SendRequest(1);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return status() == c.status; }, ReplyDeadlineMs))
+            << qPrintable(status());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sim.lastSent().contains(1); }, ReplyDeadlineMs));
+        const QString expected = c.label.isEmpty()
+                                     ? PanelProtocol::formatValue(sim.lastSent().value(1).toFloat())
+                                     : c.label;
+        EXPECT_EQ(label(QStringLiteral("lblTemp1"))->text(), expected);
+        m_panel.reset();
+    }
+}
+
+TEST_F(PanelLinkE2E, HangUpIsAPortErrorWithoutABusyLoop)
+{
+    start({"--hangup-after", "1"});
+    m_panel->SendRequest(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status() == QStringLiteral("COM Port Error!"); },
+                                ReplyDeadlineMs))
+        << qPrintable(status());
+    EXPECT_EQ(m_panel->link().protocol().status().background, PanelStatus::PortError);
+    EXPECT_FALSE(statusLabel()->toolTip().isEmpty());
+    EXPECT_FALSE(m_panel->link().port()->isOpen());
+
+    // With the line gone, a second of running the event loop costs next to
+    // no processor time.
+    const double cpuBefore = cpuSeconds();
+    QElapsedTimer window;
+    window.start();
+    QTest::qWait(1000);
+    const double cpu = cpuSeconds() - cpuBefore;
+    EXPECT_LT(cpu, 0.25 * double(window.elapsed()) / 1000.0) << "cpu " << cpu << " s";
+
+    // Later requests fail in their turn.
+    m_panel->SendRequest(2);
+    EXPECT_EQ(status(), QStringLiteral("COM Port Error!"));
+    EXPECT_FALSE(m_panel->link().protocol().TimerCom.isActive());
+}
+
+TEST_F(PanelLinkE2E, SilentPanelTimesOut)
+{
+    start({"--silent"});
+    QElapsedTimer elapsed;
+    elapsed.start();
+    m_panel->SendRequest(3);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return status() == QStringLiteral("CommError: No response!!!"); }, 3000 + 2000));
+    EXPECT_GE(elapsed.elapsed(), 2900);
+    EXPECT_EQ(m_panel->link().protocol().status().background, PanelStatus::NoResponse);
+    EXPECT_EQ(m_sim.requests(), QStringList({"V03"}));
+}
+
+} // namespace

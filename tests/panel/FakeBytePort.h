@@ -1,0 +1,71 @@
+#pragma once
+
+#include "BytePort.h"
+
+#include <QList>
+#include <QPair>
+
+// An in-memory port: remembers what was opened and written, and delivers
+// bytes a test feeds in, one receive event per feed.
+class FakeBytePort final : public BytePort
+{
+public:
+    OpenResult open(const QString &port, const QString &baud) override
+    {
+        close();
+        m_opens.append({port, baud});
+        if (!m_refusal.isEmpty())
+            return {false, m_refusal};
+        m_open = true;
+        return {true, {}};
+    }
+    void close() override
+    {
+        if (m_open)
+            ++m_closes;
+        m_open = false;
+    }
+    bool isOpen() const override { return m_open; }
+    bool write(const QByteArray &bytes) override
+    {
+        if (!m_open)
+            return false;
+        m_written += bytes;
+        return true;
+    }
+    qint64 bytesAvailable() const override { return m_incoming.size(); }
+    bool readChar(char &c) override
+    {
+        if (m_incoming.isEmpty())
+            return false;
+        c = m_incoming.front();
+        m_incoming.remove(0, 1);
+        return true;
+    }
+
+    // Bytes arrive and the receive event fires (also with nothing new).
+    void feed(const QByteArray &bytes)
+    {
+        m_incoming += bytes;
+        emit received();
+    }
+    // The device goes away.
+    void lose(const QString &reason)
+    {
+        m_open = false;
+        emit lost(reason);
+    }
+    void refuseWith(const QString &reason) { m_refusal = reason; }
+
+    const QList<QPair<QString, QString>> &opens() const { return m_opens; }
+    int closes() const { return m_closes; }
+    QByteArray takeWritten() { return std::exchange(m_written, {}); }
+
+private:
+    bool m_open = false;
+    int m_closes = 0;
+    QString m_refusal;
+    QByteArray m_incoming;
+    QByteArray m_written;
+    QList<QPair<QString, QString>> m_opens;
+};

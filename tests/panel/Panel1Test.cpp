@@ -1,0 +1,222 @@
+#include "Panel1.h"
+#include "AppContext.h"
+#include "FakeBytePort.h"
+#include "ImmediateWaiter.h"
+#include "ManualClock.h"
+#include "PanelLink.h"
+#include "PanelStatusPrinter.h"
+#include "QtPrinters.h"
+#include "ScriptedMessageBoxes.h"
+#include "TempProgramFolder.h"
+
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace {
+
+class PanelWindowTest : public ::testing::Test
+{
+protected:
+    Panel1 &start()
+    {
+        m_panel = std::make_unique<Panel1>(m_context);
+        m_panel->load();
+        return *m_panel;
+    }
+
+    template <typename W> W *child(const char *name)
+    {
+        W *w = m_panel->findChild<W *>(QLatin1String(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    QString text(const char *name) { return child<QLabel>(name)->text(); }
+    QString box(const char *name) { return child<QLineEdit>(name)->text(); }
+    const PanelStatus &status() { return m_panel->link().protocol().status(); }
+
+    TempProgramFolder m_folder;
+    ManualClock m_clock{QDateTime(QDate(2024, 12, 3), QTime(9, 7))};
+    ImmediateWaiter m_waiter;
+    ScriptedMessageBoxes m_boxes;
+    FakeBytePort *m_port = nullptr;
+    AppContext m_context{m_folder.paths(), m_clock, m_waiter, m_boxes, [this] {
+                             auto port = std::make_unique<FakeBytePort>();
+                             m_port = port.get();
+                             return port;
+                         }};
+    std::unique_ptr<Panel1> m_panel;
+};
+
+TEST_F(PanelWindowTest, NoSettingsFileGivesTheDefaultsAndWritesNothing)
+{
+    Panel1 &panel = start();
+    EXPECT_EQ(box("txtCom"), QStringLiteral("1"));
+    EXPECT_EQ(box("txtBaud"), QStringLiteral("9600"));
+    EXPECT_EQ(box("txtID"), QString());
+    EXPECT_EQ(box("txtNaziv"), QStringLiteral("Panel1 label:"));
+    EXPECT_EQ(text("lblNaziv"), QStringLiteral("Panel1 label:"));
+    for (const char *name : {"lblTemp1", "lblTemp2", "lblTemp3", "lblTemp4"})
+        EXPECT_EQ(text(name), QStringLiteral("--")) << name;
+    EXPECT_EQ(text("lblPoruka"), QStringLiteral("Status:"));
+    EXPECT_EQ(status().background, (PanelStatus::Rgb{224, 224, 224}));
+    EXPECT_FALSE(child<QGroupBox>("FrameSet")->isVisibleTo(&panel));
+
+    // One half-second wait, then the port opens at 9600,n,8,1.
+    EXPECT_EQ(m_waiter.waits(), 1);
+    EXPECT_EQ(m_waiter.total(), std::chrono::milliseconds(500));
+    ASSERT_EQ(m_port->opens().size(), 1);
+    EXPECT_EQ(m_port->opens().first(), qMakePair(QStringLiteral("1"), QStringLiteral("9600")));
+    EXPECT_TRUE(m_port->isOpen());
+    EXPECT_EQ(m_panel->link().PanelIniPath(), m_folder.file("quenovarsPanel1.ini"));
+    EXPECT_TRUE(m_folder.entries().isEmpty()) << qPrintable(m_folder.entries().join(", "));
+}
+
+TEST_F(PanelWindowTest, SettingsThatCannotOpenThePort)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray file;
+        QString shownCom;
+        QString reasonMentions;
+    };
+    const Case cases[] = {
+        {"letters in Com", "\"abc\",\"9600\",\"\",\"Kotao\"\r\n", "abc", "abc"},
+        {"Com beyond 16 bits", "\"40000\",\"9600\",\"\",\"Kotao\"\r\n", "40000", "40000"},
+        {"Baud 0", "\"1\",\"0\",\"\",\"Kotao\"\r\n", "1", "BAUD"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_folder.write(QStringLiteral("quenovarsPanel1.ini"), c.file);
+        start();
+        EXPECT_EQ(box("txtCom"), c.shownCom);
+        EXPECT_EQ(text("lblNaziv"), QStringLiteral("Kotao"));
+        EXPECT_EQ(text("lblPoruka"), QStringLiteral("COM Port Error!"));
+        EXPECT_EQ(status().background, (PanelStatus::Rgb{255, 128, 128}));
+        EXPECT_TRUE(child<QLabel>("lblPoruka")->toolTip().contains(c.reasonMentions));
+        EXPECT_TRUE(m_port->opens().isEmpty());
+
+        // A request then fails in its turn, without a timeout later.
+        m_panel->SendRequest(1);
+        EXPECT_EQ(text("lblPoruka"), QStringLiteral("COM Port Error!"));
+        EXPECT_FALSE(m_panel->link().protocol().TimerCom.isActive());
+    }
+}
+
+TEST_F(PanelWindowTest, BrokenSettingsFileFallsBackToAllDefaults)
+{
+    // Three fields, then the end: nothing read before the failure is kept.
+    m_folder.write(QStringLiteral("quenovarsPanel1.ini"), "\"5\",\"19200\",\"A\"\r\n");
+    start();
+    EXPECT_EQ(m_panel->link().settings(), PanelSettings());
+    EXPECT_EQ(box("txtCom"), QStringLiteral("1"));
+}
+
+TEST_F(PanelWindowTest, SaveCloseWritesClosesAndReopens)
+{
+    Panel1 &panel = start();
+    panel.showEditor();
+    EXPECT_TRUE(child<QGroupBox>("FrameSet")->isVisibleTo(&panel));
+    child<QLineEdit>("txtCom")->setText(QStringLiteral("7"));
+    child<QLineEdit>("txtBaud")->setText(QStringLiteral("19200"));
+    child<QLineEdit>("txtID")->setText(QStringLiteral("A"));
+    child<QLineEdit>("txtNaziv")->setText(QStringLiteral("Kotao \"1\""));
+
+    // The new port opens only after the wait, with the old one closed.
+    bool openDuringWait = true;
+    m_waiter.setDuring([&] { openDuringWait = m_port->isOpen(); });
+    child<QPushButton>("C_SetExit")->click();
+
+    EXPECT_EQ(m_folder.read("quenovarsPanel1.ini"),
+              QByteArray("\"7\",\"19200\",\"A\",\"Kotao '1'\"\r\n"));
+    EXPECT_FALSE(child<QGroupBox>("FrameSet")->isVisibleTo(&panel));
+    EXPECT_FALSE(openDuringWait);
+    EXPECT_EQ(m_port->closes(), 1);
+    ASSERT_EQ(m_port->opens().size(), 2);
+    EXPECT_EQ(m_port->opens().last(), qMakePair(QStringLiteral("7"), QStringLiteral("19200")));
+    EXPECT_TRUE(m_port->isOpen());
+    // Shown as read back from the file.
+    EXPECT_EQ(box("txtNaziv"), QStringLiteral("Kotao '1'"));
+    EXPECT_EQ(text("lblNaziv"), QStringLiteral("Kotao '1'"));
+
+    // Requests now carry the address.
+    m_port->takeWritten();
+    panel.SendRequest(2);
+    EXPECT_EQ(m_port->takeWritten(), QByteArray("AV02\r"));
+}
+
+TEST_F(PanelWindowTest, SaveCloseThatCannotWriteKeepsTheEditedValues)
+{
+    Panel1 &panel = start();
+    // A folder where the file should be: no one can write it.
+    ASSERT_TRUE(QDir(m_folder.path()).mkdir(QStringLiteral("quenovarsPanel1.ini")));
+    panel.showEditor();
+    child<QLineEdit>("txtCom")->setText(QStringLiteral("4"));
+    child<QLineEdit>("txtNaziv")->setText(QStringLiteral("Edited"));
+    panel.C_SetExit_Click();
+
+    EXPECT_TRUE(text("lblPoruka").startsWith(QStringLiteral("Panel settings not saved!")));
+    EXPECT_EQ(status().background, (PanelStatus::Rgb{255, 128, 128}));
+    EXPECT_EQ(box("txtCom"), QStringLiteral("4"));
+    EXPECT_EQ(text("lblNaziv"), QStringLiteral("Edited"));
+    EXPECT_EQ(m_port->opens().last().first, QStringLiteral("4"));
+    EXPECT_FALSE(child<QGroupBox>("FrameSet")->isVisibleTo(&panel));
+}
+
+TEST_F(PanelWindowTest, PortThatRefusesShowsTheSystemsReason)
+{
+    m_panel = std::make_unique<Panel1>(m_context);
+    m_port->refuseWith(QStringLiteral("Permission denied on /dev/ttyUSB0"));
+    m_panel->load();
+    EXPECT_EQ(text("lblPoruka"), QStringLiteral("COM Port Error!"));
+    EXPECT_EQ(child<QLabel>("lblPoruka")->toolTip(),
+              QStringLiteral("Permission denied on /dev/ttyUSB0"));
+}
+
+TEST_F(PanelWindowTest, RepliesFillTheLabelsAndV04WritesTheLog)
+{
+    Panel1 &panel = start();
+    QSignalSpy logged(&panel, &Panel1::logWritten);
+    m_port->feed("V01=21.5\r\nV02=-1.5\r\nV03=20\r\n");
+    EXPECT_EQ(text("lblTemp1"), QStringLiteral("21.5"));
+    EXPECT_EQ(text("lblTemp2"), QStringLiteral("-1.5"));
+    EXPECT_EQ(text("lblTemp3"), QStringLiteral("20"));
+    EXPECT_EQ(logged.count(), 0);
+
+    m_port->feed("V04=4\r\n");
+    EXPECT_EQ(text("lblTemp4"), QStringLiteral("4"));
+    ASSERT_EQ(logged.count(), 1);
+    const QString day = logged.at(0).at(1).toString();
+    EXPECT_TRUE(day.endsWith(QStringLiteral("241203.txt"))) << qPrintable(day);
+    EXPECT_EQ(text("lblPoruka"), QStringLiteral("Waiting for comm..."));
+    QFile file(day);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("21.5,-1.5,20,4"));
+}
+
+TEST_F(PanelWindowTest, LogThatCannotBeWrittenIsOnTheStatusLine)
+{
+    // A file where the log folder should be.
+    m_folder.write(QStringLiteral("quenovarsLog"), "not a folder");
+    Panel1 &panel = start();
+    QSignalSpy logged(&panel, &Panel1::logWritten);
+    m_port->feed("V04=4\r");
+    EXPECT_EQ(logged.count(), 1);
+    EXPECT_TRUE(text("lblPoruka").startsWith(QStringLiteral("Log not written! ")))
+        << qPrintable(text("lblPoruka"));
+    EXPECT_EQ(status().background, (PanelStatus::Rgb{255, 128, 128}));
+
+    // Once the folder can be made, the next reading (and the kept one) goes
+    // out and the status is the usual one again.
+    ASSERT_TRUE(QFile::remove(m_folder.file("quenovarsLog")));
+    m_port->feed("V04=5\r");
+    EXPECT_EQ(text("lblPoruka"), QStringLiteral("Waiting for comm..."));
+    EXPECT_EQ(status().background, PanelStatus::Receiving);
+}
+
+} // namespace

@@ -1,0 +1,295 @@
+#include "PanelProtocol.h"
+#include "FakeBytePort.h"
+#include "NumberPrefix.h"
+#include "PanelStatusPrinter.h"
+#include "QtPrinters.h"
+
+#include <QLocale>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+#include <limits>
+#include <optional>
+#include <vector>
+
+namespace {
+
+constexpr float Old = 7.0f;
+
+class ProtocolTest : public ::testing::Test
+{
+protected:
+    ProtocolTest()
+    {
+        m_port.open(QStringLiteral("1"), QStringLiteral("9600"));
+        m_protocol.setPort(&m_port);
+        m_protocol.Temp = {Old, Old, Old, Old};
+    }
+
+    FakeBytePort m_port;
+    PanelProtocol m_protocol;
+};
+
+TEST(PanelProtocol, RepliesAfterARequest)
+{
+    struct Case
+    {
+        const char *name;
+        QString id;
+        std::vector<QByteArray> events; // bytes of each receive event
+        int k;                          // value stored, 0 for none
+        float value;
+        QString label;
+        QString status;
+        PanelStatus::Rgb background;
+        bool timerRunning;
+    };
+    const auto green = PanelStatus::Receiving;
+    const auto grey = PanelStatus::Loaded;
+    const Case cases[] = {
+        {"negative value, CR LF",
+         "",
+         {"V02=-1.5\r\n"},
+         2,
+         -1.5f,
+         "-1.5",
+         "Waiting for comm...",
+         green,
+         false},
+        {"address A", "A", {"AV03=20\r"}, 3, 20, "20", "Waiting for comm...", green, false},
+        {"address missing from the reply",
+         "A",
+         {"V03=20\r"},
+         0,
+         0,
+         {},
+         "Waiting for comm...",
+         green,
+         false},
+        {"two-character address never matches",
+         "AB",
+         {"ABV01=5\r"},
+         0,
+         0,
+         {},
+         "Waiting for comm...",
+         green,
+         false},
+        {"prefix alone reads 0", "", {"V01=\r"}, 1, 0, "0", "Waiting for comm...", green, false},
+        {"number prefix only",
+         "",
+         {"V01=12abc\r"},
+         1,
+         12,
+         "12",
+         "Waiting for comm...",
+         green,
+         false},
+        {"blanks inside the number",
+         "",
+         {"V04= - 2 . 5\r"},
+         4,
+         -2.5f,
+         "-2.5",
+         "Waiting for comm...",
+         green,
+         false},
+        {"unknown value number", "", {"V05=1\r"}, 0, 0, {}, "Waiting for comm...", green, false},
+        {"case matters", "", {"v01=1\r"}, 0, 0, {}, "Waiting for comm...", green, false},
+        {"beyond single precision", "", {"V01=1E39\r"}, 0, 0, {}, "???", green, false},
+        {"empty lines", "", {"\r\r\n"}, 0, 0, {}, "Comm...", grey, true},
+        {"one character is no reply", "", {"X\r"}, 0, 0, {}, "Comm...", grey, true},
+        {"split over events",
+         "",
+         {"V0", "4=3", "1.25\r", "\n"},
+         4,
+         31.25f,
+         "31.25",
+         "Waiting for comm...",
+         green,
+         false},
+        {"an event with nothing waiting",
+         "",
+         {"V02=8\r", "", ""},
+         2,
+         8,
+         "8",
+         "Waiting for comm...",
+         green,
+         false},
+        {"garbage line, then the reply",
+         "",
+         {"\x01#?~\x7f\r\nV03=4\r\n"},
+         3,
+         4,
+         "4",
+         "Waiting for comm...",
+         green,
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeBytePort port;
+        port.open(QStringLiteral("1"), QStringLiteral("9600"));
+        PanelProtocol protocol;
+        protocol.setPort(&port);
+        protocol.ID = c.id;
+        protocol.Temp = {Old, Old, Old, Old};
+        QSignalSpy stored(&protocol, &PanelProtocol::valueStored);
+        QSignalSpy complete(&protocol, &PanelProtocol::readingComplete);
+
+        protocol.SendRequest(1);
+        for (const QByteArray &bytes : c.events)
+            port.feed(bytes);
+
+        for (int k = 1; k <= 4; ++k)
+            EXPECT_EQ(protocol.Temp[k - 1], k == c.k ? c.value : Old) << "Temp(" << k << ")";
+        if (c.k == 0) {
+            EXPECT_EQ(stored.count(), 0);
+        } else {
+            ASSERT_EQ(stored.count(), 1);
+            EXPECT_EQ(stored.at(0).at(0).toInt(), c.k);
+            EXPECT_EQ(stored.at(0).at(1).toString(), c.label);
+        }
+        EXPECT_EQ(complete.count(), c.k == 4 ? 1 : 0);
+        EXPECT_EQ(protocol.status().text, c.status);
+        EXPECT_EQ(protocol.status().background, c.background);
+        EXPECT_EQ(protocol.TimerCom.isActive(), c.timerRunning);
+        EXPECT_TRUE(protocol.RxBuffer.isEmpty());
+    }
+}
+
+TEST_F(ProtocolTest, PartialLineWaitsAcrossEmptyEvents)
+{
+    m_port.feed("V01=5");
+    m_port.feed({});
+    EXPECT_EQ(m_protocol.RxBuffer, QStringLiteral("V01=5"));
+    m_port.feed("\r");
+    EXPECT_EQ(m_protocol.Temp[0], 5.0f);
+    EXPECT_TRUE(m_protocol.RxBuffer.isEmpty());
+}
+
+TEST_F(ProtocolTest, LineLengthLimit)
+{
+    // 32767 characters is still a line: the blanks are skipped in the number.
+    const QByteArray longest = "V01=5" + QByteArray(PanelProtocol::MaxLineLength - 5, ' ');
+    m_protocol.SendRequest(1);
+    m_port.feed(longest + "\r");
+    EXPECT_EQ(m_protocol.Temp[0], 5.0f);
+    EXPECT_EQ(m_protocol.status().text, QStringLiteral("Waiting for comm..."));
+
+    // One more and it is "???" only: nothing stored, the timeout still armed,
+    // and the buffer never held more than the limit.
+    m_protocol.SendRequest(2);
+    m_port.feed("V02=6" + QByteArray(40000, ' '));
+    EXPECT_EQ(m_protocol.RxBuffer.size(), PanelProtocol::MaxLineLength);
+    m_port.feed("\r");
+    EXPECT_EQ(m_protocol.Temp[1], Old);
+    EXPECT_EQ(m_protocol.status().text, QStringLiteral("???"));
+    EXPECT_EQ(m_protocol.status().background, PanelStatus::Receiving);
+    EXPECT_TRUE(m_protocol.TimerCom.isActive());
+    EXPECT_TRUE(m_protocol.RxBuffer.isEmpty());
+
+    // The next line is read as usual.
+    m_port.feed("V02=6\r");
+    EXPECT_EQ(m_protocol.Temp[1], 6.0f);
+}
+
+TEST_F(ProtocolTest, RequestsTimeoutAndPortErrors)
+{
+    m_protocol.ID = QStringLiteral("A");
+    m_protocol.SendRequest(3);
+    EXPECT_EQ(m_port.takeWritten(), QByteArray("AV03\r"));
+    EXPECT_EQ(m_protocol.status().text, QStringLiteral("Comm..."));
+    EXPECT_EQ(m_protocol.status().background, PanelStatus::Loaded);
+    EXPECT_TRUE(m_protocol.TimerCom.isActive());
+    EXPECT_TRUE(m_protocol.TimerCom.isSingleShot());
+    EXPECT_EQ(m_protocol.TimerCom.intervalAsDuration(), std::chrono::milliseconds(3000));
+
+    m_protocol.onTimerCom();
+    EXPECT_EQ(m_protocol.status().text, QStringLiteral("CommError: No response!!!"));
+    EXPECT_EQ(m_protocol.status().background, (PanelStatus::Rgb{255, 192, 255}));
+    EXPECT_FALSE(m_protocol.TimerCom.isActive());
+
+    // The device goes away: said at once, and again by every later request,
+    // which then arms no timeout.
+    m_port.lose(QStringLiteral("/dev/ttyUSB0 went away"));
+    EXPECT_EQ(m_protocol.status().text, QStringLiteral("COM Port Error!"));
+    EXPECT_EQ(m_protocol.status().background, (PanelStatus::Rgb{255, 128, 128}));
+    m_protocol.onTimerCom();
+    m_protocol.SendRequest(1);
+    EXPECT_EQ(m_port.takeWritten(), QByteArray());
+    EXPECT_EQ(m_protocol.status().text, QStringLiteral("COM Port Error!"));
+    EXPECT_EQ(m_protocol.status().toolTip, QStringLiteral("/dev/ttyUSB0 went away"));
+    EXPECT_FALSE(m_protocol.TimerCom.isActive());
+}
+
+TEST_F(ProtocolTest, NoPortAtAllIsAPortError)
+{
+    PanelProtocol protocol;
+    protocol.SendRequest(1);
+    EXPECT_EQ(protocol.status().text, QStringLiteral("COM Port Error!"));
+    EXPECT_FALSE(protocol.TimerCom.isActive());
+}
+
+TEST(PanelValueLabel, UsesTheLocaleDecimalSeparator)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(PanelProtocol::formatValue(-1.5f), QStringLiteral("-1,5"));
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(PanelProtocol::formatValue(23.4f), QStringLiteral("23.4"));
+    EXPECT_EQ(PanelProtocol::formatValue(1e20f), QStringLiteral("1E+20"));
+    EXPECT_EQ(PanelProtocol::formatValue(-0.0f), QStringLiteral("0"));
+    QLocale::setDefault(before);
+}
+
+TEST(NumberPrefix, ReadsTheLeadingNumber)
+{
+    struct Case
+    {
+        const char *text;
+        std::optional<double> value;
+    };
+    const Case cases[] = {
+        {"12abc", 12},
+        {"-1.5", -1.5},
+        {"+7", 7},
+        {" - 2 . 5", -2.5},
+        {"\t3\n4", 34},
+        {".5", 0.5},
+        {"1.2.3", 1.2},
+        {"1,5", 1},
+        {"1E3", 1000},
+        {"1e-2", 0.01},
+        {"2D2", 200},
+        {"1E", 1},
+        {"1E+", 1},
+        {"&HFF", 255},
+        {"&hffff", -1},
+        {"&H10000", 65536},
+        {"&O17", 15},
+        {"&X1", 0},
+        {"&H", 0},
+        {"abc", 0},
+        {"", 0},
+        {"-", 0},
+        {"\r5", 0}, // only blanks, tabs and line feeds are skipped
+        {"1E308", 1e308},
+        {"1E309", std::nullopt},
+        {"1E99999999999", std::nullopt},
+        {"1E-400", 0},
+        {"0.00000000000000000000000000000000000000000000000000001E55", 100},
+        {"&H1FFFFFFFF", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        const std::optional<double> read = NumberPrefix::read(QString::fromLatin1(c.text));
+        ASSERT_EQ(read.has_value(), c.value.has_value()) << c.text;
+        if (c.value) {
+            EXPECT_DOUBLE_EQ(*read, *c.value) << c.text;
+        }
+    }
+    // A long run of digits is one number, too large for a double.
+    EXPECT_FALSE(NumberPrefix::read(QString(400, QLatin1Char('9'))).has_value());
+}
+
+} // namespace

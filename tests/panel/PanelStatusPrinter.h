@@ -1,0 +1,11 @@
+#pragma once
+
+#include "PanelStatus.h"
+
+#include <ostream>
+
+// Readable GoogleTest messages for status colours.
+inline void PrintTo(const PanelStatus::Rgb &c, std::ostream *os)
+{
+    *os << "rgb(" << c.red << "," << c.green << "," << c.blue << ")";
+}
