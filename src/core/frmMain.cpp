@@ -1,12 +1,16 @@
 #include "frmMain.h"
 
+#include "AutoPrintCheck.h"
+#include "Clock.h"
 #include "Graf1.h"
 #include "MessageBoxes.h"
 #include "Panel1.h"
+#include "PrintCommands.h"
 #include "SettingsFile.h"
 #include "Twips.h"
 #include "frmAutoPrintGraf1.h"
 #include "frmHelp.h"
+#include "frmSettings.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -48,6 +52,15 @@ frmMain::frmMain(const AppContext &context, QWidget *parent)
             [this](const QString &text) { panel1().setCounterText(text); });
     connect(&m_scheduler, &ReadingScheduler::requestValue, this,
             [this](int n) { panel1().SendRequest(n); });
+    connect(&m_scheduler, &ReadingScheduler::endOfCycle, this, &frmMain::autoPrintCheck);
+
+    m_printCommands = new PrintCommands(
+        m_context, [this]() -> frmAutoPrintGraf1 & { return printPage(); }, this);
+    // Print outcomes go to the panel's status line once it offers one:
+    // connect(m_printCommands, &PrintCommands::printReported, this,
+    //         [this](const QString &text, bool ok) {
+    //             panel1().setStatus(text, ok ? QColor(192, 255, 192) : QColor(255, 128, 128));
+    //         });
 
     resize(Twips::size(MainWidthTwips, MainHeightTwips, this));
 }
@@ -56,6 +69,8 @@ frmMain::~frmMain()
 {
     if (m_help)
         delete m_help.data();
+    if (m_frmSettings)
+        delete m_frmSettings.data();
 }
 
 void frmMain::buildMenus()
@@ -227,6 +242,23 @@ frmHelp &frmMain::help()
     return *m_help;
 }
 
+frmSettings &frmMain::settingsDialog()
+{
+    if (!m_frmSettings) {
+        m_frmSettings = new frmSettings(*this, m_context);
+        // Closed through its frame it is gone: the next use makes a new one.
+        connect(m_frmSettings, &frmSettings::closedThroughFrame, this,
+                [this]() { m_frmSettings = nullptr; });
+        m_frmSettings->load();
+    }
+    return *m_frmSettings;
+}
+
+frmSettings *frmMain::existingSettingsDialog() const
+{
+    return m_frmSettings.data();
+}
+
 QMdiSubWindow *frmMain::addChild(QWidget *child, int widthTwips, int heightTwips)
 {
     QMdiSubWindow *sub = m_mdi->addSubWindow(child, Qt::FramelessWindowHint);
@@ -256,6 +288,10 @@ void frmMain::closeEvent(QCloseEvent *event)
 void frmMain::mnuPodesavanjaOcitavanje()
 {
     m_scheduler.stop();
+    frmSettings &dialog = settingsDialog();
+    dialog.show();
+    dialog.raise();
+    dialog.activateWindow();
 }
 
 void frmMain::mnuPodesavanjaPanel1()
@@ -263,7 +299,10 @@ void frmMain::mnuPodesavanjaPanel1()
     panel1().showEditor();
 }
 
-void frmMain::mnuPodesavanjaPrintera() {}
+void frmMain::mnuPodesavanjaPrintera()
+{
+    m_printCommands->printerDialog(this);
+}
 
 void frmMain::mnuHelpHelp1()
 {
@@ -286,4 +325,25 @@ void frmMain::mnuViewSaved()
     graf1().viewSaved();
 }
 
-void frmMain::mnuPrintGraph() {}
+void frmMain::mnuPrintGraph()
+{
+    m_printCommands->manualPrint();
+}
+
+void frmMain::autoPrintCheck(const QString &hhmm)
+{
+    const QDate today = m_context.clock.now().date();
+    if (m_frmSettings)
+        m_frmSettings->autoPrintNewDay(today);
+    if (!AutoPrintCheck::timeReached(m_settings.VremeAutoPrinta, hhmm))
+        return;
+    // The mark lives in the settings dialog; looking at it creates the dialog,
+    // hidden, and its load step disables this window until the print is done.
+    QPointer<frmSettings> dialog = &settingsDialog();
+    if (!dialog->autoPrintArmed())
+        return;
+    m_printCommands->C_PrintGraf();
+    if (dialog)
+        dialog->setAutoPrintPrinted(today);
+    setEnabled(true);
+}

@@ -15,6 +15,8 @@ class Panel1;
 class Graf1;
 class frmAutoPrintGraf1;
 class frmHelp;
+class frmSettings;
+class PrintCommands;
 
 // The main window: holds the panel and graph windows, carries the menus and
 // the reading scheduler, and brings the whole program up in a fixed order.
@@ -44,6 +46,11 @@ public:
     frmAutoPrintGraf1 &printPage();
     Panel1 &panel1();
     frmHelp &help();
+    // The settings dialog, created on first use (its load step disables this
+    // window); the second form does not create it.
+    frmSettings &settingsDialog();
+    frmSettings *existingSettingsDialog() const;
+    PrintCommands &printCommands() { return *m_printCommands; }
 
     // Names of the windows in the order they came into being.
     const QStringList &creationOrder() const { return m_creationOrder; }
@@ -69,6 +76,9 @@ private:
     void mnuViewSaved();
     void mnuPrintGraph();
 
+    // End of a measuring cycle: the daily auto-print.
+    void autoPrintCheck(const QString &hhmm);
+
     const AppContext &m_context;
     BasicSettings m_settings;
     ReadingScheduler m_scheduler;
@@ -78,5 +88,7 @@ private:
     frmAutoPrintGraf1 *m_printPage = nullptr;
     Panel1 *m_panel1 = nullptr;
     QPointer<frmHelp> m_help;
+    QPointer<frmSettings> m_frmSettings;
+    PrintCommands *m_printCommands = nullptr;
     QStringList m_creationOrder;
 };

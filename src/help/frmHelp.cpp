@@ -1,8 +1,44 @@
 #include "frmHelp.h"
 
-frmHelp::frmHelp(QWidget *parent) : QWidget(parent)
+#include "HelpText.h"
+#include "Twips.h"
+
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+frmHelp::frmHelp(QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("frmHelp"));
     setWindowTitle(QStringLiteral("Help:"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // Shown maximised; this is its size when it is restored.
+    resize(Twips::size(13170, 9660, this));
+    setWindowState(Qt::WindowMaximized);
+
+    m_Text1 = new QPlainTextEdit(this);
+    m_Text1->setObjectName(QStringLiteral("Text1"));
+    m_Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The text box shows line ends as plain line breaks.
+    m_Text1->setPlainText(
+        QString(HelpText::Text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+
+    m_Command1 = new QPushButton(QStringLiteral("Close"), this);
+    m_Command1->setObjectName(QStringLiteral("Command1"));
+    connect(m_Command1, &QPushButton::clicked, this, &QWidget::close);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_Command1);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_Text1);
+    layout->addLayout(buttons);
+}
+
+QString frmHelp::text() const
+{
+    return m_Text1->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
 }

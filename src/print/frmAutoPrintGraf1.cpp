@@ -1,19 +1,211 @@
 #include "frmAutoPrintGraf1.h"
 
+#include "Clock.h"
+#include "ClockFormats.h"
+#include "GrafChart.h"
+#include "Twips.h"
+#include "Waiter.h"
+
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QGraphicsScene>
+#include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
-#include <QVBoxLayout>
+#include <QPrinter>
+#include <QScrollBar>
+
+namespace {
+constexpr int PageWidthTwips = 16005;
+constexpr int PageHeightTwips = 12525;
+const QColor HeadingBackground(224, 224, 224);
+constexpr int LabelIndent = 2;
+constexpr std::chrono::seconds ShowBeforePrinting{1};
+
+// A font of the same size in pixels. Point sizes would be measured against
+// the printer's resolution and come out many times too large once the page
+// is scaled onto the paper.
+QFont pixelFont(const QWidget *widget)
+{
+    QFont font = widget->font();
+    font.setPixelSize(QFontInfo(widget->font()).pixelSize());
+    return font;
+}
+} // namespace
 
 frmAutoPrintGraf1::frmAutoPrintGraf1(const AppContext &context, QWidget *parent)
     : QWidget(parent), m_context(context)
 {
     setObjectName(QStringLiteral("frmAutoPrintGraf1"));
     setWindowTitle(QStringLiteral("Zbirni:"));
-    auto *layout = new QVBoxLayout(this);
-    m_txtLegendaPrintGrafa = new QPlainTextEdit(this);
-    layout->addWidget(m_txtLegendaPrintGrafa);
+    // A borderless page of its own, not in the task bar.
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    setAutoFillBackground(true);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    resize(Twips::size(PageWidthTwips, PageHeightTwips, this));
+
+    // The controls keep their places on a sheet of the page's size, however
+    // large the maximised window is.
+    m_sheet = new QWidget(this);
+    m_sheet->setFixedSize(Twips::size(PageWidthTwips, PageHeightTwips, this));
+
+    // The page is disabled while it prints; its look must not change then.
+    const QString heading =
+        QStringLiteral("QLabel { color: black; background: rgb(224, 224, 224); }");
+
+    m_chtPrintGraf1 = new GrafChart(GrafChart::printStyle(), m_sheet);
+    m_chtPrintGraf1->setObjectName(QStringLiteral("chtPrintGraf1"));
+    m_chtPrintGraf1->setGeometry(Twips::rect(0, 240, 15435, 11295, this));
+
+    m_Label1 = new QLabel(m_sheet);
+    m_Label1->setObjectName(QStringLiteral("Label1"));
+    m_Label1->setStyleSheet(heading);
+    m_Label1->setIndent(LabelIndent);
+    m_Label1->setGeometry(Twips::rect(0, 0, 4800, 255, this));
+
+    m_Label2 = new QLabel(m_sheet);
+    m_Label2->setObjectName(QStringLiteral("Label2"));
+    m_Label2->setStyleSheet(heading);
+    m_Label2->setIndent(LabelIndent);
+    m_Label2->setGeometry(Twips::rect(4800, 0, 10680, 255, this));
+
+    m_txtLegendaPrintGrafa = new QPlainTextEdit(m_sheet);
+    m_txtLegendaPrintGrafa->setObjectName(QStringLiteral("txtLegendaPrintGrafa"));
+    m_txtLegendaPrintGrafa->setFrameShape(QFrame::NoFrame);
+    m_txtLegendaPrintGrafa->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { color: black; background: white; }"));
+    m_txtLegendaPrintGrafa->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_txtLegendaPrintGrafa->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_txtLegendaPrintGrafa->document()->setDocumentMargin(0);
+    m_txtLegendaPrintGrafa->setGeometry(Twips::rect(120, 11160, 15255, 285, this));
+    // The legend lies over the chart's empty bottom line.
+    m_txtLegendaPrintGrafa->raise();
+
+    fitHeadingFont();
 }
 
-void frmAutoPrintGraf1::setLegend(const QString &text) { m_txtLegendaPrintGrafa->setPlainText(text); }
-QString frmAutoPrintGraf1::legend() const { return m_txtLegendaPrintGrafa->toPlainText(); }
-void frmAutoPrintGraf1::setTable(const GrafData &, int) {}
-void frmAutoPrintGraf1::setFileLine(const QString &) {}
+void frmAutoPrintGraf1::fitHeadingFont()
+{
+    // The heading's box is narrow; take the largest of the usual small sizes
+    // at which a full heading fits the box on this system's fonts.
+    const QString widest = headingText(QDateTime(QDate(2000, 12, 28), QTime(20, 58)));
+    QFont font = m_Label1->font();
+    font.setBold(true);
+    for (qreal size : {8.0, 7.5, 7.0, 6.5, 6.0}) {
+        font.setPointSizeF(size);
+        if (QFontMetrics(font, m_Label1).horizontalAdvance(widest) + 2 * LabelIndent <=
+            m_Label1->width())
+            break;
+    }
+    for (QWidget *w : {static_cast<QWidget *>(m_Label1), static_cast<QWidget *>(m_Label2),
+                       static_cast<QWidget *>(m_txtLegendaPrintGrafa)})
+        w->setFont(font);
+}
+
+void frmAutoPrintGraf1::setLegend(const QString &text)
+{
+    m_txtLegendaPrintGrafa->setPlainText(text);
+}
+
+QString frmAutoPrintGraf1::legend() const
+{
+    return m_txtLegendaPrintGrafa->toPlainText();
+}
+
+void frmAutoPrintGraf1::setTable(const GrafData &table, int recordCount)
+{
+    m_chtPrintGraf1->setData(table);
+    m_chtPrintGraf1->setRecordCount(recordCount);
+}
+
+void frmAutoPrintGraf1::setFileLine(const QString &path)
+{
+    m_Label2->setText(QStringLiteral(" File:") + path);
+}
+
+QString frmAutoPrintGraf1::fileLine() const
+{
+    return m_Label2->text();
+}
+
+QString frmAutoPrintGraf1::heading() const
+{
+    return m_Label1->text();
+}
+
+QString frmAutoPrintGraf1::headingText(const QDateTime &now)
+{
+    return QStringLiteral(" Quenovar-Printing date/time: ") + ClockFormats::ddmmyyyy(now) +
+           QLatin1Char(' ') + ClockFormats::hhmm(now);
+}
+
+bool frmAutoPrintGraf1::PrintPage(QPrinter &printer)
+{
+    m_Label1->setText(headingText(m_context.clock.now()));
+    setEnabled(false);
+    showMaximized();
+    m_context.waiter.wait(ShowBeforePrinting);
+    const bool printed = renderPage(printer);
+    hide();
+    return printed;
+}
+
+bool frmAutoPrintGraf1::renderPage(QPrinter &printer)
+{
+    QPainter painter;
+    // Without a printer behind it, begin() fails without a word.
+    if (!painter.begin(&printer))
+        return false;
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+
+    const QRectF paper = painter.viewport();
+    const QSizeF sheet = m_sheet->size();
+    const qreal scale = std::min(paper.width() / sheet.width(), paper.height() / sheet.height());
+    painter.translate((paper.width() - sheet.width() * scale) / 2,
+                      (paper.height() - sheet.height() * scale) / 2);
+    painter.scale(scale, scale);
+    paintSheet(painter);
+
+    return painter.end() && printer.printerState() != QPrinter::Error;
+}
+
+void frmAutoPrintGraf1::paintSheet(QPainter &painter) const
+{
+    painter.fillRect(QRectF(QPointF(0, 0), m_sheet->size()), Qt::white);
+
+    // The chart straight from its scene: lines and text, never a picture.
+    const QWidget *viewport = m_chtPrintGraf1->viewport();
+    const QRectF target(viewport->mapTo(m_sheet, QPoint(0, 0)), viewport->size());
+    const QRectF source = m_chtPrintGraf1->mapToScene(viewport->rect()).boundingRect();
+    m_chtPrintGraf1->scene()->render(&painter, target, source, Qt::IgnoreAspectRatio);
+    if (m_chtPrintGraf1->frameShape() != QFrame::NoFrame && m_chtPrintGraf1->frameWidth() > 0) {
+        painter.save();
+        painter.setPen(QPen(Qt::black, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(m_chtPrintGraf1->geometry()).adjusted(0.5, 0.5, -0.5, -0.5));
+        painter.restore();
+    }
+
+    paintText(painter, m_txtLegendaPrintGrafa, m_txtLegendaPrintGrafa->toPlainText(),
+              Qt::AlignLeft | Qt::AlignTop, Qt::white, 0);
+    paintText(painter, m_Label1, m_Label1->text(), m_Label1->alignment(), HeadingBackground,
+              LabelIndent);
+    paintText(painter, m_Label2, m_Label2->text(), m_Label2->alignment(), HeadingBackground,
+              LabelIndent);
+}
+
+void frmAutoPrintGraf1::paintText(QPainter &painter, const QWidget *box, const QString &text,
+                                  Qt::Alignment alignment, const QColor &background,
+                                  int indent) const
+{
+    const QRectF rect = box->geometry();
+    painter.save();
+    painter.setClipRect(rect);
+    painter.fillRect(rect, background);
+    painter.setPen(Qt::black);
+    painter.setFont(pixelFont(box));
+    painter.drawText(rect.adjusted(indent, 0, -indent, 0), int(alignment), text);
+    painter.restore();
+}

@@ -3,11 +3,17 @@
 #include "AppContext.h"
 #include "GrafData.h"
 
+#include <QDateTime>
 #include <QWidget>
 
+class GrafChart;
+class QLabel;
+class QPainter;
 class QPlainTextEdit;
+class QPrinter;
 
-// The print page: laid out as a page, shown only while it is printed.
+// The print page: a white page with a heading, the whole current file as a
+// chart and the legend. It is shown only while it is printed.
 class frmAutoPrintGraf1 : public QWidget
 {
     Q_OBJECT
@@ -22,8 +28,34 @@ public:
     void setTable(const GrafData &table, int recordCount);
     // Label2: " File:" and the file shown.
     void setFileLine(const QString &path);
+    QString fileLine() const;
+
+    // Label1: the heading with the date and time of the last print.
+    QString heading() const;
+    static QString headingText(const QDateTime &now);
+
+    GrafChart &chtPrintGraf1() { return *m_chtPrintGraf1; }
+
+    // Shows the page for a second, so it is fully laid out and drawn, puts it
+    // on one page of `printer` and hides it again. Returns false when the
+    // printer could not be started or did not take the page.
+    bool PrintPage(QPrinter &printer);
+
+    // Draws the page onto `printer`, landscape or not as the printer is set,
+    // scaled to fit its printable area. Everything is drawn as lines and text
+    // so the page stays sharp at any printer resolution.
+    bool renderPage(QPrinter &printer);
 
 private:
+    void paintSheet(QPainter &painter) const;
+    void paintText(QPainter &painter, const QWidget *box, const QString &text,
+                   Qt::Alignment alignment, const QColor &background, int indent) const;
+    void fitHeadingFont();
+
     const AppContext &m_context;
+    QWidget *m_sheet = nullptr;
+    QLabel *m_Label1 = nullptr;
+    QLabel *m_Label2 = nullptr;
+    GrafChart *m_chtPrintGraf1 = nullptr;
     QPlainTextEdit *m_txtLegendaPrintGrafa = nullptr;
 };

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "PrinterSource.h"
+
+// The machine's printers and its printer dialog.
+class SystemPrinterSource final : public PrinterSource
+{
+public:
+    QString defaultPrinterName() const override;
+    std::unique_ptr<QPrinter> printer(const QString &name) const override;
+    bool choose(QPrinter &printer, QWidget *parent) override;
+};

@@ -1,0 +1,229 @@
+#include "frmSettings.h"
+#include "AppContext.h"
+#include "ImmediateWaiter.h"
+#include "ManualClock.h"
+#include "QtPrinters.h"
+#include "ScriptedMessageBoxes.h"
+#include "TempProgramFolder.h"
+#include "frmMain.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A whole program in a folder of its own, with the settings dialog at hand.
+struct Program
+{
+    explicit Program(const QByteArray &settingsFile = {})
+    {
+        if (!settingsFile.isEmpty())
+            folder.write(QStringLiteral("quenovars.ini"), settingsFile);
+        main.load();
+    }
+
+    frmSettings &openBasic()
+    {
+        main.menuAction(QStringLiteral("mnuPodesavanjaOcitavanje"))->trigger();
+        return *main.existingSettingsDialog();
+    }
+    template <typename T> T *control(const char *name)
+    {
+        return main.existingSettingsDialog()->findChild<T *>(QLatin1String(name));
+    }
+    QLineEdit *time() { return control<QLineEdit>("txtVremeAutoPrinta"); }
+    QLabel *sTime() { return control<QLabel>("lblSTime"); }
+    QScrollBar *sTimeBar() { return control<QScrollBar>("HScrollSTime"); }
+    void save() { main.existingSettingsDialog()->C_SaveSettings_Click(); }
+
+    TempProgramFolder folder;
+    ManualClock clock;
+    ImmediateWaiter waiter;
+    ScriptedMessageBoxes boxes;
+    AppContext context{folder.paths(), clock, waiter, boxes, {}};
+    frmMain main{context};
+};
+
+const QByteArray StoredFile = "120,\"23:55\",\"Line 1\r\nLine 2\"\r\n"
+                              "\"A\",\"B\",\"C\",\"D\"\r\n";
+
+TEST(frmSettingsTest, OpeningShowsTheStoredSettingsAndDisablesTheMainWindow)
+{
+    Program p(StoredFile);
+    frmSettings &dialog = p.openBasic();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("User settings:"));
+    EXPECT_FALSE(p.main.isEnabled());
+    EXPECT_TRUE(dialog.isEnabled());
+    EXPECT_FALSE(p.main.scheduler().isRunning());
+
+    EXPECT_EQ(p.control<QPlainTextEdit>("txtSetLegendaGraf")->toPlainText(),
+              QStringLiteral("Line 1\nLine 2"));
+    EXPECT_EQ(p.time()->text(), QStringLiteral("23:55"));
+    EXPECT_EQ(p.time()->maxLength(), 5);
+    EXPECT_EQ(dialog.autoPrintMarkColour(), QColor(255, 255, 255));
+    EXPECT_EQ(p.sTime()->text(), QStringLiteral("120"));
+    EXPECT_EQ(p.sTimeBar()->value(), 120);
+    EXPECT_EQ(p.sTimeBar()->minimum(), 0);
+    EXPECT_EQ(p.sTimeBar()->maximum(), 7200);
+    EXPECT_EQ(p.sTimeBar()->singleStep(), 1);
+    EXPECT_EQ(p.sTimeBar()->pageStep(), 60);
+    const char *labels[] = {"txtNaziv1", "txtNaziv2", "txtNaziv3", "txtNaziv4"};
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(p.control<QLineEdit>(labels[k])->text(), QString(QChar('A' + k)));
+
+    // Moving the bar shows its value; a double click empties the time.
+    p.sTimeBar()->setValue(75);
+    EXPECT_EQ(p.sTime()->text(), QStringLiteral("75"));
+    QTest::mouseDClick(p.time(), Qt::LeftButton);
+    EXPECT_TRUE(p.time()->text().isEmpty());
+    // No more than five characters go in.
+    QTest::keyClicks(p.time(), QStringLiteral("12:345"));
+    EXPECT_EQ(p.time()->text(), QStringLiteral("12:34"));
+}
+
+TEST(frmSettingsTest, AutoPrintTimeFieldOnSave)
+{
+    struct Case
+    {
+        QString typed;
+        bool inputError;
+        QString saved; // when there is no input error
+    };
+    const Case cases[] = {
+        {"6:30", true, {}}, {"12", true, {}},          {"7", false, ""},
+        {"", false, ""},    {"ab:cd", false, "ab:cd"}, {"23:55", false, "23:55"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(qPrintable(c.typed));
+        Program p;
+        frmSettings &dialog = p.openBasic();
+        p.time()->setText(c.typed);
+        p.control<QLineEdit>("txtNaziv2")->setText(QStringLiteral("Kotao"));
+        p.save();
+        if (c.inputError) {
+            ASSERT_EQ(p.boxes.asked().size(), 1);
+            const MessageBoxes::Request &box = p.boxes.asked().first();
+            EXPECT_EQ(box.title, QStringLiteral("Input error!"));
+            EXPECT_EQ(box.text, QStringLiteral("Enter time in 24-hour format (HH:MM) or blank if "
+                                               "you don't want to print!\r\n"
+                                               "Examples: 00:30 09:00 15:30 23:55 etc."));
+            EXPECT_EQ(box.icon, MessageBoxes::Icon::Exclamation);
+            EXPECT_EQ(box.buttons, MessageBoxes::Buttons::Ok);
+            // Nothing saved, nothing applied, the dialog still open.
+            EXPECT_TRUE(p.folder.entries().isEmpty());
+            EXPECT_EQ(p.main.settings().Naziv2, QStringLiteral("MyLabel2:"));
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_FALSE(p.main.isEnabled());
+            EXPECT_EQ(p.time()->text(), c.typed);
+            continue;
+        }
+        EXPECT_TRUE(p.boxes.asked().isEmpty());
+        EXPECT_EQ(p.time()->text(), c.saved);
+        EXPECT_EQ(p.main.settings().VremeAutoPrinta, c.saved);
+        EXPECT_EQ(p.main.settings().Naziv2, QStringLiteral("Kotao"));
+        EXPECT_TRUE(p.folder.read("quenovars.ini").startsWith("300,\"" + c.saved.toUtf8() + "\","));
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_TRUE(p.main.isEnabled());
+        // Saving re-read the file and started sampling again, 5 s away.
+        EXPECT_TRUE(p.main.scheduler().isRunning());
+        EXPECT_EQ(p.main.scheduler().TimerCount, 295);
+    }
+}
+
+TEST(frmSettingsTest, LegendLineBreaksAreSavedAsCrLf)
+{
+    Program p;
+    p.openBasic();
+    p.control<QPlainTextEdit>("txtSetLegendaGraf")
+        ->setPlainText(QStringLiteral("Red: boiler\nBlue: room"));
+    p.save();
+    EXPECT_EQ(p.main.settings().LegendaGraf[1], QStringLiteral("Red: boiler\r\nBlue: room"));
+    EXPECT_TRUE(p.folder.read("quenovars.ini").contains("\"Red: boiler\r\nBlue: room\""));
+}
+
+TEST(frmSettingsTest, SamplingTimeBelowTenIsRaisedToTen)
+{
+    Program p;
+    p.openBasic();
+    p.sTimeBar()->setValue(5);
+    p.save();
+    EXPECT_EQ(p.main.settings().STime, 10);
+    EXPECT_EQ(p.sTime()->text(), QStringLiteral("10"));
+    EXPECT_EQ(p.sTimeBar()->value(), 10);
+    EXPECT_TRUE(p.folder.read("quenovars.ini").startsWith("10,"));
+    EXPECT_TRUE(p.main.scheduler().isRunning());
+    EXPECT_EQ(p.main.scheduler().TimerCount, 5);
+}
+
+TEST(frmSettingsTest, SamplingTimeZeroStopsSamplingUntilTheDialogIsClosedThroughItsFrame)
+{
+    Program p;
+    p.openBasic();
+    p.sTimeBar()->setValue(0);
+    p.save();
+    EXPECT_EQ(p.main.settings().STime, 0);
+    EXPECT_FALSE(p.main.scheduler().isRunning());
+    EXPECT_EQ(p.main.scheduler().TimerCount, 295);
+
+    // Opened again: the same dialog as it was, the main window stays enabled.
+    frmSettings &again = p.openBasic();
+    EXPECT_TRUE(again.isVisible());
+    EXPECT_TRUE(p.main.isEnabled());
+    EXPECT_EQ(p.sTime()->text(), QStringLiteral("0"));
+
+    // Closed through the frame: sampling runs anyway, the counter where it
+    // was, and the dialog is gone.
+    again.setAutoPrintPrinted(p.clock.now().date());
+    again.close();
+    EXPECT_TRUE(p.main.scheduler().isRunning());
+    EXPECT_EQ(p.main.scheduler().TimerCount, 295);
+    EXPECT_TRUE(p.main.isEnabled());
+    EXPECT_EQ(p.main.existingSettingsDialog(), nullptr);
+
+    // A new dialog shows the stored settings and a white mark.
+    frmSettings &fresh = p.openBasic();
+    EXPECT_FALSE(p.main.isEnabled());
+    EXPECT_TRUE(fresh.autoPrintArmed());
+    EXPECT_EQ(fresh.autoPrintMarkColour(), QColor(255, 255, 255));
+}
+
+TEST(frmSettingsTest, StoredSamplingTimeOutsideTheBarsRange)
+{
+    struct Case
+    {
+        QByteArray stored;
+        QString label;
+        int bar;
+        bool runsAfterSave;
+    };
+    const Case cases[] = {
+        {"9000", "9000", 7200, true},
+        {"-5", "-5", 0, false},
+        {"7200", "7200", 7200, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored.constData());
+        Program p(c.stored + ",\"\",\"L\"\r\n\"A\",\"B\",\"C\",\"D\"\r\n");
+        p.openBasic();
+        EXPECT_EQ(p.sTime()->text(), c.label);
+        EXPECT_EQ(p.sTimeBar()->value(), c.bar);
+        // Saved untouched, the stored number stays.
+        p.save();
+        EXPECT_EQ(QString::number(p.main.settings().STime), c.label);
+        EXPECT_EQ(p.main.scheduler().isRunning(), c.runsAfterSave);
+    }
+    // Moving the bar takes its value instead.
+    Program p("9000,\"\",\"L\"\r\n\"A\",\"B\",\"C\",\"D\"\r\n");
+    p.openBasic();
+    p.sTimeBar()->setValue(600);
+    p.save();
+    EXPECT_EQ(p.main.settings().STime, 600);
+}
+
+} // namespace

@@ -1,0 +1,73 @@
+#include "frmHelp.h"
+#include "AppContext.h"
+#include "HelpText.h"
+#include "ImmediateWaiter.h"
+#include "ManualClock.h"
+#include "QtPrinters.h"
+#include "ScriptedMessageBoxes.h"
+#include "TempProgramFolder.h"
+#include "frmMain.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(HelpTextTest, EveryLineEndsWithCrLf)
+{
+    const QString &text = HelpText::Text;
+    ASSERT_TRUE(text.endsWith(QStringLiteral("\r\n")));
+    const QStringList lines = text.chopped(2).split(QStringLiteral("\r\n"));
+    EXPECT_EQ(lines.size(), 61);
+    for (const QString &line : lines)
+        EXPECT_FALSE(line.contains(QLatin1Char('\r')) || line.contains(QLatin1Char('\n')));
+    // Lines with only the U+0001 control character, after the Panel1 steps
+    // and after the first readings.
+    EXPECT_EQ(lines[14], QString(QChar(1)));
+    EXPECT_EQ(lines[47], QString(QChar(1)));
+    EXPECT_EQ(text.count(QChar(1)), 2);
+    EXPECT_EQ(lines[13], QStringLiteral(" Close the view by clicking EXIT"));
+    EXPECT_EQ(lines[34],
+              QStringLiteral(" - Select the \"Properties\" option in the settings menu of "
+                             "the installed printer"));
+    EXPECT_EQ(text.count(QStringLiteral("??")), 2);
+    EXPECT_TRUE(lines.last().startsWith(QStringLiteral("More info at: ")));
+}
+
+TEST(frmHelpTest, EditsAreNotKeptOnceTheWindowIsClosed)
+{
+    TempProgramFolder folder;
+    ManualClock clock;
+    ImmediateWaiter waiter;
+    ScriptedMessageBoxes boxes;
+    const AppContext context{folder.paths(), clock, waiter, boxes, {}};
+    frmMain main(context);
+    main.load();
+    QAction *help1 = main.menuAction(QStringLiteral("mnuHelpHelp1"));
+
+    help1->trigger();
+    QPointer<frmHelp> first = &main.help();
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_TRUE(first->isWindow());
+    EXPECT_EQ(first->windowTitle(), QStringLiteral("Help:"));
+    EXPECT_TRUE(first->windowState() & Qt::WindowMaximized);
+    EXPECT_FALSE(first->windowFlags() &
+                 (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(first->text(), HelpText::Text);
+
+    first->Text1().appendPlainText(QStringLiteral("an operator's note"));
+    EXPECT_NE(first->text(), HelpText::Text);
+    first->Command1().click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+
+    help1->trigger();
+    EXPECT_EQ(main.help().text(), HelpText::Text);
+    EXPECT_EQ(main.help().text().toUtf8(), HelpText::Text.toUtf8());
+}
+
+} // namespace

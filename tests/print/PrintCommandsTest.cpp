@@ -1,0 +1,229 @@
+#include "PrintCommands.h"
+#include "AppContext.h"
+#include "GrafChart.h"
+#include "ImmediateWaiter.h"
+#include "ManualClock.h"
+#include "PdfFile.h"
+#include "PdfPrinterSource.h"
+#include "QtPrinters.h"
+#include "ScriptedMessageBoxes.h"
+#include "TempProgramFolder.h"
+#include "frmAutoPrintGraf1.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Pdf checks need the poppler tools: always there in CI, skipped elsewhere.
+#define REQUIRE_PDF_TOOLS()                                                                        \
+    do {                                                                                           \
+        if (!PdfFile::toolsPresent()) {                                                            \
+            if (qEnvironmentVariable("CI") == QLatin1String("true"))                               \
+                FAIL() << "pdftotext, pdfimages and pdfinfo are needed (poppler-utils)";           \
+            GTEST_SKIP() << "poppler-utils is not installed";                                      \
+        }                                                                                          \
+    } while (false)
+
+GrafData dayTable()
+{
+    // Three records and the empty last slot, as a loaded day file gives them.
+    GrafData table(4, 5);
+    const char *times[] = {"08:55", "09:00", "09:05"};
+    for (int r = 0; r < 3; ++r) {
+        table.setCell(r, 0, QString::fromLatin1(times[r]));
+        for (int c = 1; c <= 4; ++c)
+            table.setCell(r, c, 20.0 + r + c * 3);
+    }
+    return table;
+}
+
+class PrintCommandsTest : public ::testing::Test
+{
+protected:
+    PrintCommandsTest()
+    {
+        m_page.setLegend(QStringLiteral("Legend: V01=RED  V02=BLU  V03=YEL  V04=GRN"));
+        m_page.setTable(dayTable(), 4);
+        m_page.setFileLine(QStringLiteral("/opt/logger/quenovarsLog/241203.txt"));
+        useSource(QStringLiteral("Office"));
+        QObject::connect(&m_commands, &PrintCommands::printReported,
+                         [this](const QString &text, bool ok) {
+                             m_reports.append({text, ok});
+                         });
+    }
+
+    PdfPrinterSource &useSource(const QString &defaultPrinter, const QString &folder = {})
+    {
+        auto source = std::make_unique<PdfPrinterSource>(folder.isEmpty() ? m_out.path() : folder,
+                                                         defaultPrinter);
+        m_source = source.get();
+        m_commands.setPrinterSource(std::move(source));
+        return *m_source;
+    }
+
+    struct Report
+    {
+        QString text;
+        bool ok;
+    };
+
+    TempProgramFolder m_folder;
+    QTemporaryDir m_out;
+    ManualClock m_clock{QDateTime(QDate(2024, 12, 3), QTime(9, 7, 30))};
+    ImmediateWaiter m_waiter;
+    ScriptedMessageBoxes m_boxes;
+    AppContext m_context{m_folder.paths(), m_clock, m_waiter, m_boxes, {}};
+    frmAutoPrintGraf1 m_page{m_context};
+    int m_pageRequests = 0;
+    PrintCommands m_commands{m_context, [this]() -> frmAutoPrintGraf1 & {
+                                 ++m_pageRequests;
+                                 return m_page;
+                             }};
+    PdfPrinterSource *m_source = nullptr;
+    QList<Report> m_reports;
+};
+
+TEST_F(PrintCommandsTest, PageIsShownForASecondThenPrintedAsLinesAndText)
+{
+    bool shownWhileWaiting = false;
+    m_waiter.setDuring([this, &shownWhileWaiting] {
+        shownWhileWaiting = m_page.isVisible() && !m_page.isEnabled();
+        EXPECT_EQ(m_page.heading(),
+                  QStringLiteral(" Quenovar-Printing date/time: 03.12.2024 09:07"));
+    });
+    ASSERT_TRUE(m_commands.C_PrintGraf());
+
+    EXPECT_TRUE(shownWhileWaiting);
+    EXPECT_EQ(m_waiter.waits(), 1);
+    EXPECT_EQ(m_waiter.total(), std::chrono::milliseconds(1000));
+    EXPECT_FALSE(m_page.isVisible());
+    const QString pdf = m_source->pathOf(QStringLiteral("Office"), 1);
+    ASSERT_EQ(m_reports.size(), 1);
+    EXPECT_EQ(m_reports[0].text, QStringLiteral("Graph printed on Office"));
+    EXPECT_TRUE(m_reports[0].ok);
+    ASSERT_TRUE(QFileInfo(pdf).size() > 0);
+
+    REQUIRE_PDF_TOOLS();
+    const QString text = PdfFile::text(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("Quenovar-Printing date/time: 03.12.2024 09:07")))
+        << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("File:/opt/logger/quenovarsLog/241203.txt")));
+    // The text tool folds runs of blanks.
+    EXPECT_TRUE(
+        text.simplified().contains(QStringLiteral("Legend: V01=RED V02=BLU V03=YEL V04=GRN")));
+    // The chart's own labels are text on the paper, not pixels of a picture.
+    EXPECT_TRUE(text.contains(QStringLiteral("09:00")));
+    EXPECT_EQ(PdfFile::images(pdf), 0);
+    EXPECT_EQ(PdfFile::landscape(pdf), std::optional<bool>(true));
+}
+
+TEST_F(PrintCommandsTest, WithoutAnyPrinterThePageGoesToAPdfInThePrintFolder)
+{
+    useSource(QString());
+    ASSERT_TRUE(m_commands.C_PrintGraf());
+    const QString pdf = m_folder.file(QStringLiteral("quenovarsPrint/241203-0907.pdf"));
+    EXPECT_GT(QFileInfo(pdf).size(), 0);
+    ASSERT_EQ(m_reports.size(), 1);
+    EXPECT_EQ(m_reports[0].text, QStringLiteral("No printer: graph saved to ") + pdf);
+    EXPECT_TRUE(m_reports[0].ok);
+
+    REQUIRE_PDF_TOOLS();
+    EXPECT_TRUE(PdfFile::text(pdf).contains(QStringLiteral("03.12.2024 09:07")));
+    EXPECT_EQ(PdfFile::landscape(pdf), std::optional<bool>(true));
+}
+
+TEST_F(PrintCommandsTest, PrinterThatCannotStartIsReportedAndTheNextPrintWorks)
+{
+    useSource(QStringLiteral("Broken"), m_out.filePath(QStringLiteral("no/such/folder")));
+    EXPECT_FALSE(m_commands.C_PrintGraf());
+    EXPECT_FALSE(m_page.isVisible());
+    ASSERT_EQ(m_reports.size(), 1);
+    EXPECT_EQ(m_reports[0].text, QStringLiteral("Print failed: Broken could not be started"));
+    EXPECT_FALSE(m_reports[0].ok);
+
+    useSource(QStringLiteral("Office"));
+    EXPECT_TRUE(m_commands.C_PrintGraf());
+    EXPECT_TRUE(QFileInfo::exists(m_source->pathOf(QStringLiteral("Office"), 1)));
+}
+
+TEST_F(PrintCommandsTest, ManualPrintAsksFirst)
+{
+    m_boxes.answerWith(MessageBoxes::Answer::No);
+    m_commands.manualPrint();
+    ASSERT_EQ(m_boxes.asked().size(), 1);
+    const MessageBoxes::Request &question = m_boxes.asked().first();
+    EXPECT_EQ(question.text, QStringLiteral("Do you want to print the Graph on the screen now?"));
+    EXPECT_EQ(question.title, QStringLiteral("Quenovar MsgBox:"));
+    EXPECT_EQ(question.icon, MessageBoxes::Icon::Question);
+    EXPECT_EQ(question.buttons, MessageBoxes::Buttons::YesNo);
+    EXPECT_EQ(question.defaultAnswer, MessageBoxes::Answer::No);
+    // No: nothing shown, nothing printed.
+    EXPECT_EQ(m_pageRequests, 0);
+    EXPECT_EQ(m_waiter.waits(), 0);
+    EXPECT_EQ(m_source->made(), 0);
+    EXPECT_TRUE(m_reports.isEmpty());
+
+    m_boxes.answerWith(MessageBoxes::Answer::Yes);
+    m_commands.manualPrint();
+    EXPECT_EQ(m_source->made(), 1);
+    ASSERT_EQ(m_reports.size(), 1);
+    EXPECT_TRUE(m_reports[0].ok);
+}
+
+TEST_F(PrintCommandsTest, PrinterDialogChoiceIsUsedByTheFollowingPrints)
+{
+    // Cancel: nothing chosen, prints stay on the default printer.
+    m_commands.printerDialog(nullptr);
+    EXPECT_EQ(m_source->dialogs(), 1);
+    EXPECT_EQ(m_commands.chosenPrinter(), nullptr);
+    ASSERT_TRUE(m_commands.C_PrintGraf());
+    EXPECT_EQ(m_reports.last().text, QStringLiteral("Graph printed on Office"));
+
+    // The operator picks a file and portrait paper.
+    const QString chosen = m_out.filePath(QStringLiteral("chosen.pdf"));
+    m_source->setOperator([&chosen](QPrinter &printer) {
+        EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
+        printer.setOutputFileName(chosen);
+        printer.setPageOrientation(QPageLayout::Portrait);
+        return true;
+    });
+    m_commands.printerDialog(nullptr);
+    ASSERT_NE(m_commands.chosenPrinter(), nullptr);
+    for (int print = 0; print < 2; ++print) {
+        QFile::remove(chosen);
+        ASSERT_TRUE(m_commands.C_PrintGraf());
+        EXPECT_EQ(m_reports.last().text, QStringLiteral("Graph printed on ") + chosen);
+        EXPECT_TRUE(QFileInfo::exists(chosen));
+    }
+
+    // Opened again, the dialog edits the same printer; Cancel keeps it.
+    m_source->setOperator([](QPrinter &) { return false; });
+    m_commands.printerDialog(nullptr);
+    EXPECT_EQ(m_source->lastChosen(), m_commands.chosenPrinter());
+    EXPECT_EQ(m_commands.chosenPrinter()->outputFileName(), chosen);
+
+    REQUIRE_PDF_TOOLS();
+    EXPECT_EQ(PdfFile::landscape(chosen), std::optional<bool>(false));
+}
+
+TEST_F(PrintCommandsTest, PrintAskedForWhileThePageIsShownIsSkipped)
+{
+    bool inner = true;
+    int asked = 0;
+    m_waiter.setDuring([this, &inner, &asked] {
+        if (asked++ == 0)
+            inner = m_commands.C_PrintGraf();
+    });
+    EXPECT_TRUE(m_commands.C_PrintGraf());
+    EXPECT_FALSE(inner);
+    EXPECT_EQ(m_source->made(), 1);
+    ASSERT_EQ(m_reports.size(), 2);
+    EXPECT_FALSE(m_reports[0].ok);
+    EXPECT_TRUE(m_reports[1].ok);
+}
+
+} // namespace

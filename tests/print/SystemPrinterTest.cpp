@@ -1,0 +1,119 @@
+// Prints through the machine's own default printer. tools/test.sh sets up a
+// CUPS server with a PDF printer as the default, so the printed page can be
+// found as a file and read back.
+#include "AppContext.h"
+#include "GrafData.h"
+#include "ImmediateWaiter.h"
+#include "ManualClock.h"
+#include "PdfFile.h"
+#include "PrintCommands.h"
+#include "QtPrinters.h"
+#include "ScriptedMessageBoxes.h"
+#include "TempProgramFolder.h"
+#include "frmAutoPrintGraf1.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPrinterInfo>
+#include <QRegularExpression>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+
+bool inCi()
+{
+    return qEnvironmentVariable("CI") == QLatin1String("true");
+}
+
+// Where the PDF printer puts its files: its configuration's output folder
+// for the job's user, and the folder for jobs without a known user.
+QStringList pdfPrinterFolders()
+{
+    QString out = QStringLiteral("/var/spool/cups-pdf/${USER}");
+    QString anonymous = QStringLiteral("/var/spool/cups-pdf/ANONYMOUS");
+    QFile conf(QStringLiteral("/etc/cups/cups-pdf.conf"));
+    if (conf.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        const QRegularExpression setting(QStringLiteral("^\\s*(Out|AnonDirName)\\s+(\\S+)"));
+        for (const QString &line : QString::fromUtf8(conf.readAll()).split(QLatin1Char('\n'))) {
+            const QRegularExpressionMatch m = setting.match(line);
+            if (m.hasMatch())
+                (m.captured(1) == QLatin1String("Out") ? out : anonymous) = m.captured(2);
+        }
+    }
+    const passwd *user = getpwuid(getuid());
+    const QString home = user ? QString::fromLocal8Bit(user->pw_dir) : QDir::homePath();
+    const QString name = user ? QString::fromLocal8Bit(user->pw_name) : QString();
+    out.replace(QStringLiteral("${HOME}"), home).replace(QStringLiteral("${USER}"), name);
+    return {out, anonymous};
+}
+
+// The newest PDF written there since `since` that shows `heading`.
+QString printedPdf(const QStringList &folders, const QDateTime &since, const QString &heading)
+{
+    for (const QString &folder : folders) {
+        const QFileInfoList files =
+            QDir(folder).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Time);
+        for (const QFileInfo &file : files) {
+            if (file.lastModified() < since)
+                break;
+            if (PdfFile::text(file.filePath()).contains(heading))
+                return file.filePath();
+        }
+    }
+    return {};
+}
+
+TEST(SystemPrinterTest, PageComesOutOfTheDefaultPrinter)
+{
+    const QString printer = QPrinterInfo::defaultPrinter().printerName();
+    if (printer.isEmpty() || !PdfFile::toolsPresent()) {
+        const char *why = "needs a CUPS server with a PDF printer as the default printer and "
+                          "poppler-utils; tools/test.sh sets them up";
+        if (inCi())
+            FAIL() << why;
+        GTEST_SKIP() << why;
+    }
+
+    TempProgramFolder folder;
+    ManualClock clock(QDateTime(QDate(2024, 12, 3), QTime(9, 7)));
+    ImmediateWaiter waiter;
+    ScriptedMessageBoxes boxes;
+    const AppContext context{folder.paths(), clock, waiter, boxes, {}};
+    frmAutoPrintGraf1 page(context);
+    GrafData table(3, 5);
+    for (int r = 0; r < 2; ++r) {
+        table.setCell(r, 0, r ? QStringLiteral("09:05") : QStringLiteral("09:00"));
+        for (int c = 1; c <= 4; ++c)
+            table.setCell(r, c, 18.5 + r + c);
+    }
+    page.setTable(table, 3);
+    page.setLegend(QStringLiteral("Legend: V01=RED  V02=BLU  V03=YEL  V04=GRN"));
+    PrintCommands commands(context, [&page]() -> frmAutoPrintGraf1 & { return page; });
+    QStringList reports;
+    QObject::connect(&commands, &PrintCommands::printReported,
+                     [&reports](const QString &text, bool) { reports.append(text); });
+
+    const QDateTime since = QDateTime::currentDateTime().addSecs(-1);
+    ASSERT_TRUE(commands.C_PrintGraf());
+    EXPECT_EQ(reports, QStringList{QStringLiteral("Graph printed on ") + printer});
+    // Nothing went to the fallback folder.
+    EXPECT_FALSE(QDir(folder.paths().printFolder()).exists());
+
+    // The printer works on its own time: wait for its file, within reason.
+    const QString heading = QStringLiteral("Quenovar-Printing date/time: 03.12.2024 09:07");
+    const QStringList folders = pdfPrinterFolders();
+    QString pdf;
+    const bool found = QTest::qWaitFor(
+        [&] {
+            pdf = printedPdf(folders, since, heading);
+            return !pdf.isEmpty();
+        },
+        60000);
+    ASSERT_TRUE(found) << "no new PDF with the heading in " << qPrintable(folders.join(", "));
+    EXPECT_TRUE(PdfFile::text(pdf).contains(QStringLiteral("09:05")));
+}
+
+} // namespace
