@@ -1,21 +1,204 @@
 #include "Graf1.h"
 
+#include "CAutoData4P.h"
+#include "GrafChart.h"
+#include "ScrollWindow.h"
+#include "Twips.h"
+
+#include <QChart>
+#include <QFileDialog>
+#include <QLabel>
 #include <QPlainTextEdit>
-#include <QVBoxLayout>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <algorithm>
+
+namespace {
+// The chart reaches below the window's bottom edge; it draws only down to
+// ChartDrawnHeightTwips, so the strip under it keeps the message line, the
+// legend and the scroll bars clear of the time labels.
+constexpr int ChartHeightTwips = 8205;
+constexpr int ChartDrawnHeightTwips = 6800;
+
+QLabel *hiddenLabel(QWidget *parent, const char *name, const QString &text)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->hide();
+    return label;
+}
+} // namespace
 
 Graf1::Graf1(const AppContext &context, QWidget *parent) : QWidget(parent), m_context(context)
 {
     setObjectName(QStringLiteral("Graf1"));
     setWindowTitle(QStringLiteral("Graf1"));
-    auto *layout = new QVBoxLayout(this);
+    setAutoFillBackground(true);
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
+    m_chooseFile = [this](const QString &folder) { return chooseWithDialog(folder); };
+
+    m_chtGraf1 = new GrafChart(GrafChart::screenStyle(), this);
+    m_chtGraf1->setObjectName(QStringLiteral("chtGraf1"));
+    m_chtGraf1->setGeometry(Twips::rect(0, 0, 19305, ChartHeightTwips, this));
+    m_chtGraf1->chart()->setMargins(QMargins(8, 8, 8,
+                                             Twips::toPixels(ChartHeightTwips, this) -
+                                                 Twips::toPixels(ChartDrawnHeightTwips, this)));
+
+    m_lblGrafPoruka = new QLabel(this);
+    m_lblGrafPoruka->setObjectName(QStringLiteral("lblGrafPoruka"));
+    m_lblGrafPoruka->setGeometry(Twips::rect(600, 6840, 14600, 300, this));
+    m_lblGrafPoruka->setStyleSheet(
+        QStringLiteral("color: rgb(255, 128, 128); background: black; font-weight: bold;"));
+    m_lblGrafPoruka->hide();
+
     m_txtLegendaGraf = new QPlainTextEdit(this);
     m_txtLegendaGraf->setObjectName(QStringLiteral("txtLegendaGraf"));
-    layout->addWidget(m_txtLegendaGraf);
+    m_txtLegendaGraf->setGeometry(Twips::rect(600, 7440, 10920, 255, this));
+    m_txtLegendaGraf->setFrameShape(QFrame::NoFrame);
+    m_txtLegendaGraf->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_txtLegendaGraf->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_txtLegendaGraf->document()->setDocumentMargin(0);
+    QFont bold = m_txtLegendaGraf->font();
+    bold.setBold(true);
+    bold.setPointSize(8);
+    m_txtLegendaGraf->setFont(bold);
+    m_txtLegendaGraf->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { color: rgb(255, 255, 192); background: black; }"));
+
+    m_VScroll1 = new QScrollBar(Qt::Vertical, this);
+    m_VScroll1->setObjectName(QStringLiteral("VScroll1"));
+    m_VScroll1->setGeometry(Twips::rect(16695, 6825, 195, 750, this));
+    m_VScroll1->setRange(1, 30);
+    m_VScroll1->setPageStep(5);
+
+    m_HScroll1 = new QScrollBar(Qt::Horizontal, this);
+    m_HScroll1->setObjectName(QStringLiteral("HScroll1"));
+    m_HScroll1->setGeometry(Twips::rect(15330, 7350, 1185, 180, this));
+    m_HScroll1->setRange(0, 120);
+    m_HScroll1->setPageStep(10);
+    m_HScroll1->setValue(1);
+    connect(m_HScroll1, &QScrollBar::valueChanged, this, [this] { HScroll1_Change(); });
+
+    m_LabelGrafSet2 = hiddenLabel(this, "LabelGrafSet2", QStringLiteral("4"));
+    m_LabelGrafSet3 = hiddenLabel(this, "LabelGrafSet3", QStringLiteral("4"));
+    m_Label1 = hiddenLabel(this, "Label1", {});
+
+    // The hidden buttons other windows press.
+    m_C_GrafUpisTrenutni = new QPushButton(this);
+    m_C_GrafUpisTrenutni->setObjectName(QStringLiteral("C_GrafUpisTrenutni"));
+    m_C_GrafUpisTrenutni->hide();
+    connect(m_C_GrafUpisTrenutni, &QPushButton::clicked, this, [this] { refreshCurrentFile(); });
+    m_C_GrafUpias = new QPushButton(this);
+    m_C_GrafUpias->setObjectName(QStringLiteral("C_GrafUpias"));
+    m_C_GrafUpias->hide();
+    connect(m_C_GrafUpias, &QPushButton::clicked, this, [this] { viewSaved(); });
+
+    // Load step.
+    m_VScroll1->setValue(3);
+    m_LastColumn = m_LabelGrafSet2->text().toInt();
+    resize(Twips::size(19395, 7800, this));
 }
 
-void Graf1::setLegend(const QString &text) { m_txtLegendaGraf->setPlainText(text); }
-QString Graf1::legend() const { return m_txtLegendaGraf->toPlainText(); }
-void Graf1::viewSaved() {}
-void Graf1::setLogFolder(const QString &folder) { m_logFolder = folder; }
-void Graf1::setCurrentFile(const QString &path) { m_currentFile = path; }
-void Graf1::refreshCurrentFile() {}
+void Graf1::setLegend(const QString &text)
+{
+    m_txtLegendaGraf->setPlainText(text);
+}
+
+QString Graf1::legend() const
+{
+    return m_txtLegendaGraf->toPlainText();
+}
+
+void Graf1::setLogFolder(const QString &folder)
+{
+    m_Label1->setText(folder);
+}
+
+QString Graf1::logFolder() const
+{
+    return m_Label1->text();
+}
+
+void Graf1::setCurrentFile(const QString &path)
+{
+    m_LabelGrafSet3->setText(path);
+}
+
+QString Graf1::currentFile() const
+{
+    return m_LabelGrafSet3->text();
+}
+
+QString Graf1::message() const
+{
+    return m_lblGrafPoruka->isHidden() ? QString() : m_lblGrafPoruka->text();
+}
+
+void Graf1::refreshCurrentFile()
+{
+    load(currentFile());
+}
+
+void Graf1::viewSaved()
+{
+    const QString chosen = m_chooseFile(m_Label1->text());
+    if (chosen.isEmpty())
+        return;
+    // The chosen file becomes the current one only when it loads, so the
+    // chart, the print page and LabelGrafSet3 always name the same file.
+    load(chosen);
+}
+
+bool Graf1::load(const QString &path)
+{
+    // One read serves both charts.
+    const CAutoData4P::Result loaded = CAutoData4P(m_LastColumn).GetGraf1(path, m_GrafData);
+    if (loaded.error) {
+        m_lblGrafPoruka->setText(loaded.error->describe());
+        m_lblGrafPoruka->show();
+        m_lblGrafPoruka->raise();
+        return false;
+    }
+    m_lblGrafPoruka->hide();
+    m_lblGrafPoruka->clear();
+    setCurrentFile(path);
+    m_GrafData = loaded.table;
+    m_chtGraf1->setData(m_GrafData);
+    m_LoadedRecords = m_chtGraf1->recordCount();
+    {
+        // The bar spans the new table at once; otherwise a bar whose maximum
+        // went to 0 (a scroll before any load, a file shorter than the window)
+        // could never move again to ask for a window.
+        const QSignalBlocker quiet(m_HScroll1);
+        m_HScroll1->setMaximum(std::max(m_LoadedRecords - m_VScroll1->value(), 0));
+    }
+    emit printTableChanged(m_GrafData, m_LoadedRecords);
+    emit printFileChanged(path);
+    return true;
+}
+
+void Graf1::HScroll1_Change()
+{
+    const ScrollWindow::Result window =
+        ScrollWindow::apply(m_GrafData, m_LoadedRecords, m_VScroll1->value(), m_HScroll1->value());
+    {
+        // A value moved down by the new maximum is taken here, not as a
+        // second change.
+        const QSignalBlocker quiet(m_HScroll1);
+        m_HScroll1->setMaximum(window.maximum);
+        m_HScroll1->setValue(window.start);
+    }
+    if (!window.window)
+        return;
+    m_chtGraf1->setData(*window.window);
+    m_chtGraf1->setRecordCount(m_VScroll1->value());
+}
+
+QString Graf1::chooseWithDialog(const QString &startFolder)
+{
+    return QFileDialog::getOpenFileName(this, QStringLiteral("Open"), startFolder,
+                                        QStringLiteral("txt Files (*.txt)"));
+}

@@ -4,8 +4,13 @@
 #include "GrafData.h"
 
 #include <QWidget>
+#include <functional>
 
+class GrafChart;
+class QLabel;
 class QPlainTextEdit;
+class QPushButton;
+class QScrollBar;
 
 // The graph window: the chart of the current log file, its legend and the
 // scroll bars that choose a window of records.
@@ -24,11 +29,26 @@ public:
 
     // Label1: the log folder, where "View saved" starts.
     void setLogFolder(const QString &folder);
+    QString logFolder() const;
     // LabelGrafSet3: the graph's current file.
     void setCurrentFile(const QString &path);
-    QString currentFile() const { return m_currentFile; }
+    QString currentFile() const;
     // Reloads the current file into both charts.
     void refreshCurrentFile();
+
+    // "View saved" asks this for a file, given the folder to start in; an
+    // empty answer is Cancel. The default shows the file-open dialog.
+    using FileChooser = std::function<QString(const QString &startFolder)>;
+    void setFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
+
+    // What the window shows, for frmMain and tests.
+    GrafChart &chtGraf1() const { return *m_chtGraf1; }
+    QScrollBar &VScroll1() const { return *m_VScroll1; }
+    QScrollBar &HScroll1() const { return *m_HScroll1; }
+    const GrafData &table() const { return m_GrafData; }
+    int LoadedRecords() const { return m_LoadedRecords; }
+    // Why the last load failed; empty after a load that worked.
+    QString message() const;
 
 signals:
     // The print page's chart follows the whole file last loaded here.
@@ -36,8 +56,26 @@ signals:
     void printFileChanged(const QString &path);
 
 private:
+    // Loads `path`; on success shows the table in both charts and names the
+    // file, on failure says why and leaves everything as it was.
+    bool load(const QString &path);
+    void HScroll1_Change();
+    QString chooseWithDialog(const QString &startFolder);
+
     const AppContext &m_context;
+    GrafChart *m_chtGraf1 = nullptr;
     QPlainTextEdit *m_txtLegendaGraf = nullptr;
-    QString m_logFolder;
-    QString m_currentFile;
+    QScrollBar *m_VScroll1 = nullptr;
+    QScrollBar *m_HScroll1 = nullptr;
+    QLabel *m_LabelGrafSet2 = nullptr;
+    QLabel *m_LabelGrafSet3 = nullptr;
+    QLabel *m_Label1 = nullptr;
+    QLabel *m_lblGrafPoruka = nullptr;
+    QPushButton *m_C_GrafUpisTrenutni = nullptr;
+    QPushButton *m_C_GrafUpias = nullptr;
+    FileChooser m_chooseFile;
+
+    int m_LastColumn = 4;
+    int m_LoadedRecords = 0;
+    GrafData m_GrafData;
 };

@@ -1,5 +1,16 @@
 #include "GrafChart.h"
 
+#include "AxisTicks.h"
+#include "LineThinning.h"
+
+#include <QCategoryAxis>
+#include <QFontMetrics>
+#include <QHash>
+#include <QLineSeries>
+#include <QValueAxis>
+#include <algorithm>
+#include <limits>
+
 GrafChart::Style GrafChart::screenStyle()
 {
     return {{QColor(255, 0, 0), QColor(0, 255, 255), QColor(255, 255, 0), QColor(0, 255, 0)},
@@ -20,15 +31,182 @@ GrafChart::Style GrafChart::printStyle()
             true};
 }
 
-GrafChart::GrafChart(const Style &style, QWidget *parent) : QChartView(parent), m_style(style) {}
+GrafChart::GrafChart(const Style &style, QWidget *parent) : QChartView(parent), m_style(style)
+{
+    // No background of its own: the window behind shows through (black on
+    // screen, white on the print page).
+    setFrameShape(style.border ? QFrame::Box : QFrame::NoFrame);
+    setLineWidth(1);
+    setBackgroundBrush(Qt::NoBrush);
+    setStyleSheet(QStringLiteral("background: transparent"));
+    viewport()->setAutoFillBackground(false);
+
+    QChart *c = chart();
+    c->setTitle({});
+    c->legend()->hide();
+    c->setBackgroundVisible(false);
+    c->setPlotAreaBackgroundVisible(false);
+    c->setDropShadowEnabled(false);
+    c->setAnimationOptions(QChart::NoAnimation);
+
+    QFont labelFont = font();
+    labelFont.setPointSize(8);
+    const QPen axisPen(m_style.axisLine, 1);
+    const QPen gridPen(m_style.grid, 1);
+
+    m_axisX = new QCategoryAxis(this);
+    m_axisX->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    m_axisY = new QValueAxis(this);
+    for (QAbstractAxis *axis :
+         {static_cast<QAbstractAxis *>(m_axisX), static_cast<QAbstractAxis *>(m_axisY)}) {
+        axis->setTitleText({});
+        axis->setLabelsFont(labelFont);
+        axis->setLabelsBrush(m_style.labels);
+        axis->setLinePen(axisPen);
+        axis->setGridLinePen(gridPen);
+        axis->setMinorGridLineVisible(false);
+    }
+    c->addAxis(m_axisX, Qt::AlignBottom);
+    c->addAxis(m_axisY, Qt::AlignLeft);
+
+    for (size_t k = 0; k < m_series.size(); ++k) {
+        auto *series = new QLineSeries(this);
+        series->setName(QStringLiteral("V%1").arg(k + 1, 2, 10, QLatin1Char('0')));
+        series->setPen(QPen(m_style.series[k], m_style.penWidth));
+        c->addSeries(series);
+        series->attachAxis(m_axisX);
+        series->attachAxis(m_axisY);
+        m_series[k] = series;
+    }
+    // The plot's width is known only once the chart is laid out.
+    connect(c, &QChart::plotAreaChanged, this, [this] { followPlotWidth(); });
+    rebuild();
+}
 
 void GrafChart::setData(const GrafData &table)
 {
     m_data = table;
     m_recordCount = table.slotCount();
+    rebuild();
 }
 
 void GrafChart::setRecordCount(int count)
 {
+    count = std::max(count, 0);
+    if (count == m_recordCount)
+        return;
     m_recordCount = count;
+    rebuild();
+}
+
+void GrafChart::rebuild()
+{
+    m_rebuilding = true;
+    const int shown = std::min(m_recordCount, m_data.slotCount());
+    double low = std::numeric_limits<double>::max();
+    double high = std::numeric_limits<double>::lowest();
+    const int valueColumns = std::min(int(m_series.size()), std::max(m_data.columnCount() - 1, 0));
+    std::array<QList<QPointF>, 4> points;
+    for (int k = 0; k < valueColumns; ++k) {
+        points[size_t(k)].reserve(shown);
+        for (int r = 0; r < shown; ++r) {
+            // Empty cells (the last slot, a value that was not a number) are
+            // left out of the line.
+            const QVariant &cell = m_data.cell(r, k + 1);
+            if (cell.typeId() != QMetaType::Double)
+                continue;
+            const double v = cell.toDouble();
+            low = std::min(low, v);
+            high = std::max(high, v);
+            points[size_t(k)].append(QPointF(r, v));
+        }
+    }
+
+    // Every change of an axis makes each series lay out its whole line again;
+    // the axes change while the series are empty, and each series gets its
+    // points once at the end.
+    for (QLineSeries *series : m_series)
+        if (series->count() > 0)
+            series->clear();
+    const AxisTicks::Range values =
+        low <= high ? AxisTicks::niceRange(low, high) : AxisTicks::niceRange(0, 1);
+    m_axisY->setTickCount(values.ticks);
+    m_axisY->setRange(values.min, values.max);
+    m_axisX->setRange(0, std::max(shown - 1, 1));
+    m_labelRoom = labelRoom();
+    updateTimeLabels();
+    m_thinColumns = thinColumns();
+    for (size_t k = 0; k < m_series.size(); ++k) // one call each: point by point is quadratic
+        m_series[k]->replace(LineThinning::thin(points[k], m_thinColumns));
+    m_rebuilding = false;
+}
+
+int GrafChart::thinColumns() const
+{
+    // A little more than the plot's pixel columns, in steps, so that a small
+    // change of the layout does not rebuild the lines; never so few that a
+    // chart not yet laid out would lose detail.
+    const int pixels = int(plotWidth());
+    return std::max((pixels + 255) / 256 * 256, 512);
+}
+
+qreal GrafChart::plotWidth() const
+{
+    return chart()->plotArea().width() > 0 ? chart()->plotArea().width() : qreal(width() - 80);
+}
+
+int GrafChart::labelRoom() const
+{
+    const QFontMetrics metrics(m_axisX->labelsFont());
+    // The widest usual label plus room on both sides.
+    const int labelWidth = metrics.horizontalAdvance(QStringLiteral("00:00")) * 2;
+    return std::max(int(plotWidth() / labelWidth), 1);
+}
+
+void GrafChart::updateTimeLabels()
+{
+    if (m_updatingLabels)
+        return;
+    m_updatingLabels = true;
+    for (const QString &label : m_axisX->categoriesLabels())
+        m_axisX->remove(label);
+    m_axisX->setStartValue(-1);
+
+    const int shown = std::min(m_recordCount, m_data.slotCount());
+    QList<int> minutes(shown);
+    for (int r = 0; r < shown; ++r)
+        minutes[r] = AxisTicks::minuteOfDay(m_data.cell(r, 0).toString());
+    // The axis takes each text once; a time that comes again (a file of
+    // several days) is told apart by zero-width spaces, which draw nothing.
+    QHash<QString, int> seen;
+    for (int r : AxisTicks::labelled(minutes, m_labelRoom)) {
+        QString text = m_data.cell(r, 0).toString();
+        if (text.isEmpty())
+            continue;
+        const int before = seen[text]++;
+        text += QString(before, QChar(0x200B));
+        m_axisX->append(text, r);
+    }
+    m_updatingLabels = false;
+}
+
+void GrafChart::resizeEvent(QResizeEvent *event)
+{
+    QChartView::resizeEvent(event);
+    followPlotWidth();
+}
+
+void GrafChart::followPlotWidth()
+{
+    if (m_rebuilding)
+        return;
+    if (thinColumns() != m_thinColumns) {
+        rebuild();
+        return;
+    }
+    const int room = labelRoom();
+    if (room != m_labelRoom) {
+        m_labelRoom = room;
+        updateTimeLabels();
+    }
 }

@@ -6,6 +6,10 @@
 #include <QColor>
 #include <array>
 
+class QCategoryAxis;
+class QLineSeries;
+class QValueAxis;
+
 // A chart of a graph table: the value columns as four line series, one point
 // per record, labelled along the bottom with the time texts of column 0.
 // The screen chart and the print page's chart differ only in their style.
@@ -35,8 +39,30 @@ public:
     int recordCount() const { return m_recordCount; }
     void setRecordCount(int count);
 
+    // What is drawn, for the windows that show it and for tests.
+    QLineSeries *lineSeries(int index) const { return m_series[size_t(index)]; }
+    QCategoryAxis *timeAxis() const { return m_axisX; }
+    QValueAxis *valueAxis() const { return m_axisY; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void rebuild();
+    void updateTimeLabels();
+    qreal plotWidth() const;
+    int labelRoom() const;
+    int thinColumns() const;
+    void followPlotWidth();
+
     Style m_style;
     GrafData m_data;
     int m_recordCount = 0;
+    std::array<QLineSeries *, 4> m_series{};
+    QCategoryAxis *m_axisX = nullptr;
+    QValueAxis *m_axisY = nullptr;
+    int m_labelRoom = 0;   // the label count the time axis was last laid out for
+    int m_thinColumns = 0; // the columns the lines were last thinned for
+    bool m_updatingLabels = false;
+    bool m_rebuilding = false;
 };

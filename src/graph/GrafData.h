@@ -10,8 +10,9 @@ class GrafData
 {
 public:
     GrafData() = default;
-    GrafData(int slots, int columns)
-        : m_slots(slots), m_columns(columns), m_cells(qsizetype(slots) * columns)
+    // ("slots" is a word Qt keeps for itself, hence slotTotal.)
+    GrafData(int slotTotal, int columns)
+        : m_slots(slotTotal), m_columns(columns), m_cells(qsizetype(slotTotal) * columns)
     {
     }
 
@@ -23,6 +24,13 @@ public:
     void setCell(int r, int c, QVariant value)
     {
         m_cells[qsizetype(r) * m_columns + c] = std::move(value);
+    }
+
+    // Keeps the first `slotTotal` record slots (or adds empty ones).
+    void resizeSlots(int slotTotal)
+    {
+        m_slots = slotTotal;
+        m_cells.resize(qsizetype(slotTotal) * m_columns);
     }
 
     friend bool operator==(const GrafData &, const GrafData &) = default;

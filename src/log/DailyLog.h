@@ -5,26 +5,49 @@
 #include <QDateTime>
 #include <QString>
 #include <array>
+#include <deque>
 
 // Appends each complete reading to the day's log file, one quoted record per
-// line, in the log folder beside the executable.
+// line, in the log folder beside the executable. A reading that cannot reach
+// the disk (folder not creatable, disk full, file locked) is kept in memory and
+// written, in order and to its own day's file, at the next write that succeeds.
 class DailyLog
 {
 public:
     struct Result
     {
-        QString folder;   // the log folder with a trailing separator
-        QString filePath; // the day's file of this record
+        QString folder;       // the log folder with a trailing separator
+        QString filePath;     // the day's file of this record
         bool written = false; // this record (and every kept one) is on disk
         QString error;        // the system's reason when it is not
         int kept = 0;         // records waiting in memory for the next write
         qint64 dropped = 0;   // records lost because too many were waiting
     };
 
+    // Readings kept while the disk refuses them; past this the oldest go first.
+    static constexpr int MaxKept = 10000;
+
     explicit DailyLog(AppPaths paths);
 
     Result WriteLog(const std::array<float, 4> &temp, const QDateTime &now);
 
+    // One log line: "hh:mm" quoted, then the four values, then CR LF.
+    static QByteArray recordLine(const std::array<float, 4> &temp, const QDateTime &when);
+    // The file of the given day in the log folder: "yymmdd.txt".
+    QString filePathFor(const QDateTime &when) const;
+
 private:
+    struct Reading
+    {
+        QDateTime when;
+        std::array<float, 4> temp{};
+    };
+
+    // Writes the kept readings from the oldest on; stops at the first failure
+    // and leaves that reading and all later ones kept. Empty when all went.
+    QString writeKept();
+
     AppPaths m_paths;
+    std::deque<Reading> m_kept;
+    qint64 m_dropped = 0;
 };

@@ -1,0 +1,129 @@
+#include "AxisTicks.h"
+
+#include <algorithm>
+#include <cmath>
+
+int AxisTicks::minuteOfDay(QStringView text)
+{
+    text = text.trimmed();
+    const qsizetype colon = text.indexOf(QLatin1Char(':'));
+    if (colon < 1 || colon > 2 || text.size() != colon + 3)
+        return -1;
+    int hours = 0;
+    for (qsizetype i = 0; i < colon; ++i) {
+        if (!text[i].isDigit())
+            return -1;
+        hours = hours * 10 + text[i].digitValue();
+    }
+    if (!text[colon + 1].isDigit() || !text[colon + 2].isDigit())
+        return -1;
+    const int minutes = text[colon + 1].digitValue() * 10 + text[colon + 2].digitValue();
+    if (hours > 23 || minutes > 59)
+        return -1;
+    return hours * 60 + minutes;
+}
+
+QList<int> AxisTicks::labelled(const QList<int> &minutes, int maxLabels)
+{
+    maxLabels = std::max(maxLabels, 1);
+    const int n = int(minutes.size());
+    QList<int> out;
+    if (n == 0)
+        return out;
+
+    // Records where the time enters a new step of `step` minutes; the first
+    // record counts only when it sits on a step itself.
+    auto crossings = [&](int step, QList<int> *into) {
+        int count = 0;
+        int previous = -1;
+        for (int r = 0; r < n; ++r) {
+            const int m = minutes[r];
+            if (m < 0)
+                continue;
+            const bool cross = previous < 0 ? m % step == 0 : m / step != previous / step;
+            previous = m;
+            if (!cross)
+                continue;
+            ++count;
+            if (into)
+                into->append(r);
+        }
+        return count;
+    };
+
+    static constexpr int steps[] = {1, 2, 5, 10, 15, 20, 30, 60, 120, 180, 240, 360, 720, 1440};
+    const bool anyTime = std::any_of(minutes.begin(), minutes.end(), [](int m) { return m >= 0; });
+    QList<int> candidates;
+    if (anyTime) {
+        for (int step : steps) {
+            const int count = crossings(step, nullptr);
+            if (count > 0 && count <= maxLabels) {
+                crossings(step, &candidates);
+                break;
+            }
+        }
+    }
+    if (candidates.isEmpty()) {
+        const int s = stride(n, maxLabels);
+        for (int r = 0; r < n; r += s)
+            candidates.append(r);
+    }
+
+    // Labels stand at least records / maxLabels apart: maxLabels of them fit.
+    for (int r : candidates) {
+        if (!out.isEmpty() && qint64(r - out.back()) * maxLabels < n)
+            continue;
+        out.append(r);
+    }
+    return out;
+}
+
+int AxisTicks::stride(int records, int maxLabels)
+{
+    maxLabels = std::max(maxLabels, 1);
+    if (records <= maxLabels)
+        return 1;
+    // Labels sit on records 0, s, 2s ...: ceil(records / s) of them.
+    auto fits = [&](long long s) { return (records + s - 1) / s <= maxLabels; };
+    static constexpr int round[] = {1,  2,  3,   5,   6,   10,  12,  15,  20,  30,
+                                    60, 90, 120, 180, 240, 300, 360, 480, 600, 720};
+    for (int s : round)
+        if (fits(s))
+            return s;
+    long long s = 720;
+    while (!fits(s))
+        s += 720;
+    return int(s);
+}
+
+namespace {
+// 1, 2, 5 or 10 times the power of ten at or below x: rounded up, or to the
+// nearest of them.
+double roundStep(double x, bool up)
+{
+    const double power = std::pow(10.0, std::floor(std::log10(x)));
+    const double q = x / power;
+    double r = 10;
+    if (up)
+        r = q <= 1 ? 1 : q <= 2 ? 2 : q <= 5 ? 5 : 10;
+    else
+        r = q < 1.5 ? 1 : q < 3 ? 2 : q < 7 ? 5 : 10;
+    return r * power;
+}
+} // namespace
+
+AxisTicks::Range AxisTicks::niceRange(double low, double high, int ticks)
+{
+    if (!(low < high) || !std::isfinite(high - low)) {
+        const double mid = std::isfinite(low) ? low : 0;
+        low = mid - 1;
+        high = mid + 1;
+    }
+    ticks = std::max(ticks, 2);
+    const double step = roundStep(roundStep(high - low, true) / (ticks - 1), false);
+    Range range;
+    range.min = std::floor(low / step) * step;
+    range.max = std::ceil(high / step) * step;
+    range.ticks = int(std::lround((range.max - range.min) / step)) + 1;
+    return range;
+}

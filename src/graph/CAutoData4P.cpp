@@ -1,0 +1,242 @@
+#include "CAutoData4P.h"
+
+#include "FileText.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+QByteArrayView trimmed(QByteArrayView v)
+{
+    qsizetype b = 0;
+    qsizetype e = v.size();
+    while (b < e && isBlank(v[b]))
+        ++b;
+    while (e > b && isBlank(v[e - 1]))
+        --e;
+    return v.sliced(b, e - b);
+}
+
+// Splits one line (without its LF) into fields, the quotes taken off quoted
+// ones. A quoted field runs to its closing quote, commas included, but never
+// past the end of its line: one stray quote cannot swallow the rest of a file.
+// Gives the number of fields in the line; only the first `wanted` are stored.
+int splitFields(QByteArrayView line, QByteArrayView *fields, int wanted)
+{
+    const char *p = line.data();
+    const char *const end = p + line.size();
+    int count = 0;
+    while (true) {
+        while (p < end && isBlank(*p))
+            ++p;
+        QByteArrayView field;
+        const char *comma = nullptr;
+        if (p < end && *p == '"') {
+            const char *open = p + 1;
+            const char *close =
+                static_cast<const char *>(std::memchr(open, '"', size_t(end - open)));
+            if (!close)
+                close = end;
+            field = QByteArrayView(open, close - open);
+            const char *after = close < end ? close + 1 : end;
+            comma = static_cast<const char *>(std::memchr(after, ',', size_t(end - after)));
+        } else {
+            comma = static_cast<const char *>(std::memchr(p, ',', size_t(end - p)));
+            field = trimmed(QByteArrayView(p, (comma ? comma : end) - p));
+        }
+        if (count < wanted)
+            fields[count] = field;
+        ++count;
+        if (!comma)
+            return count;
+        p = comma + 1;
+    }
+}
+
+bool isAscii(QByteArrayView v)
+{
+    for (char c : v)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+QString toText(QByteArrayView v)
+{
+    return isAscii(v) ? QString::fromLatin1(v) : FileText::decode(v.toByteArray());
+}
+
+} // namespace
+
+bool CAutoData4P::isTimeText(QByteArrayView field)
+{
+    field = trimmed(field);
+    const qsizetype colon = field.indexOf(':');
+    if (colon < 1 || colon > 2 || field.size() != colon + 3)
+        return false;
+    for (qsizetype i = 0; i < field.size(); ++i)
+        if (i != colon && (field[i] < '0' || field[i] > '9'))
+            return false;
+    const int hours = colon == 1 ? field[0] - '0' : (field[0] - '0') * 10 + (field[1] - '0');
+    const int minutes = (field[colon + 1] - '0') * 10 + (field[colon + 2] - '0');
+    return hours < 24 && minutes < 60;
+}
+
+std::optional<double> CAutoData4P::parseNumber(QByteArrayView field)
+{
+    field = trimmed(field);
+    if (field.isEmpty())
+        return std::nullopt;
+    const char *b = field.data();
+    const char *e = b + field.size();
+    const bool minus = *b == '-';
+    if (*b == '+' || *b == '-')
+        ++b;
+    // from_chars reads no sign of its own here and no "inf"/"nan" text is let
+    // through: only digits or a point may start the number.
+    if (b == e || !((*b >= '0' && *b <= '9') || *b == '.'))
+        return std::nullopt;
+    double value = 0;
+    auto [ptr, ec] = std::from_chars(b, e, value);
+    if (ptr != e && ec == std::errc() && (*ptr == 'D' || *ptr == 'd')) {
+        // The old files may write the exponent with a D.
+        char buffer[64];
+        if (e - b >= qsizetype(sizeof buffer))
+            return std::nullopt;
+        std::memcpy(buffer, b, size_t(e - b));
+        buffer[ptr - b] = 'E';
+        auto [p2, ec2] = std::from_chars(buffer, buffer + (e - b), value);
+        ptr = b + (p2 - buffer);
+        ec = ec2;
+    }
+    if (ec != std::errc() || ptr != e || !std::isfinite(value))
+        return std::nullopt;
+    return minus ? -value : value;
+}
+
+CAutoData4P::Result CAutoData4P::GetGraf1(const QString &path, const GrafData &previous) const
+{
+    Result result;
+    result.table = previous;
+    QFile file(path);
+    if (!file.exists()) {
+        result.error = LogTableError{LogTableError::Kind::Missing, 0, path, {}};
+        return result;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.error = LogTableError{LogTableError::Kind::Unreadable, 0, path, file.errorString()};
+        return result;
+    }
+    if (file.size() > MaxFileBytes) {
+        result.error = LogTableError{LogTableError::Kind::TooLarge, 0, path,
+                                     QStringLiteral("%1 bytes").arg(file.size())};
+        return result;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        result.error = LogTableError{LogTableError::Kind::Unreadable, 0, path, file.errorString()};
+        return result;
+    }
+    file.close();
+    return fromBytes(bytes, previous, path);
+}
+
+CAutoData4P::Result CAutoData4P::fromBytes(QByteArrayView bytes, const GrafData &previous,
+                                           const QString &path) const
+{
+    Result result;
+    result.table = previous;
+    const int columns = m_lastColumn + 1;
+    auto lineOf = [&](const char *at) { return int(std::count(bytes.data(), at, '\n')) + 1; };
+
+    const char *data = bytes.data();
+    const char *const end = data + bytes.size();
+    if (const void *nul = std::memchr(data, '\0', size_t(bytes.size()))) {
+        result.error = LogTableError{
+            LogTableError::Kind::NotText, lineOf(static_cast<const char *>(nul)), path, {}};
+        return result;
+    }
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        data += 3;
+
+    // Every line may be a record: enough slots for all, cut down at the end.
+    const qint64 lines = std::count(data, end, '\n') + 1;
+    if (lines >= std::numeric_limits<int>::max() / columns) {
+        result.error = LogTableError{LogTableError::Kind::TooLarge, 0, path,
+                                     QStringLiteral("%1 lines").arg(lines)};
+        return result;
+    }
+    GrafData table(int(lines) + 1, columns);
+
+    QByteArrayView fields[64];
+    const int wanted = std::min(columns, int(std::size(fields)));
+    int lineNumber = 0;
+    int firstRecordLine = 0;
+    bool firstLine = true;
+    int n = 0;
+    bool anyNumber = false;
+    QByteArrayView lastTime;
+    QString lastTimeText;
+
+    for (const char *p = data; p < end;) {
+        const char *lf = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
+        const char *lineEnd = lf ? lf : end;
+        const QByteArrayView line(p, lineEnd - p);
+        p = lf ? lf + 1 : end;
+        ++lineNumber;
+        if (trimmed(line).isEmpty())
+            continue;
+
+        const int count = splitFields(line, fields, wanted);
+        if (firstLine) {
+            firstLine = false;
+            if (count < columns) {
+                result.error = LogTableError{
+                    LogTableError::Kind::ShortFirstLine, lineNumber, path,
+                    QStringLiteral("%1 field(s) where a record has %2").arg(count).arg(columns)};
+                return result;
+            }
+            if (!isTimeText(fields[0]))
+                continue; // column names
+        }
+        if (n == 0)
+            firstRecordLine = lineNumber;
+
+        // Times repeat for every record of a minute: share one text.
+        if (fields[0] != lastTime) {
+            lastTime = fields[0];
+            lastTimeText = toText(fields[0]);
+        }
+        table.setCell(n, 0, lastTimeText);
+        const int present = std::min(count, wanted);
+        for (int c = 1; c < present; ++c) {
+            if (const auto value = parseNumber(fields[c])) {
+                table.setCell(n, c, *value);
+                anyNumber = true;
+            }
+        }
+        ++n;
+    }
+
+    if (n == 0)
+        return result;
+    if (!anyNumber && columns > 1) {
+        result.error = LogTableError{LogTableError::Kind::NoReadings, firstRecordLine, path, {}};
+        return result;
+    }
+    table.resizeSlots(n + 1);
+    result.table = std::move(table);
+    result.records = n;
+    return result;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "GrafData.h"
+#include "LogTableError.h"
+
+#include <QByteArrayView>
+#include <QString>
+#include <optional>
+
+// Turns one log file into the graph table: column 0 the time text of each
+// record, columns 1..LastColumn its values, one record slot per record plus an
+// empty one at the end.
+//
+// The files come from the daily log and from earlier installations: CR LF or
+// LF line ends, quoted or unquoted fields, numbers such as 23.5, .5, -4, 1E-3.
+// The first line is taken as column names only when it does not read as a
+// record (its first field a time of day, "14:05" or "9:05"); the daily log
+// writes no column names, so its first reading of a day is record 0.
+// A value field that is not a number (or is empty) gives an empty cell, which
+// the chart leaves out of its line; the rest of the record still counts.
+class CAutoData4P
+{
+public:
+    struct Result
+    {
+        GrafData table;                     // the new table, or the previous one
+        int records = 0;                    // records read (N); 0 keeps the previous table
+        std::optional<LogTableError> error; // set when the file is not a usable log
+    };
+
+    explicit CAutoData4P(int lastColumn = 4) : m_lastColumn(lastColumn) {}
+
+    // Reads the file at `path`. A file without a record gives `previous` back;
+    // a failure leaves `previous` in the result as it was.
+    Result GetGraf1(const QString &path, const GrafData &previous) const;
+
+    // The same over the bytes of a file; `path` only names it in errors.
+    Result fromBytes(QByteArrayView bytes, const GrafData &previous,
+                     const QString &path = {}) const;
+
+    // Whether a field reads as the time of a record: h:mm or hh:mm.
+    static bool isTimeText(QByteArrayView field);
+    // An invariant number as the old files hold them: 23.5, .5, -4, +3, 1E-3,
+    // 1D3, blanks around; nothing else (no text, no inf or nan).
+    static std::optional<double> parseNumber(QByteArrayView field);
+
+    // Files beyond this many bytes are refused rather than charted.
+    static constexpr qint64 MaxFileBytes = qint64(1) << 30;
+
+private:
+    int m_lastColumn = 4;
+};

@@ -1,0 +1,112 @@
+#include "AxisTicks.h"
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(AxisTicksStride, RoundStepsThatKeepLabelsApart)
+{
+    struct Case
+    {
+        int records;
+        int maxLabels;
+        int stride;
+    };
+    const Case cases[] = {
+        {0, 20, 1},      {20, 20, 1},    {21, 20, 2},        {280, 20, 15},
+        {4800, 20, 240}, {4800, 7, 720}, {100000, 20, 5040}, {10, 0, 10},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(AxisTicks::stride(c.records, c.maxLabels), c.stride)
+            << c.records << " records, " << c.maxLabels << " labels";
+
+    // Whatever the size, the labels fit.
+    for (int records : {1, 7, 59, 61, 288, 1440, 4801, 8640, 86400, 1000000})
+        for (int room : {1, 2, 5, 13, 40}) {
+            const int s = AxisTicks::stride(records, room);
+            EXPECT_LE((records + s - 1) / s, room) << records << " " << room;
+        }
+}
+
+// Minutes of day of n records `every` seconds apart from hh:mm.
+QList<int> times(int n, int every, int hh, int mm)
+{
+    QList<int> out;
+    for (int r = 0; r < n; ++r)
+        out << (hh * 60 + mm + r * every / 60) % 1440;
+    return out;
+}
+
+TEST(AxisTicksLabelled, LabelsFallOnRoundTimesAndKeepApart)
+{
+    struct Case
+    {
+        const char *what;
+        QList<int> minutes;
+        int room;
+        QList<int> expected;
+    };
+    QList<int> gap = times(10, 60, 8, 0);  // 08:00..08:09
+    gap += times(10, 60, 12, 0);           // then 12:00..12:09 after a pause
+    QList<int> mixed = {-1, -1, 600, 601}; // texts that are not times, then 10:00, 10:01
+    const Case cases[] = {
+        {"10 s day from 08:00: hourly",
+         times(4800, 10, 8, 0),
+         20,
+         {0, 360, 720, 1080, 1440, 1800, 2160, 2520, 2880, 3240, 3600, 3960, 4320, 4680}},
+        {"300 s day from midnight: two-hourly",
+         times(280, 300, 0, 0),
+         20,
+         {0, 24, 48, 72, 96, 120, 144, 168, 192, 216, 240, 264}},
+        {"a start off the step gets no label", times(6, 60, 8, 3), 2, {2}},
+        {"crossing midnight", times(4, 300, 23, 50), 4, {0, 1, 2, 3}},
+        {"a pause cannot crowd two labels", gap, 2, {0, 10}},
+        {"no time at all: every stride records", {-1, -1, -1, -1, -1}, 2, {0, 3}},
+        {"times among other texts", mixed, 4, {2, 3}},
+        {"nothing shown", {}, 5, {}},
+    };
+    for (const Case &c : cases) {
+        const QList<int> got = AxisTicks::labelled(c.minutes, c.room);
+        EXPECT_EQ(got, c.expected) << c.what;
+        EXPECT_LE(got.size(), c.room) << c.what;
+    }
+}
+
+TEST(AxisTicksNiceRange, RoundEndsAroundTheData)
+{
+    struct Case
+    {
+        double low, high;
+        double min, max;
+        int ticks;
+    };
+    const Case cases[] = {
+        {2.1, 57.3, 0, 60, 4},
+        {21.5, 25, 21, 25, 5},
+        {-4.2, 3.9, -6, 4, 6},
+        {0, 1, 0, 1, 6},
+        {22, 22, 21, 23, 5},
+        {1e-3, 3.4e38, 0, 4e38, 5},
+        {-273.15, -200, -280, -200, 5},
+    };
+    for (const Case &c : cases) {
+        const AxisTicks::Range r = AxisTicks::niceRange(c.low, c.high);
+        EXPECT_DOUBLE_EQ(r.min, c.min) << c.low << " " << c.high;
+        EXPECT_DOUBLE_EQ(r.max, c.max) << c.low << " " << c.high;
+        EXPECT_EQ(r.ticks, c.ticks) << c.low << " " << c.high;
+    }
+}
+
+TEST(AxisTicksLabelled, MinuteOfDay)
+{
+    const std::pair<const char *, int> cases[] = {
+        {"00:00", 0},     {"14:05", 845}, {"9:05", 545},    {"23:59", 1439},
+        {" 08:00 ", 480}, {"24:00", -1},  {"12:60", -1},    {"1:5", -1},
+        {"r3", -1},       {"", -1},       {"14:05:10", -1},
+    };
+    for (const auto &[text, minute] : cases)
+        EXPECT_EQ(AxisTicks::minuteOfDay(QString::fromLatin1(text)), minute) << text;
+}
+
+} // namespace

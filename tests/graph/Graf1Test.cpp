@@ -1,0 +1,214 @@
+#include "Graf1.h"
+#include "AppContext.h"
+#include "DailyLog.h"
+#include "GrafChart.h"
+#include "ImmediateWaiter.h"
+#include "ManualClock.h"
+#include "QtPrinters.h"
+#include "ScriptedMessageBoxes.h"
+#include "TempProgramFolder.h"
+
+#include <QCategoryAxis>
+#include <QDir>
+#include <QLineSeries>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QValueAxis>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString fixture(const char *name)
+{
+    return QDir(QStringLiteral(QN_GRAPH_FIXTURES)).filePath(QLatin1String(name));
+}
+
+QList<qreal> ys(const QLineSeries *series)
+{
+    QList<qreal> out;
+    for (const QPointF &p : series->points())
+        out << p.y();
+    return out;
+}
+
+class Graf1Test : public ::testing::Test
+{
+protected:
+    // A day file of n records "hh:mm" one minute apart from 08:00, values r.
+    QString writeDay(int n)
+    {
+        DailyLog log(m_folder.paths());
+        QString path;
+        for (int r = 0; r < n; ++r)
+            path = log.WriteLog({float(r), float(r), float(r), float(r)},
+                                QDateTime(QDate(2024, 12, 3), QTime(8, 0)).addSecs(60 * r))
+                       .filePath;
+        return path;
+    }
+
+    TempProgramFolder m_folder;
+    ManualClock m_clock;
+    ImmediateWaiter m_waiter;
+    ScriptedMessageBoxes m_boxes;
+    AppContext m_context{m_folder.paths(), m_clock, m_waiter, m_boxes, {}};
+    Graf1 m_graf{m_context};
+    QSignalSpy m_tables{&m_graf, &Graf1::printTableChanged};
+    QSignalSpy m_files{&m_graf, &Graf1::printFileChanged};
+};
+
+TEST_F(Graf1Test, TwoReadingsOfANewDayAreBothCharted)
+{
+    DailyLog log(m_folder.paths());
+    const QDateTime at(QDate(2024, 12, 3), QTime(0, 5));
+    for (const auto &[temp, when] :
+         {std::pair{std::array<float, 4>{21.5f, 22, 23, 24}, at},
+          std::pair{std::array<float, 4>{21.75f, 22, 23, 25}, at.addSecs(300)}}) {
+        const DailyLog::Result written = log.WriteLog(temp, when);
+        m_graf.setLogFolder(written.folder);
+        m_graf.setCurrentFile(written.filePath);
+        m_graf.refreshCurrentFile();
+    }
+
+    const GrafChart &chart = m_graf.chtGraf1();
+    EXPECT_EQ(m_graf.LoadedRecords(), 3);
+    EXPECT_EQ(chart.recordCount(), 3);
+    EXPECT_EQ(ys(chart.lineSeries(0)), QList<qreal>({21.5, 21.75}));
+    EXPECT_EQ(ys(chart.lineSeries(3)), QList<qreal>({24, 25}));
+    EXPECT_EQ(chart.timeAxis()->categoriesLabels(), QStringList({"00:05", "00:10"}));
+    EXPECT_LE(chart.valueAxis()->min(), 21.5);
+    EXPECT_GE(chart.valueAxis()->max(), 25);
+    EXPECT_TRUE(m_graf.message().isEmpty());
+
+    // Each refresh hands the print page the very table of the screen chart.
+    ASSERT_EQ(m_tables.size(), 2);
+    EXPECT_EQ(m_tables.last().at(0).value<GrafData>(), m_graf.table());
+    EXPECT_EQ(m_tables.last().at(1).toInt(), 3);
+    ASSERT_EQ(m_files.size(), 2);
+    EXPECT_EQ(m_files.last().at(0).toString(),
+              m_folder.file(QStringLiteral("quenovarsLog/241203.txt")));
+}
+
+TEST_F(Graf1Test, ViewSavedStartsInTheLogFolderAndCancelChangesNothing)
+{
+    QStringList asked;
+    QString answer;
+    m_graf.setFileChooser([&](const QString &start) {
+        asked << start;
+        return answer;
+    });
+
+    // Before the first record there is no log folder yet.
+    m_graf.viewSaved();
+    EXPECT_EQ(asked, QStringList({QString()}));
+    EXPECT_EQ(m_tables.size(), 0);
+    EXPECT_EQ(m_graf.currentFile(), QStringLiteral("4"));
+
+    m_graf.setLogFolder(QStringLiteral("/logs/"));
+    answer = fixture("three-lines.txt");
+    m_graf.viewSaved();
+    EXPECT_EQ(asked.last(), QStringLiteral("/logs/"));
+    EXPECT_EQ(m_graf.currentFile(), answer);
+    EXPECT_EQ(m_graf.LoadedRecords(), 4);
+    EXPECT_EQ(ys(m_graf.chtGraf1().lineSeries(0)), QList<qreal>({23.5, 23.75, 24}));
+    ASSERT_EQ(m_files.size(), 1);
+    EXPECT_EQ(m_files.last().at(0).toString(), answer);
+
+    answer.clear();
+    m_graf.viewSaved();
+    EXPECT_EQ(m_graf.currentFile(), fixture("three-lines.txt"));
+    EXPECT_EQ(m_tables.size(), 1);
+}
+
+TEST_F(Graf1Test, AFileThatIsNotALogIsNamedAndTheChartStays)
+{
+    const QString day = writeDay(5);
+    m_graf.setCurrentFile(day);
+    m_graf.refreshCurrentFile();
+    const GrafData before = m_graf.chtGraf1().data();
+
+    for (const char *name :
+         {"settings-file.txt", "table-without-numbers.txt", "no-such-file.txt"}) {
+        m_graf.setFileChooser([&](const QString &) { return fixture(name); });
+        m_graf.viewSaved();
+        EXPECT_TRUE(m_graf.message().contains(QDir::toNativeSeparators(fixture(name))))
+            << qPrintable(m_graf.message());
+        EXPECT_EQ(m_graf.chtGraf1().data(), before) << name;
+        EXPECT_EQ(m_graf.currentFile(), day) << name;
+        EXPECT_EQ(m_graf.LoadedRecords(), 6) << name;
+    }
+    EXPECT_EQ(m_tables.size(), 1);
+    EXPECT_TRUE(m_boxes.asked().isEmpty());
+
+    // The next good load clears the message.
+    m_graf.refreshCurrentFile();
+    EXPECT_TRUE(m_graf.message().isEmpty());
+}
+
+TEST_F(Graf1Test, TheScrollBarShowsAWindowAtEveryPosition)
+{
+    QScrollBar &hs = m_graf.HScroll1();
+    QScrollBar &vs = m_graf.VScroll1();
+    EXPECT_EQ(vs.value(), 3);
+
+    // Before any load the chart stays empty; the bar's maximum is still set.
+    hs.setValue(5);
+    EXPECT_EQ(hs.maximum(), 0);
+    EXPECT_TRUE(m_graf.chtGraf1().data().isEmpty());
+
+    m_graf.setCurrentFile(writeDay(10));
+    m_graf.refreshCurrentFile();
+    EXPECT_EQ(m_graf.chtGraf1().recordCount(), 11); // the whole file until the bar moves
+    EXPECT_EQ(hs.maximum(), 8);                     // and the bar spans it at once
+
+    struct Step
+    {
+        int vs;
+        int hs;
+        QList<qreal> shown;
+    };
+    const Step steps[] = {
+        {3, 2, {2, 3, 4}},
+        {3, 8, {8, 9}}, // the right end: the last records and the empty slot
+        {5, 6, {6, 7, 8, 9}},
+        {5, 0, {0, 1, 2, 3, 4}},
+    };
+    for (const Step &step : steps) {
+        vs.setValue(step.vs); // takes effect at the next move of the bar
+        hs.setValue(step.hs);
+        EXPECT_EQ(hs.maximum(), 11 - step.vs);
+        EXPECT_EQ(m_graf.chtGraf1().recordCount(), step.vs);
+        EXPECT_EQ(ys(m_graf.chtGraf1().lineSeries(2)), step.shown) << step.vs << " " << step.hs;
+    }
+    // The print page always gets the whole file, never a window.
+    EXPECT_EQ(m_tables.last().at(1).toInt(), 11);
+}
+
+TEST(GrafChartLabels, ADayOfTenSecondRecordsGetsReadableTimeLabels)
+{
+    GrafData day(4801, 5);
+    const QDateTime start(QDate(2024, 12, 3), QTime(8, 0));
+    for (int r = 0; r < 4800; ++r) {
+        day.setCell(r, 0, start.addSecs(10 * r).toString(QStringLiteral("HH:mm")));
+        day.setCell(r, 1, double(r % 100));
+    }
+    GrafChart chart(GrafChart::screenStyle());
+    chart.resize(1200, 500);
+    chart.show();
+    chart.setData(day);
+    const QStringList labels = chart.timeAxis()->categoriesLabels();
+    EXPECT_GE(labels.size(), 4);
+    EXPECT_LE(labels.size() * QFontMetrics(chart.timeAxis()->labelsFont())
+                                  .horizontalAdvance(QStringLiteral("00:00 ")),
+              chart.chart()->plotArea().width());
+    EXPECT_EQ(labels.front(), QStringLiteral("08:00"));
+    // Thinned to the plot's width, the line still reaches its extremes.
+    const QList<qreal> line = ys(chart.lineSeries(0));
+    EXPECT_LT(line.size(), 4800);
+    EXPECT_EQ(*std::min_element(line.begin(), line.end()), 0);
+    EXPECT_EQ(*std::max_element(line.begin(), line.end()), 99);
+
+    chart.setRecordCount(3);
+    EXPECT_EQ(chart.lineSeries(0)->count(), 3);
+}
+
+} // namespace
