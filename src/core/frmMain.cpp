@@ -56,11 +56,11 @@ frmMain::frmMain(const AppContext &context, QWidget *parent)
 
     m_printCommands = new PrintCommands(
         m_context, [this]() -> frmAutoPrintGraf1 & { return printPage(); }, this);
-    // Print outcomes go to the panel's status line once it offers one:
-    // connect(m_printCommands, &PrintCommands::printReported, this,
-    //         [this](const QString &text, bool ok) {
-    //             panel1().setStatus(text, ok ? QColor(192, 255, 192) : QColor(255, 128, 128));
-    //         });
+    // Every print outcome, done or failed, goes to the panel's status line.
+    connect(m_printCommands, &PrintCommands::printReported, this,
+            [this](const QString &text, bool ok) {
+                panel1().setStatus(text, ok ? QColor(192, 255, 192) : QColor(255, 128, 128));
+            });
 
     resize(Twips::size(MainWidthTwips, MainHeightTwips, this));
 }

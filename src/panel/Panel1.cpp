@@ -86,7 +86,7 @@ Panel1::Panel1(const AppContext &context, QWidget *parent) : QWidget(parent)
     connect(m_link, &PanelLink::settingsShown, this, &Panel1::showSettings);
     connect(m_link, &PanelLink::editorClosed, m_FrameSet, &QWidget::hide);
     connect(m_link, &PanelLink::logWritten, this, &Panel1::logWritten);
-    showStatus(protocol.status());
+    showStatus(protocol.shownStatus());
 }
 
 void Panel1::buildValueFrames()
@@ -210,6 +210,17 @@ void Panel1::C_SetExit_Click()
     edited.Naziv = m_txtNaziv->text();
     edited.ID = m_txtID->text();
     m_link->SaveClose(edited);
+}
+
+void Panel1::setStatus(const QString &text, const QColor &background, const QString &toolTip)
+{
+    m_link->protocol().reportOutcome(
+        text, {background.red(), background.green(), background.blue()}, toolTip);
+}
+
+QString Panel1::statusText() const
+{
+    return m_lblPoruka->text();
 }
 
 void Panel1::showStatus(const PanelStatus &status)

@@ -3,6 +3,7 @@
 #include "AppContext.h"
 #include "PanelStatus.h"
 
+#include <QColor>
 #include <QString>
 #include <QWidget>
 
@@ -43,6 +44,10 @@ public:
     void C_SetExit_Click();
 
     PanelLink &link() { return *m_link; }
+
+    // lblPoruka: other parts of the program report their outcome here too.
+    void setStatus(const QString &text, const QColor &background, const QString &toolTip = {});
+    QString statusText() const;
 
 signals:
     // A log record was appended (or kept for later): the graph follows the

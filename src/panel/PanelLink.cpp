@@ -90,13 +90,15 @@ void PanelLink::WriteLog()
 {
     const DailyLog::Result result = m_log.WriteLog(m_protocol.Temp, m_context.clock.now());
     emit logWritten(result.folder, result.filePath);
-    if (result.written)
+    if (result.written) {
+        m_protocol.clearLogProblem();
         return;
+    }
     QString text = QStringLiteral("Log not written! ") + result.error;
     if (result.kept > 0)
         text += QStringLiteral(" (%1 kept)").arg(result.kept);
     QString reason = result.filePath + QStringLiteral(": ") + result.error;
     if (result.dropped > 0)
         reason += QStringLiteral("\n%1 earlier records were lost.").arg(result.dropped);
-    m_protocol.reportProblem(text, reason);
+    m_protocol.setLogProblem(text, reason);
 }

@@ -143,6 +143,41 @@ QString PanelProtocol::formatValue(float value)
     return text;
 }
 
+void PanelProtocol::reportOutcome(const QString &text, PanelStatus::Rgb background,
+                                  const QString &reason)
+{
+    setStatus(text, background, reason);
+}
+
+void PanelProtocol::setLogProblem(const QString &text, const QString &reason)
+{
+    m_logProblem = text;
+    m_logProblemReason = reason;
+    emit statusChanged(shownStatus());
+}
+
+void PanelProtocol::clearLogProblem()
+{
+    if (m_logProblem.isEmpty())
+        return;
+    m_logProblem.clear();
+    m_logProblemReason.clear();
+    emit statusChanged(shownStatus());
+}
+
+PanelStatus PanelProtocol::shownStatus() const
+{
+    if (m_logProblem.isEmpty())
+        return m_status;
+    PanelStatus shown;
+    shown.text = m_status.text + QStringLiteral("  |  ") + m_logProblem;
+    shown.background = PanelStatus::PortError;
+    shown.toolTip = m_status.toolTip.isEmpty()
+                        ? m_logProblemReason
+                        : m_status.toolTip + QLatin1Char('\n') + m_logProblemReason;
+    return shown;
+}
+
 void PanelProtocol::setStatus(const QString &text, PanelStatus::Rgb background,
                               const QString &toolTip)
 {
@@ -150,7 +185,7 @@ void PanelProtocol::setStatus(const QString &text, PanelStatus::Rgb background,
     if (next == m_status)
         return;
     m_status = next;
-    emit statusChanged(m_status);
+    emit statusChanged(shownStatus());
 }
 
 void PanelProtocol::setText(const QString &text)

@@ -55,6 +55,18 @@ public:
     void clearPortProblem() { m_portProblem.clear(); }
     // Something the operator must hear about that is not the line's fault.
     void reportProblem(const QString &text, const QString &reason);
+    // Any other outcome the operator should see (a print done or failed).
+    void reportOutcome(const QString &text, PanelStatus::Rgb background, const QString &reason);
+
+    // A log that cannot be written stays on the status line, after whatever
+    // the exchange shows, until a record is written again.
+    void setLogProblem(const QString &text, const QString &reason);
+    void clearLogProblem();
+    bool hasLogProblem() const { return !m_logProblem.isEmpty(); }
+
+    // What the status line shows: the exchange's status, with a pending log
+    // problem added.
+    PanelStatus shownStatus() const;
 
     // The label text for a value: general number format of the running locale.
     static QString formatValue(float value);
@@ -73,5 +85,7 @@ private:
     QPointer<BytePort> m_port;
     PanelStatus m_status;
     QString m_portProblem;
+    QString m_logProblem;
+    QString m_logProblemReason;
     bool m_lineTooLong = false;
 };

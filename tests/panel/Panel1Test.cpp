@@ -199,7 +199,7 @@ TEST_F(PanelWindowTest, RepliesFillTheLabelsAndV04WritesTheLog)
     EXPECT_TRUE(file.readAll().contains("21.5,-1.5,20,4"));
 }
 
-TEST_F(PanelWindowTest, LogThatCannotBeWrittenIsOnTheStatusLine)
+TEST_F(PanelWindowTest, LogThatCannotBeWrittenStaysOnTheStatusLineUntilAWriteSucceeds)
 {
     // A file where the log folder should be.
     m_folder.write(QStringLiteral("quenovarsLog"), "not a folder");
@@ -207,16 +207,27 @@ TEST_F(PanelWindowTest, LogThatCannotBeWrittenIsOnTheStatusLine)
     QSignalSpy logged(&panel, &Panel1::logWritten);
     m_port->feed("V04=4\r");
     EXPECT_EQ(logged.count(), 1);
-    EXPECT_TRUE(text("lblPoruka").startsWith(QStringLiteral("Log not written! ")))
+    EXPECT_TRUE(text("lblPoruka").contains(QStringLiteral("Log not written! ")))
         << qPrintable(text("lblPoruka"));
-    EXPECT_EQ(status().background, (PanelStatus::Rgb{255, 128, 128}));
+
+    // The next exchange does not hide it.
+    panel.SendRequest(1);
+    EXPECT_TRUE(text("lblPoruka").startsWith(QStringLiteral("Comm...")));
+    EXPECT_TRUE(text("lblPoruka").contains(QStringLiteral("Log not written! ")))
+        << qPrintable(text("lblPoruka"));
+    EXPECT_EQ(panel.link().protocol().shownStatus().background, (PanelStatus::Rgb{255, 128, 128}));
 
     // Once the folder can be made, the next reading (and the kept one) goes
     // out and the status is the usual one again.
     ASSERT_TRUE(QFile::remove(m_folder.file("quenovarsLog")));
     m_port->feed("V04=5\r");
     EXPECT_EQ(text("lblPoruka"), QStringLiteral("Waiting for comm..."));
-    EXPECT_EQ(status().background, PanelStatus::Receiving);
+    EXPECT_EQ(panel.link().protocol().shownStatus().background, PanelStatus::Receiving);
+    QFile file(logged.last().at(1).toString());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray records = file.readAll();
+    EXPECT_TRUE(records.contains(",0,0,0,4\r\n") && records.contains(",0,0,0,5\r\n"))
+        << records.constData();
 }
 
 } // namespace

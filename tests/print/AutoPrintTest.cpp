@@ -1,6 +1,7 @@
 #include "AppContext.h"
 #include "ImmediateWaiter.h"
 #include "ManualClock.h"
+#include "Panel1.h"
 #include "PdfPrinterSource.h"
 #include "PrintCommands.h"
 #include "QtPrinters.h"
@@ -99,6 +100,10 @@ TEST(AutoPrintTest, PrintsOnceTheSetTimeIsReachedAndTheMarkIsWhite)
 
         EXPECT_EQ(p.source->made(), c.prints ? 1 : 0);
         EXPECT_TRUE(p.main.isEnabled());
+        // The operator reads the outcome on the panel's status line.
+        EXPECT_EQ(p.main.panel1().statusText().startsWith(QStringLiteral("Graph printed on Office")),
+                  c.prints)
+            << qPrintable(p.main.panel1().statusText());
         frmSettings *dialog = p.main.existingSettingsDialog();
         if (c.mark == Mark::NoDialog && !c.prints) {
             EXPECT_EQ(dialog, nullptr) << "created without need";
