@@ -18,8 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     qint16 i = 0;
     float f = 0;
     for (int n = 0; n < 64; ++n) {
-        const bool ok = n % 3 == 0 ? reader.readInt16(i) : n % 3 == 1 ? reader.readText(s)
-                                                                       : reader.readSingle(f);
+        const bool ok = n % 3 == 0   ? reader.readInt16(i)
+                        : n % 3 == 1 ? reader.readText(s)
+                                     : reader.readSingle(f);
         if (!ok) {
             if (!reader.error() || reader.readText(s))
                 std::abort();

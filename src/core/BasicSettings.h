@@ -16,7 +16,10 @@ struct BasicSettings
     QString Naziv4;
 
     static constexpr qint16 DefaultSTime = 300;
-    static QString defaultLegend() { return QStringLiteral("Legend: V01=RED  V02=BLU  V03=YEL  V04=GRN"); }
+    static QString defaultLegend()
+    {
+        return QStringLiteral("Legend: V01=RED  V02=BLU  V03=YEL  V04=GRN");
+    }
 
     // The defaults taken when the file cannot be read. VremeAutoPrinta is not
     // touched: it keeps whatever value it last received.

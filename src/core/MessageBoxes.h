@@ -6,9 +6,23 @@
 class MessageBoxes
 {
 public:
-    enum class Icon { Exclamation, Question, Critical };
-    enum class Buttons { Ok, YesNo };
-    enum class Answer { Ok, Yes, No };
+    enum class Icon
+    {
+        Exclamation,
+        Question,
+        Critical
+    };
+    enum class Buttons
+    {
+        Ok,
+        YesNo
+    };
+    enum class Answer
+    {
+        Ok,
+        Yes,
+        No
+    };
 
     struct Request
     {

@@ -8,8 +8,8 @@
 namespace {
 double logicalDpi(const QWidget *widget)
 {
-    const QScreen *screen = widget && widget->screen() ? widget->screen()
-                                                        : QGuiApplication::primaryScreen();
+    const QScreen *screen =
+        widget && widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
     return screen ? screen->logicalDotsPerInchX() : 96.0;
 }
 } // namespace

@@ -93,8 +93,8 @@ void frmMain::buildMenus()
     item(settings, "mnuPodesavanjaPanel1", QStringLiteral("Panel1"),
          &frmMain::mnuPodesavanjaPanel1);
     // Only one panel is carried; the other three entries stay disabled.
-    for (const char *name : {"mnuPodesavanjaPanel2", "mnuPodesavanjaPanel3",
-                             "mnuPodesavanjaPanel4"}) {
+    for (const char *name :
+         {"mnuPodesavanjaPanel2", "mnuPodesavanjaPanel3", "mnuPodesavanjaPanel4"}) {
         QAction *action = settings->addAction(QString::fromLatin1(name).right(6));
         action->setObjectName(QLatin1String(name));
     }
@@ -135,12 +135,13 @@ void frmMain::load()
     placeChild(&graf1(), 2060, 0);
     graf1().show();
 
-    for (const char *name : {"mnuPodesavanjaPanel2", "mnuPodesavanjaPanel3",
-                             "mnuPodesavanjaPanel4"})
+    for (const char *name :
+         {"mnuPodesavanjaPanel2", "mnuPodesavanjaPanel3", "mnuPodesavanjaPanel4"})
         menuAction(QLatin1String(name))->setEnabled(false);
 
     // Centred on the screen.
-    if (const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
+    if (const QScreen *screen =
+            this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
         QRect frame = geometry();
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());

@@ -48,11 +48,13 @@ std::vector<Field> readAs(const std::vector<Field> &targets, QuotedRecordReader 
 
 const ReadCase readCases[] = {
     {"quoted commas", "\"a,b\",\"c\"\r\n", {QString("a,b"), QString("c")}},
-    {"CR LF inside a quoted legend", "300,\"23:55\",\"Line one\r\nLine two\"\r\n\"x\"\r\n",
+    {"CR LF inside a quoted legend",
+     "300,\"23:55\",\"Line one\r\nLine two\"\r\n\"x\"\r\n",
      {qint16(300), QString("23:55"), QString("Line one\r\nLine two"), QString("x")}},
-    {"numbers into singles", "300,23.5,-4,.5,0.5\r\n",
-     {float(300), 23.5f, -4.0f, 0.5f, 0.5f}},
-    {"leading blanks skipped", "  300,  \"text\",   -4\r\n", {qint16(300), QString("text"), float(-4)}},
+    {"numbers into singles", "300,23.5,-4,.5,0.5\r\n", {float(300), 23.5f, -4.0f, 0.5f, 0.5f}},
+    {"leading blanks skipped",
+     "  300,  \"text\",   -4\r\n",
+     {qint16(300), QString("text"), float(-4)}},
     {"a line end ends an unquoted field", "1\r\n2\n3\r\n", {qint16(1), qint16(2), qint16(3)}},
     {"exponents", "1E-3,3.4E+38,1D2\r\n", {1e-3f, 3.4e38f, 100.0f}},
     {"unquoted text stays as read", "abc,def\r\n", {QString("abc"), QString("def")}},
@@ -130,17 +132,31 @@ TEST(QuotedRecordWrite, FieldsToLines)
 {
     EXPECT_EQ(QuotedRecordWriter().int16(300).text("23:55").text("Legend").line(),
               QStringLiteral("300,\"23:55\",\"Legend\"\r\n"));
-    EXPECT_EQ(QuotedRecordWriter().text("14:05").single(23.5f).single(24.1f).single(0).single(22.75f).line(),
+    EXPECT_EQ(QuotedRecordWriter()
+                  .text("14:05")
+                  .single(23.5f)
+                  .single(24.1f)
+                  .single(0)
+                  .single(22.75f)
+                  .line(),
               QStringLiteral("\"14:05\",23.5,24.1,0,22.75\r\n"));
-    EXPECT_EQ(QuotedRecordWriter().int16(-4).single(-4).single(1e-3f).single(3.4e38f).single(-0.0f).line(),
+    EXPECT_EQ(QuotedRecordWriter()
+                  .int16(-4)
+                  .single(-4)
+                  .single(1e-3f)
+                  .single(3.4e38f)
+                  .single(-0.0f)
+                  .line(),
               QStringLiteral("-4,-4,0.001,3.4E+38,0\r\n"));
     EXPECT_EQ(QuotedRecordWriter().text("a\r\nb").line(), QStringLiteral("\"a\r\nb\"\r\n"));
 }
 
 TEST(QuotedRecordWrite, EverySingleReadsBackAsWritten)
 {
-    const float values[] = {23.5f, 24.1f, 0.1f, -4.0f, 1e-3f, 3.4e38f, 1.17549435e-38f, 22.75f,
-                            std::numeric_limits<float>::max(), 123456.789f, -0.3f};
+    const float values[] = {23.5f,           24.1f,  0.1f,
+                            -4.0f,           1e-3f,  3.4e38f,
+                            1.17549435e-38f, 22.75f, std::numeric_limits<float>::max(),
+                            123456.789f,     -0.3f};
     for (float v : values) {
         const QString line = QuotedRecordWriter().single(v).line();
         QuotedRecordReader reader(line);

@@ -1,5 +1,5 @@
-#include "ManualClock.h"
 #include "ReadingScheduler.h"
+#include "ManualClock.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -35,8 +35,20 @@ TEST(ReadingScheduler, CycleTimeline)
         // 300: V01..V04 at 300..306, end at 308, the next V01 300 ticks later.
         {300, 0, 608, {{300, 1}, {302, 2}, {304, 3}, {306, 4}, {308, 0}, {608, 1}}},
         // 10 after LoadSettings (counter 5): first V01 five seconds later, then every 18 s.
-        {10, 5, 41, {{5, 1}, {7, 2}, {9, 3}, {11, 4}, {13, 0}, {23, 1}, {25, 2}, {27, 3},
-                     {29, 4}, {31, 0}, {41, 1}}},
+        {10,
+         5,
+         41,
+         {{5, 1},
+          {7, 2},
+          {9, 3},
+          {11, 4},
+          {13, 0},
+          {23, 1},
+          {25, 2},
+          {27, 3},
+          {29, 4},
+          {31, 0},
+          {41, 1}}},
         // 0 with Start: V01 never; V02..V04 at 2, 4, 6, reset at 8.
         {0, 0, 10, {{2, 2}, {4, 3}, {6, 4}, {8, 0}, {10, 2}}},
     };

@@ -1,3 +1,4 @@
+#include "frmMain.h"
 #include "AppContext.h"
 #include "Graf1.h"
 #include "ImmediateWaiter.h"
@@ -7,7 +8,6 @@
 #include "ScriptedMessageBoxes.h"
 #include "TempProgramFolder.h"
 #include "frmAutoPrintGraf1.h"
-#include "frmMain.h"
 
 #include <QAction>
 #include <QDir>
@@ -39,8 +39,7 @@ TEST_F(MainWindowTest, FirstStartWithoutFilesUsesTheDefaultsAndWritesNothing)
 {
     frmMain &main = start();
     EXPECT_EQ(main.windowTitle(), QStringLiteral("QuenovarS: quenovars"));
-    EXPECT_EQ(main.creationOrder(),
-              QStringList({"Graf1", "frmAutoPrintGraf1", "Panel1"}));
+    EXPECT_EQ(main.creationOrder(), QStringList({"Graf1", "frmAutoPrintGraf1", "Panel1"}));
 
     EXPECT_EQ(main.settings().STime, 300);
     EXPECT_EQ(main.scheduler().TimerCount, 295);
@@ -80,11 +79,12 @@ TEST_F(MainWindowTest, MenusInOrderWithPanel2To4Disabled)
             items << (a->isSeparator() ? QStringLiteral("-") : a->text());
         EXPECT_EQ(items, expected[m].items);
     }
-    for (const char *name : {"mnuPodesavanjaPanel2", "mnuPodesavanjaPanel3", "mnuPodesavanjaPanel4"})
+    for (const char *name :
+         {"mnuPodesavanjaPanel2", "mnuPodesavanjaPanel3", "mnuPodesavanjaPanel4"})
         EXPECT_FALSE(main.menuAction(QLatin1String(name))->isEnabled()) << name;
-    for (const char *name : {"mnuPodesavanjaOcitavanje", "mnuPodesavanjaPanel1", "mnuPodesavanjaPrintera",
-                             "mnuHelpHelp1", "mnuStartTimer", "mnuStopTimer", "mnuViewSaved",
-                             "mnuPrintGraph"})
+    for (const char *name :
+         {"mnuPodesavanjaOcitavanje", "mnuPodesavanjaPanel1", "mnuPodesavanjaPrintera",
+          "mnuHelpHelp1", "mnuStartTimer", "mnuStopTimer", "mnuViewSaved", "mnuPrintGraph"})
         EXPECT_TRUE(main.menuAction(QLatin1String(name))->isEnabled()) << name;
 }
 
@@ -139,7 +139,8 @@ TEST_F(MainWindowTest, LoadSettingsFromFile)
         EXPECT_EQ(main.settings().VremeAutoPrinta, c.autoPrint);
         EXPECT_EQ(main.settings().LegendaGraf[1], c.legend);
         // Text boxes keep line breaks as LF.
-        const QString shown = QString(c.legend).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        const QString shown =
+            QString(c.legend).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         EXPECT_EQ(main.graf1().legend(), shown);
         EXPECT_EQ(main.printPage().legend(), shown);
         EXPECT_EQ(main.panel1().naziv(1), c.naziv1);

@@ -101,8 +101,9 @@ TEST(AutoPrintTest, PrintsOnceTheSetTimeIsReachedAndTheMarkIsWhite)
         EXPECT_EQ(p.source->made(), c.prints ? 1 : 0);
         EXPECT_TRUE(p.main.isEnabled());
         // The operator reads the outcome on the panel's status line.
-        EXPECT_EQ(p.main.panel1().statusText().startsWith(QStringLiteral("Graph printed on Office")),
-                  c.prints)
+        EXPECT_EQ(
+            p.main.panel1().statusText().startsWith(QStringLiteral("Graph printed on Office")),
+            c.prints)
             << qPrintable(p.main.panel1().statusText());
         frmSettings *dialog = p.main.existingSettingsDialog();
         if (c.mark == Mark::NoDialog && !c.prints) {
