@@ -67,5 +67,9 @@ if [ -z "$sim_pid" ]; then
 fi
 stop_sim() { kill "$sim_pid" 2>/dev/null || true; wait "$sim_pid" 2>/dev/null || true; }
 trap stop_sim EXIT
-trap 'exit 130' INT TERM
-"$app"
+# The program runs in the background so that a signal to this script ends it
+# (and the simulator) at once instead of after the program exits by itself.
+"$app" &
+app_pid=$!
+trap 'kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null; exit 130' INT TERM
+wait "$app_pid"
