@@ -31,12 +31,17 @@ void ReadingScheduler::onTick()
     // The counter is 16 bits. Left running above the cycle's end (STime saved
     // lower while the counter stood high) it would pass 32767; it starts
     // again from zero instead, so the cycle resumes when it climbs to STime.
-    if (TimerCount == std::numeric_limits<qint16>::max())
+    const bool wrapped = TimerCount == std::numeric_limits<qint16>::max();
+    if (wrapped)
         TimerCount = 0;
     else
         ++TimerCount;
 
     emit counterTextChanged(QStringLiteral("STime:%1  Timer:%2").arg(m_sTime).arg(TimerCount));
+    // The wrap itself is no step of a cycle (with STime 0 it would otherwise
+    // ask for V01, which sampling time 0 never does).
+    if (wrapped)
+        return;
 
     // The sums are taken in full int width: a hand-edited STime near 32767
     // then simply never reaches its later steps instead of overflowing.

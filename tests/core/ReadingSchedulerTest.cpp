@@ -116,6 +116,13 @@ TEST(ReadingScheduler, CounterNeverOverflows)
     events = run(high, 5);
     EXPECT_EQ(events, (std::map<int, int>{{1, 1}, {3, 2}}));
     EXPECT_EQ(high.TimerCount, 1);
+
+    // STime 0 left running past the top: the wrap to zero asks for nothing.
+    ReadingScheduler stopped(clock);
+    stopped.setSTime(0);
+    stopped.TimerCount = 32766;
+    events = run(stopped, 4);
+    EXPECT_EQ(events, (std::map<int, int>{{4, 2}}));
 }
 
 } // namespace
