@@ -3,6 +3,7 @@
 #include "ClockFormats.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 PrintTarget PrintTarget::choose(const std::optional<QString> &chosenPrinter,
                                 const QString &defaultPrinter, const AppPaths &paths,
@@ -12,7 +13,22 @@ PrintTarget PrintTarget::choose(const std::optional<QString> &chosenPrinter,
         return {Kind::ChosenPrinter, *chosenPrinter};
     if (!defaultPrinter.isEmpty())
         return {Kind::DefaultPrinter, defaultPrinter};
-    return {Kind::PdfFile, QDir(paths.printFolder()).filePath(pdfFileName(now))};
+    return {Kind::PdfFile, freePdfPath(paths.printFolder(), now)};
+}
+
+QString PrintTarget::freePdfPath(const QString &folder, const QDateTime &now)
+{
+    const QDir dir(folder);
+    const QString first = dir.filePath(pdfFileName(now));
+    if (!QFileInfo::exists(first))
+        return first;
+    const QString stem = QFileInfo(pdfFileName(now)).completeBaseName();
+    for (int n = 2;; ++n) {
+        const QString next =
+            dir.filePath(stem + QLatin1Char('-') + QString::number(n) + QStringLiteral(".pdf"));
+        if (!QFileInfo::exists(next))
+            return next;
+    }
 }
 
 QString PrintTarget::pdfFileName(const QDateTime &now)

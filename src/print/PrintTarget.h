@@ -32,6 +32,11 @@ struct PrintTarget
     // "yymmdd-hhmm.pdf".
     static QString pdfFileName(const QDateTime &now);
 
+    // The PDF file's path in `folder`: "yymmdd-hhmm.pdf", or, when a print of
+    // the same minute is already there, "yymmdd-hhmm-2.pdf", "-3" and so on,
+    // so no earlier page is overwritten.
+    static QString freePdfPath(const QString &folder, const QDateTime &now);
+
     // The status line's texts once the page went out, or failed to.
     QString doneText() const;
     QString failedText() const;

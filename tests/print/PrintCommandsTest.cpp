@@ -131,6 +131,16 @@ TEST_F(PrintCommandsTest, WithoutAnyPrinterThePageGoesToAPdfInThePrintFolder)
     EXPECT_EQ(m_reports[0].text, QStringLiteral("No printer: graph saved to ") + pdf);
     EXPECT_TRUE(m_reports[0].ok);
 
+    // A second print in the same minute goes beside the first.
+    const QByteArray first = m_folder.read(QStringLiteral("quenovarsPrint/241203-0907.pdf"));
+    m_clock.set(QDateTime(QDate(2024, 12, 3), QTime(9, 7, 50)));
+    ASSERT_TRUE(m_commands.C_PrintGraf());
+    const QString second = m_folder.file(QStringLiteral("quenovarsPrint/241203-0907-2.pdf"));
+    EXPECT_GT(QFileInfo(second).size(), 0);
+    EXPECT_EQ(m_folder.read(QStringLiteral("quenovarsPrint/241203-0907.pdf")), first);
+    ASSERT_EQ(m_reports.size(), 2);
+    EXPECT_EQ(m_reports[1].text, QStringLiteral("No printer: graph saved to ") + second);
+
     REQUIRE_PDF_TOOLS();
     EXPECT_TRUE(PdfFile::text(pdf).contains(QStringLiteral("03.12.2024 09:07")));
     EXPECT_EQ(PdfFile::landscape(pdf), std::optional<bool>(true));
