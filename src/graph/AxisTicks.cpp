@@ -116,8 +116,11 @@ AxisTicks::Range AxisTicks::niceRange(double low, double high, int ticks)
 {
     if (!(low < high) || !std::isfinite(high - low)) {
         const double mid = std::isfinite(low) ? low : 0;
-        low = mid - 1;
-        high = mid + 1;
+        // One either side; for a value so large that one is lost in rounding,
+        // a millionth of it, so that the ends still differ.
+        const double half = std::max(1.0, std::abs(mid) * 1e-6);
+        low = mid - half;
+        high = mid + half;
     }
     ticks = std::max(ticks, 2);
     const double step = roundStep(roundStep(high - low, true) / (ticks - 1), false);

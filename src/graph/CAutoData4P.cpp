@@ -170,14 +170,15 @@ CAutoData4P::Result CAutoData4P::fromBytes(QByteArrayView bytes, const GrafData 
     if (bytes.startsWith("\xEF\xBB\xBF"))
         data += 3;
 
-    // Every line may be a record: enough slots for all, cut down at the end.
+    // Every line may be a record, but the slots grow with the records found:
+    // a large file that turns out not to be a log costs no table at all.
     const qint64 lines = std::count(data, end, '\n') + 1;
     if (lines >= std::numeric_limits<int>::max() / columns) {
         result.error = LogTableError{LogTableError::Kind::TooLarge, 0, path,
                                      QStringLiteral("%1 lines").arg(lines)};
         return result;
     }
-    GrafData table(int(lines) + 1, columns);
+    GrafData table(int(std::min<qint64>(lines, 1024)) + 1, columns);
 
     QByteArrayView fields[64];
     const int wanted = std::min(columns, int(std::size(fields)));
@@ -212,6 +213,8 @@ CAutoData4P::Result CAutoData4P::fromBytes(QByteArrayView bytes, const GrafData 
         }
         if (n == 0)
             firstRecordLine = lineNumber;
+        if (n + 1 >= table.slotCount())
+            table.resizeSlots(int(std::min<qint64>(qint64(table.slotCount()) * 2, lines + 1)));
 
         // Times repeat for every record of a minute: share one text.
         if (fields[0] != lastTime) {

@@ -49,8 +49,8 @@ GrafChart::GrafChart(const Style &style, QWidget *parent) : QChartView(parent), 
     c->setDropShadowEnabled(false);
     c->setAnimationOptions(QChart::NoAnimation);
 
-    QFont labelFont = font();
-    labelFont.setPointSize(8);
+    QFont labelFont(QStringLiteral("MS Sans Serif"), 8);
+    labelFont.setStyleHint(QFont::SansSerif); // where it is missing, the usual sans serif
     const QPen axisPen(m_style.axisLine, 1);
     const QPen gridPen(m_style.grid, 1);
 

@@ -1,6 +1,7 @@
 #include "AxisTicks.h"
 #include "QtPrinters.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -95,6 +96,21 @@ TEST(AxisTicksNiceRange, RoundEndsAroundTheData)
         EXPECT_DOUBLE_EQ(r.min, c.min) << c.low << " " << c.high;
         EXPECT_DOUBLE_EQ(r.max, c.max) << c.low << " " << c.high;
         EXPECT_EQ(r.ticks, c.ticks) << c.low << " " << c.high;
+    }
+}
+
+TEST(AxisTicksNiceRange, AFlatLineOfAnySizeGetsARealAxis)
+{
+    // A constant reading: the axis must still span it with round, distinct,
+    // finite ends, however far from zero it lies.
+    const double flats[] = {22, 0, -273.15, 1e15, 1e16, 1e20, 9.9e37, 3.4e38, -3.4e38, 1e-45};
+    for (double value : flats) {
+        const AxisTicks::Range r = AxisTicks::niceRange(value, value);
+        EXPECT_TRUE(std::isfinite(r.min) && std::isfinite(r.max)) << value;
+        EXPECT_LT(r.min, value) << value;
+        EXPECT_GT(r.max, value) << value;
+        EXPECT_GE(r.ticks, 2) << value;
+        EXPECT_LE(r.ticks, 11) << value;
     }
 }
 

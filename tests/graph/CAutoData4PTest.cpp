@@ -4,7 +4,13 @@
 #include "TempProgramFolder.h"
 
 #include <QDir>
+#include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 #include <optional>
 #include <vector>
 
@@ -135,6 +141,54 @@ TEST(LoadFailure, TypedErrorsWithTheLineLeaveThePreviousTable)
         EXPECT_EQ(result.table, previous) << qPrintable(c.path);
     }
 }
+
+#ifdef Q_OS_LINUX
+// Runs `load` under an address-space ceiling of `headroom` bytes above what
+// the process holds now; exits 0 when it returned the expected kind of result.
+[[noreturn]] void loadUnderCeiling(qint64 headroom, const std::function<bool()> &load)
+{
+    long pages = 0;
+    if (FILE *statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld", &pages) != 1)
+            pages = 0;
+        std::fclose(statm);
+    }
+    const rlim_t ceiling = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + rlim_t(headroom);
+    const rlimit limit{ceiling, ceiling};
+    if (pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0)
+        std::_Exit(2);
+    std::_Exit(load() ? 0 : 1);
+}
+
+TEST(LoadLimits, MemoryFollowsTheRecordsNotTheLines)
+{
+    // Twenty million short lines: a table slot for each would take gigabytes.
+    QByteArray notALog;
+    for (int i = 0; i < 20'000'000; ++i)
+        notALog += "x\n";
+    QByteArray logThenText = "\"14:05\",1,2,3,4\r\n\"14:10\",5,6,7,8\r\n";
+    logThenText += QByteArray(30'000'000, '\n');
+    constexpr qint64 Headroom = qint64(512) << 20;
+
+    // Not a log: refused before any table is made.
+    EXPECT_EXIT(loadUnderCeiling(Headroom,
+                                 [&] {
+                                     const auto r = CAutoData4P().fromBytes(notALog, {});
+                                     return r.error &&
+                                            r.error->kind == LogTableError::Kind::ShortFirstLine;
+                                 }),
+                ::testing::ExitedWithCode(0), "");
+    // A log followed by a great many blank lines: two records, a small table.
+    EXPECT_EXIT(loadUnderCeiling(Headroom,
+                                 [&] {
+                                     const auto r = CAutoData4P().fromBytes(logThenText, {});
+                                     return !r.error && r.records == 2 &&
+                                            r.table.slotCount() == 3 &&
+                                            r.table.cell(1, 4) == QVariant(8.0);
+                                 }),
+                ::testing::ExitedWithCode(0), "");
+}
+#endif
 
 TEST(LoadFromTheDailyLog, EveryWrittenValueComesBackAsItsSingle)
 {

@@ -7,6 +7,7 @@
 #include "QtPrinters.h"
 #include "ScriptedMessageBoxes.h"
 #include "TempProgramFolder.h"
+#include "Twips.h"
 
 #include <QCategoryAxis>
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <QSignalSpy>
 #include <QValueAxis>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
@@ -181,6 +183,52 @@ TEST_F(Graf1Test, TheScrollBarShowsAWindowAtEveryPosition)
     }
     // The print page always gets the whole file, never a window.
     EXPECT_EQ(m_tables.last().at(1).toInt(), 11);
+}
+
+TEST_F(Graf1Test, LayoutAndTheScreenChartsLook)
+{
+    EXPECT_EQ(m_graf.size(), Twips::size(19395, 7800, &m_graf));
+    struct Control
+    {
+        QWidget *widget;
+        int left, top, width, height;
+    };
+    const Control controls[] = {
+        {&m_graf.chtGraf1(), 0, 0, 19305, 8205},
+        {m_graf.findChild<QWidget *>(QStringLiteral("txtLegendaGraf")), 600, 7440, 10920, 255},
+        {&m_graf.VScroll1(), 16695, 6825, 195, 750},
+        {&m_graf.HScroll1(), 15330, 7350, 1185, 180},
+    };
+    for (const Control &c : controls) {
+        ASSERT_NE(c.widget, nullptr);
+        EXPECT_EQ(c.widget->geometry(), Twips::rect(c.left, c.top, c.width, c.height, c.widget))
+            << qPrintable(c.widget->objectName());
+    }
+    const QScrollBar &vs = m_graf.VScroll1();
+    EXPECT_EQ(std::tuple(vs.minimum(), vs.maximum(), vs.pageStep(), vs.value()),
+              std::tuple(1, 30, 5, 3));
+    const QScrollBar &hs = m_graf.HScroll1();
+    EXPECT_EQ(std::tuple(hs.minimum(), hs.maximum(), hs.pageStep(), hs.value()),
+              std::tuple(0, 120, 10, 1));
+
+    const GrafChart &chart = m_graf.chtGraf1();
+    const QColor series[] = {QColor(255, 0, 0), QColor(0, 255, 255), QColor(255, 255, 0),
+                             QColor(0, 255, 0)};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(chart.lineSeries(k)->pen().color(), series[k]) << k;
+        EXPECT_EQ(chart.lineSeries(k)->pen().widthF(), 1.0) << k;
+    }
+    EXPECT_FALSE(chart.chart()->legend()->isVisible());
+    EXPECT_TRUE(chart.chart()->title().isEmpty());
+    for (const QAbstractAxis *axis : {static_cast<const QAbstractAxis *>(chart.timeAxis()),
+                                      static_cast<const QAbstractAxis *>(chart.valueAxis())}) {
+        EXPECT_EQ(axis->labelsFont().family(), QStringLiteral("MS Sans Serif"));
+        EXPECT_EQ(axis->labelsFont().pointSizeF(), 8.0);
+        EXPECT_EQ(axis->labelsBrush().color(), QColor(Qt::white));
+        EXPECT_EQ(axis->linePen().color(), QColor(128, 128, 128));
+        EXPECT_EQ(axis->gridLinePen().color(), QColor(96, 96, 96));
+        EXPECT_TRUE(axis->titleText().isEmpty());
+    }
 }
 
 TEST(GrafChartLabels, ADayOfTenSecondRecordsGetsReadableTimeLabels)

@@ -8,6 +8,7 @@
 #include "QtPrinters.h"
 #include "ScriptedMessageBoxes.h"
 #include "TempProgramFolder.h"
+#include "Twips.h"
 
 #include <QDir>
 #include <QGroupBox>
@@ -106,6 +107,71 @@ TEST_F(PanelWindowTest, SettingsThatCannotOpenThePort)
         EXPECT_EQ(text("lblPoruka"), QStringLiteral("COM Port Error!"));
         EXPECT_FALSE(m_panel->link().protocol().TimerCom.isActive());
     }
+}
+
+TEST_F(PanelWindowTest, ControlsSitWhereTheLayoutPutsThem)
+{
+    Panel1 &panel = start();
+    EXPECT_EQ(panel.size(), Twips::size(14895, 2250, &panel));
+    struct Control
+    {
+        const char *name;
+        int left, top, width, height; // twips, relative to the control's parent
+        const char *text;             // caption or text; nullptr when it has none
+    };
+    const Control controls[] = {
+        {"LedIzlaz", 120, 120, 255, 255, nullptr},
+        {"lblZaTimer", 480, 120, 2535, 255, "Status:"},
+        {"lblPoruka", 3120, 120, 7815, 255, "Status:"},
+        {"FrameV01", 480, 420, 2535, 1290, "V01:"},
+        {"FrameV02", 3120, 420, 2535, 1290, "V02:"},
+        {"FrameV03", 5760, 420, 2535, 1290, "V03:"},
+        {"FrameV04", 8400, 420, 2535, 1290, "V04:"},
+        {"lblTemp1", 210, 210, 2115, 645, "--"},
+        {"lblTemp4", 210, 210, 2115, 645, "--"},
+        {"lblNaziv1", 210, 945, 2115, 225, nullptr},
+        {"lblNaziv4", 210, 945, 2115, 225, nullptr},
+        {"lblNaziv", 480, 1800, 10455, 255, nullptr},
+        {"FrameSet", 480, 480, 10440, 1575, "Set"},
+        {"FrameCom", 240, 240, 1095, 615, "COM:"},
+        {"txtCom", 375, 240, 600, 285, nullptr},
+        {"FrameBaud", 1440, 240, 975, 615, "BAUD:"},
+        {"txtBaud", 135, 240, 720, 285, nullptr},
+        {"FrameID", 2520, 240, 975, 615, "ID:"},
+        {"txtID", 135, 240, 720, 285, nullptr},
+        {"FrameNaziv", 3600, 240, 3855, 615, "User label for panel:"},
+        {"txtNaziv", 120, 240, 3615, 285, nullptr},
+        {"C_SetExit", 8520, 840, 1680, 480, "Save-Close"},
+    };
+    for (const Control &c : controls) {
+        SCOPED_TRACE(c.name);
+        QWidget *w = child<QWidget>(c.name);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->geometry(), Twips::rect(c.left, c.top, c.width, c.height, w));
+        if (!c.text)
+            continue;
+        QString shown;
+        if (auto *l = qobject_cast<QLabel *>(w))
+            shown = l->text();
+        else if (auto *g = qobject_cast<QGroupBox *>(w))
+            shown = g->title();
+        else if (auto *b = qobject_cast<QPushButton *>(w))
+            shown = b->text();
+        EXPECT_EQ(shown, QLatin1String(c.text));
+    }
+    // The value labels' colours, in order: red, cyan, yellow, green.
+    const char *const colours[] = {"rgb(255,0,0)", "rgb(0,255,255)", "rgb(255,255,0)",
+                                   "rgb(0,255,0)"};
+    for (int k = 1; k <= 4; ++k) {
+        const QString sheet = child<QLabel>(qPrintable(QStringLiteral("lblTemp%1").arg(k)))
+                                  ->styleSheet()
+                                  .remove(QLatin1Char(' '));
+        EXPECT_TRUE(sheet.contains(QStringLiteral("color:") + QLatin1String(colours[k - 1])))
+            << qPrintable(sheet);
+    }
+    // The request buttons are there to press, never to see.
+    for (const char *name : {"cmdV01", "cmdV02", "cmdV03", "cmdV04"})
+        EXPECT_FALSE(child<QPushButton>(name)->isVisibleTo(&panel)) << name;
 }
 
 TEST_F(PanelWindowTest, BrokenSettingsFileFallsBackToAllDefaults)
