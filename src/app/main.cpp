@@ -1,4 +1,5 @@
 #include "AppContext.h"
+#include "AppIcon.h"
 #include "EventLoopWaiter.h"
 #include "QtMessageBoxes.h"
 #include "SerialBytePort.h"
@@ -10,6 +11,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    QApplication::setWindowIcon(AppIcon::make());
 
     SystemClock clock;
     EventLoopWaiter waiter;

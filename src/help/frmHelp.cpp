@@ -4,6 +4,8 @@
 #include "Twips.h"
 
 #include <QHBoxLayout>
+#include <QIcon>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -15,6 +17,11 @@ frmHelp::frmHelp(QWidget *parent)
     setObjectName(QStringLiteral("frmHelp"));
     setWindowTitle(QStringLiteral("Help:"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // The help window carries no icon of its own: a blank one stands in for
+    // the program's.
+    QPixmap blank(16, 16);
+    blank.fill(Qt::transparent);
+    setWindowIcon(QIcon(blank));
     // Shown maximised; this is its size when it is restored.
     resize(Twips::size(13170, 9660, this));
     setWindowState(Qt::WindowMaximized);

@@ -1,0 +1,27 @@
+#include "AppIcon.h"
+
+#include <QPainter>
+#include <QPixmap>
+
+QIcon AppIcon::make()
+{
+    QIcon icon;
+    for (int size : {16, 32, 48, 64}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::black);
+        QPainter painter(&pixmap);
+        // The four value colours of the panel window, as bars of a chart.
+        const QColor colours[] = {QColor(255, 0, 0), QColor(0, 255, 255), QColor(255, 255, 0),
+                                  QColor(0, 255, 0)};
+        const double heights[] = {0.55, 0.8, 0.4, 0.65};
+        const double slot = size / 4.0;
+        for (int i = 0; i < 4; ++i) {
+            const double h = heights[i] * (size - 2);
+            painter.fillRect(QRectF(i * slot + slot * 0.15, size - 1 - h, slot * 0.7, h),
+                             colours[i]);
+        }
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
