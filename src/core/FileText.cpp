@@ -1,5 +1,6 @@
 #include "FileText.h"
 
+#include <QSaveFile>
 #include <QStringDecoder>
 
 QString FileText::decode(const QByteArray &bytes)
@@ -14,4 +15,15 @@ QString FileText::decode(const QByteArray &bytes)
 QByteArray FileText::encode(const QString &text)
 {
     return text.toUtf8();
+}
+
+QString FileText::replaceFile(const QString &path, const QString &text)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    file.write(encode(text));
+    if (!file.commit())
+        return file.errorString();
+    return {};
 }

@@ -5,7 +5,6 @@
 #include "QuotedRecordWriter.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace SettingsFile {
 
@@ -44,13 +43,8 @@ SaveResult save(const QString &path, const BasicSettings &record)
                              .text(record.Naziv3)
                              .text(record.Naziv4)
                              .line();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return {false, file.errorString()};
-    file.write(FileText::encode(text));
-    if (!file.commit())
-        return {false, file.errorString()};
-    return {true, {}};
+    const QString error = FileText::replaceFile(path, text);
+    return {error.isEmpty(), error};
 }
 
 } // namespace SettingsFile

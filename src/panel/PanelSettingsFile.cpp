@@ -5,7 +5,6 @@
 #include "QuotedRecordWriter.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace PanelSettingsFile {
 
@@ -32,13 +31,8 @@ SaveResult save(const QString &path, const PanelSettings &settings)
                              .text(settings.ID)
                              .text(settings.Naziv)
                              .line();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return {false, file.errorString()};
-    file.write(FileText::encode(line));
-    if (!file.commit())
-        return {false, file.errorString()};
-    return {true, {}};
+    const QString error = FileText::replaceFile(path, line);
+    return {error.isEmpty(), error};
 }
 
 } // namespace PanelSettingsFile
