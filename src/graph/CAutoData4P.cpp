@@ -162,7 +162,9 @@ CAutoData4P::Result CAutoData4P::fromBytes(QByteArrayView bytes, const GrafData 
 
     const char *data = bytes.data();
     const char *const end = data + bytes.size();
-    if (const void *nul = std::memchr(data, '\0', size_t(bytes.size()))) {
+    // An empty file has no data pointer at all: memchr must not see it.
+    const void *nul = bytes.isEmpty() ? nullptr : std::memchr(data, '\0', size_t(bytes.size()));
+    if (nul) {
         result.error = LogTableError{
             LogTableError::Kind::NotText, lineOf(static_cast<const char *>(nul)), path, {}};
         return result;
