@@ -73,6 +73,7 @@ void PanelLink::SaveClose(const PanelSettings &edited)
     if (m_port && m_port->isOpen())
         m_port->close();
     if (saved.ok) {
+        m_protocol.clearHeldProblem(PanelProtocol::Held::PanelSettings);
         load();
         return;
     }
@@ -81,9 +82,10 @@ void PanelLink::SaveClose(const PanelSettings &edited)
     apply(edited);
     const bool opened = OpenPort();
     const QString where = QStringLiteral("%1: %2").arg(PanelIniPath(), saved.error);
-    m_protocol.reportProblem(QStringLiteral("Panel settings not saved! ") + saved.error,
-                             opened ? where
-                                    : where + QLatin1Char('\n') + m_protocol.status().toolTip);
+    m_protocol.setHeldProblem(PanelProtocol::Held::PanelSettings,
+                              QStringLiteral("Panel settings not saved! ") + saved.error,
+                              opened ? where
+                                     : where + QLatin1Char('\n') + m_protocol.status().toolTip);
 }
 
 void PanelLink::WriteLog()
@@ -91,7 +93,7 @@ void PanelLink::WriteLog()
     const DailyLog::Result result = m_log.WriteLog(m_protocol.Temp, m_context.clock.now());
     emit logWritten(result.folder, result.filePath);
     if (result.written) {
-        m_protocol.clearLogProblem();
+        m_protocol.clearHeldProblem(PanelProtocol::Held::Log);
         return;
     }
     QString text = QStringLiteral("Log not written! ") + result.error;
@@ -100,5 +102,5 @@ void PanelLink::WriteLog()
     QString reason = result.filePath + QStringLiteral(": ") + result.error;
     if (result.dropped > 0)
         reason += QStringLiteral("\n%1 earlier records were lost.").arg(result.dropped);
-    m_protocol.setLogProblem(text, reason);
+    m_protocol.setHeldProblem(PanelProtocol::Held::Log, text, reason);
 }

@@ -127,11 +127,6 @@ void PanelProtocol::reportPortError(const QString &reason)
     setStatus(PortErrorText, PanelStatus::PortError, reason);
 }
 
-void PanelProtocol::reportProblem(const QString &text, const QString &reason)
-{
-    setStatus(text, PanelStatus::PortError, reason);
-}
-
 QString PanelProtocol::formatValue(float value)
 {
     // The shortest text that reads back as the same single value, with the
@@ -149,32 +144,30 @@ void PanelProtocol::reportOutcome(const QString &text, PanelStatus::Rgb backgrou
     setStatus(text, background, reason);
 }
 
-void PanelProtocol::setLogProblem(const QString &text, const QString &reason)
+void PanelProtocol::setHeldProblem(Held kind, const QString &text, const QString &reason)
 {
-    m_logProblem = text;
-    m_logProblemReason = reason;
+    m_held.insert(kind, {text, reason});
     emit statusChanged(shownStatus());
 }
 
-void PanelProtocol::clearLogProblem()
+void PanelProtocol::clearHeldProblem(Held kind)
 {
-    if (m_logProblem.isEmpty())
-        return;
-    m_logProblem.clear();
-    m_logProblemReason.clear();
-    emit statusChanged(shownStatus());
+    if (m_held.remove(kind) > 0)
+        emit statusChanged(shownStatus());
 }
 
 PanelStatus PanelProtocol::shownStatus() const
 {
-    if (m_logProblem.isEmpty())
+    if (m_held.isEmpty())
         return m_status;
-    PanelStatus shown;
-    shown.text = m_status.text + QStringLiteral("  |  ") + m_logProblem;
+    PanelStatus shown = m_status;
     shown.background = PanelStatus::PortError;
-    shown.toolTip = m_status.toolTip.isEmpty()
-                        ? m_logProblemReason
-                        : m_status.toolTip + QLatin1Char('\n') + m_logProblemReason;
+    for (const HeldProblem &problem : m_held) {
+        shown.text += QStringLiteral("  |  ") + problem.text;
+        if (!shown.toolTip.isEmpty())
+            shown.toolTip += QLatin1Char('\n');
+        shown.toolTip += problem.reason;
+    }
     return shown;
 }
 

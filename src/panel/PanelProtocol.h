@@ -3,6 +3,7 @@
 #include "BytePort.h"
 #include "PanelStatus.h"
 
+#include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -53,16 +54,20 @@ public:
     void reportPortError(const QString &reason);
     // The port opened: later requests no longer carry an old reason.
     void clearPortProblem() { m_portProblem.clear(); }
-    // Something the operator must hear about that is not the line's fault.
-    void reportProblem(const QString &text, const QString &reason);
     // Any other outcome the operator should see (a print done or failed).
     void reportOutcome(const QString &text, PanelStatus::Rgb background, const QString &reason);
 
-    // A log that cannot be written stays on the status line, after whatever
-    // the exchange shows, until a record is written again.
-    void setLogProblem(const QString &text, const QString &reason);
-    void clearLogProblem();
-    bool hasLogProblem() const { return !m_logProblem.isEmpty(); }
+    // Problems that outlast one exchange (a log that cannot be written, panel
+    // settings that could not be saved) stay on the status line, after
+    // whatever the exchange shows, until they are cleared.
+    enum class Held
+    {
+        Log,
+        PanelSettings
+    };
+    void setHeldProblem(Held kind, const QString &text, const QString &reason);
+    void clearHeldProblem(Held kind);
+    bool hasHeldProblem(Held kind) const { return m_held.contains(kind); }
 
     // What the status line shows: the exchange's status, with a pending log
     // problem added.
@@ -85,7 +90,11 @@ private:
     QPointer<BytePort> m_port;
     PanelStatus m_status;
     QString m_portProblem;
-    QString m_logProblem;
-    QString m_logProblemReason;
+    struct HeldProblem
+    {
+        QString text;
+        QString reason;
+    };
+    QMap<Held, HeldProblem> m_held;
     bool m_lineTooLong = false;
 };

@@ -226,12 +226,23 @@ TEST_F(PanelWindowTest, SaveCloseThatCannotWriteKeepsTheEditedValues)
     child<QLineEdit>("txtNaziv")->setText(QStringLiteral("Edited"));
     panel.C_SetExit_Click();
 
-    EXPECT_TRUE(text("lblPoruka").startsWith(QStringLiteral("Panel settings not saved!")));
-    EXPECT_EQ(status().background, (PanelStatus::Rgb{255, 128, 128}));
+    EXPECT_TRUE(text("lblPoruka").contains(QStringLiteral("Panel settings not saved!")))
+        << qPrintable(text("lblPoruka"));
+    EXPECT_EQ(panel.link().protocol().shownStatus().background, (PanelStatus::Rgb{255, 128, 128}));
     EXPECT_EQ(box("txtCom"), QStringLiteral("4"));
     EXPECT_EQ(text("lblNaziv"), QStringLiteral("Edited"));
     EXPECT_EQ(m_port->opens().last().first, QStringLiteral("4"));
     EXPECT_FALSE(child<QGroupBox>("FrameSet")->isVisibleTo(&panel));
+
+    // The next exchange does not hide it; a save that works does.
+    panel.SendRequest(1);
+    EXPECT_TRUE(text("lblPoruka").startsWith(QStringLiteral("Comm...")));
+    EXPECT_TRUE(text("lblPoruka").contains(QStringLiteral("Panel settings not saved!")));
+    ASSERT_TRUE(QDir(m_folder.path()).rmdir(QStringLiteral("quenovarsPanel1.ini")));
+    panel.showEditor();
+    panel.C_SetExit_Click();
+    EXPECT_FALSE(text("lblPoruka").contains(QStringLiteral("not saved")))
+        << qPrintable(text("lblPoruka"));
 }
 
 TEST_F(PanelWindowTest, PortThatRefusesShowsTheSystemsReason)
