@@ -52,8 +52,14 @@ public:
     void setBackground(PanelStatus::Rgb background);
     // "COM Port Error!" with the reason as tooltip.
     void reportPortError(const QString &reason);
-    // The port opened: later requests no longer carry an old reason.
-    void clearPortProblem() { m_portProblem.clear(); }
+    // The port opened: later requests no longer carry an old reason, and the
+    // status line's tooltip no longer explains a failure that is over (its
+    // text and colour stay until the next exchange).
+    void clearPortProblem()
+    {
+        m_portProblem.clear();
+        setStatus(m_status.text, m_status.background, {});
+    }
     // Any other outcome the operator should see (a print done or failed).
     void reportOutcome(const QString &text, PanelStatus::Rgb background, const QString &reason);
 

@@ -253,6 +253,14 @@ TEST_F(PanelWindowTest, PortThatRefusesShowsTheSystemsReason)
     EXPECT_EQ(text("lblPoruka"), QStringLiteral("COM Port Error!"));
     EXPECT_EQ(child<QLabel>("lblPoruka")->toolTip(),
               QStringLiteral("Permission denied on /dev/ttyUSB0"));
+
+    // Once the port opens, the old reason is gone from the tooltip.
+    m_port->refuseWith({});
+    m_panel->showEditor();
+    m_panel->C_SetExit_Click();
+    EXPECT_TRUE(m_port->isOpen());
+    EXPECT_TRUE(child<QLabel>("lblPoruka")->toolTip().isEmpty())
+        << qPrintable(child<QLabel>("lblPoruka")->toolTip());
 }
 
 TEST_F(PanelWindowTest, RepliesFillTheLabelsAndV04WritesTheLog)
