@@ -1,14 +1,14 @@
 // The log table loader and a whole graph refresh (loader and both charts) at
 // the sizes the program meets: a day at 300 s sampling (280 records), a day at
 // 10 s (4,800) and a long file opened through "View saved" (100,000).
-#include "AppContext.h"
-#include "CAutoData4P.h"
-#include "DailyLog.h"
-#include "Graf1.h"
-#include "GrafChart.h"
-#include "ManualClock.h"
-#include "ScriptedMessageBoxes.h"
-#include "Waiter.h"
+#include "core/AppContext.h"
+#include "core/Waiter.h"
+#include "graph/CAutoData4P.h"
+#include "graph/Graf1.h"
+#include "graph/GrafChart.h"
+#include "log/DailyLog.h"
+#include "support/ManualClock.h"
+#include "support/ScriptedMessageBoxes.h"
 
 #include <QApplication>
 #include <QDir>

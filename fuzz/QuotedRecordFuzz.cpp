@@ -1,9 +1,9 @@
 // Feeds arbitrary file contents to the quoted-record reader: it must never
 // crash, hang or read a field after a failure. Texts written by the writer
 // must read back unchanged (a double quote becomes a single one).
-#include "FileText.h"
-#include "QuotedRecordReader.h"
-#include "QuotedRecordWriter.h"
+#include "core/FileText.h"
+#include "core/QuotedRecordReader.h"
+#include "core/QuotedRecordWriter.h"
 
 #include <cstdint>
 #include <cstdlib>

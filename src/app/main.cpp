@@ -1,10 +1,10 @@
-#include "AppContext.h"
-#include "AppIcon.h"
-#include "EventLoopWaiter.h"
-#include "QtMessageBoxes.h"
-#include "SerialBytePort.h"
-#include "SystemClock.h"
-#include "frmMain.h"
+#include "app/frmMain.h"
+#include "core/AppContext.h"
+#include "core/EventLoopWaiter.h"
+#include "core/SystemClock.h"
+#include "panel/SerialBytePort.h"
+#include "ui/AppIcon.h"
+#include "ui/QtMessageBoxes.h"
 
 #include <QApplication>
 

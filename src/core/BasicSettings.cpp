@@ -1,4 +1,4 @@
-#include "BasicSettings.h"
+#include "core/BasicSettings.h"
 
 void BasicSettings::setDefaults()
 {

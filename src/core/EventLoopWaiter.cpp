@@ -1,4 +1,4 @@
-#include "EventLoopWaiter.h"
+#include "core/EventLoopWaiter.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

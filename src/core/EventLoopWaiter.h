@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Waiter.h"
+#include "core/Waiter.h"
 
 // Waits on a monotonic clock while running a local event loop, so nothing
 // freezes and a wait begun just before midnight still ends.

@@ -1,4 +1,4 @@
-#include "QuotedRecordError.h"
+#include "core/QuotedRecordError.h"
 
 QString QuotedRecordError::describe() const
 {

@@ -1,4 +1,4 @@
-#include "QuotedRecordReader.h"
+#include "core/QuotedRecordReader.h"
 
 #include <QLocale>
 #include <cmath>

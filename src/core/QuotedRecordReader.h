@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QuotedRecordError.h"
+#include "core/QuotedRecordError.h"
 
 #include <QString>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "QuotedRecordWriter.h"
+#include "core/QuotedRecordWriter.h"
 
 #include <charconv>
 

@@ -1,7 +1,7 @@
-#include "ReadingScheduler.h"
+#include "core/ReadingScheduler.h"
 
-#include "Clock.h"
-#include "ClockFormats.h"
+#include "core/Clock.h"
+#include "core/ClockFormats.h"
 
 #include <limits>
 

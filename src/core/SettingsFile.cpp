@@ -1,8 +1,8 @@
-#include "SettingsFile.h"
+#include "core/SettingsFile.h"
 
-#include "FileText.h"
-#include "QuotedRecordReader.h"
-#include "QuotedRecordWriter.h"
+#include "core/FileText.h"
+#include "core/QuotedRecordReader.h"
+#include "core/QuotedRecordWriter.h"
 
 #include <QFile>
 

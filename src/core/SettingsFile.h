@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BasicSettings.h"
-#include "QuotedRecordError.h"
+#include "core/BasicSettings.h"
+#include "core/QuotedRecordError.h"
 
 #include <QString>
 #include <optional>

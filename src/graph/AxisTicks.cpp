@@ -1,4 +1,4 @@
-#include "AxisTicks.h"
+#include "graph/AxisTicks.h"
 
 #include <algorithm>
 #include <cmath>

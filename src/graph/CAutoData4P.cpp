@@ -1,6 +1,6 @@
-#include "CAutoData4P.h"
+#include "graph/CAutoData4P.h"
 
-#include "FileText.h"
+#include "core/FileText.h"
 
 #include <QFile>
 #include <QFileInfo>

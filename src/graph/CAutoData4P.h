@@ -1,7 +1,7 @@
 #pragma once
 
-#include "GrafData.h"
-#include "LogTableError.h"
+#include "graph/GrafData.h"
+#include "graph/LogTableError.h"
 
 #include <QByteArrayView>
 #include <QString>

@@ -1,9 +1,9 @@
-#include "Graf1.h"
+#include "graph/Graf1.h"
 
-#include "CAutoData4P.h"
-#include "GrafChart.h"
-#include "ScrollWindow.h"
-#include "Twips.h"
+#include "graph/CAutoData4P.h"
+#include "graph/GrafChart.h"
+#include "graph/ScrollWindow.h"
+#include "ui/Twips.h"
 
 #include <QChart>
 #include <QFileDialog>

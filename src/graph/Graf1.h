@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AppContext.h"
-#include "GrafData.h"
+#include "core/AppContext.h"
+#include "graph/GrafData.h"
 
 #include <QWidget>
 #include <functional>

@@ -1,7 +1,7 @@
-#include "GrafChart.h"
+#include "graph/GrafChart.h"
 
-#include "AxisTicks.h"
-#include "LineThinning.h"
+#include "graph/AxisTicks.h"
+#include "graph/LineThinning.h"
 
 #include <QCategoryAxis>
 #include <QFontMetrics>

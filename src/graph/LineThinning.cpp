@@ -1,4 +1,4 @@
-#include "LineThinning.h"
+#include "graph/LineThinning.h"
 
 #include <algorithm>
 

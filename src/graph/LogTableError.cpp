@@ -1,4 +1,4 @@
-#include "LogTableError.h"
+#include "graph/LogTableError.h"
 
 #include <QDir>
 

@@ -1,4 +1,4 @@
-#include "ScrollWindow.h"
+#include "graph/ScrollWindow.h"
 
 #include <algorithm>
 

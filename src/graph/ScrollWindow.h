@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GrafData.h"
+#include "graph/GrafData.h"
 
 #include <optional>
 

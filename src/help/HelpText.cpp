@@ -1,4 +1,4 @@
-#include "HelpText.h"
+#include "help/HelpText.h"
 
 // One literal per line. The "??" pairs belong to the text, and two lines hold
 // only the control character U+0001.

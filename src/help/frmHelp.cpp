@@ -1,7 +1,7 @@
-#include "frmHelp.h"
+#include "help/frmHelp.h"
 
-#include "HelpText.h"
-#include "Twips.h"
+#include "help/HelpText.h"
+#include "ui/Twips.h"
 
 #include <QHBoxLayout>
 #include <QIcon>

@@ -1,8 +1,8 @@
-#include "DailyLog.h"
+#include "log/DailyLog.h"
 
-#include "ClockFormats.h"
-#include "FileText.h"
-#include "QuotedRecordWriter.h"
+#include "core/ClockFormats.h"
+#include "core/FileText.h"
+#include "core/QuotedRecordWriter.h"
 
 #include <QDir>
 #include <QFile>

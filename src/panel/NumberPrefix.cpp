@@ -1,4 +1,4 @@
-#include "NumberPrefix.h"
+#include "panel/NumberPrefix.h"
 
 #include <charconv>
 #include <cmath>

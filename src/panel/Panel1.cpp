@@ -1,7 +1,7 @@
-#include "Panel1.h"
+#include "panel/Panel1.h"
 
-#include "PanelLink.h"
-#include "Twips.h"
+#include "panel/PanelLink.h"
+#include "ui/Twips.h"
 
 #include <QFrame>
 #include <QGroupBox>

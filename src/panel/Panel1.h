@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AppContext.h"
-#include "PanelStatus.h"
+#include "core/AppContext.h"
+#include "panel/PanelStatus.h"
 
 #include <QColor>
 #include <QString>

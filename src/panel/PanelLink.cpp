@@ -1,10 +1,10 @@
-#include "PanelLink.h"
+#include "panel/PanelLink.h"
 
-#include "BytePort.h"
-#include "Clock.h"
-#include "PanelSettingsFile.h"
-#include "PortNames.h"
-#include "Waiter.h"
+#include "core/Clock.h"
+#include "core/Waiter.h"
+#include "panel/BytePort.h"
+#include "panel/PanelSettingsFile.h"
+#include "panel/PortNames.h"
 
 PanelLink::PanelLink(const AppContext &context, QObject *parent)
     : QObject(parent), m_context(context), m_log(context.paths)

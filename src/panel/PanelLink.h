@@ -1,9 +1,9 @@
 #pragma once
 
-#include "AppContext.h"
-#include "DailyLog.h"
-#include "PanelProtocol.h"
-#include "PanelSettings.h"
+#include "core/AppContext.h"
+#include "log/DailyLog.h"
+#include "panel/PanelProtocol.h"
+#include "panel/PanelSettings.h"
 
 #include <QObject>
 #include <chrono>

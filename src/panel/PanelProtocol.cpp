@@ -1,8 +1,8 @@
-#include "PanelProtocol.h"
+#include "panel/PanelProtocol.h"
 
-#include "BytePort.h"
-#include "NumberPrefix.h"
-#include "QuotedRecordWriter.h"
+#include "core/QuotedRecordWriter.h"
+#include "panel/BytePort.h"
+#include "panel/NumberPrefix.h"
 
 #include <QLocale>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BytePort.h"
-#include "PanelStatus.h"
+#include "panel/BytePort.h"
+#include "panel/PanelStatus.h"
 
 #include <QMap>
 #include <QObject>

@@ -1,8 +1,8 @@
-#include "PanelSettingsFile.h"
+#include "panel/PanelSettingsFile.h"
 
-#include "FileText.h"
-#include "QuotedRecordReader.h"
-#include "QuotedRecordWriter.h"
+#include "core/FileText.h"
+#include "core/QuotedRecordReader.h"
+#include "core/QuotedRecordWriter.h"
 
 #include <QFile>
 

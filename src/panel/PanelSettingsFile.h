@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PanelSettings.h"
+#include "panel/PanelSettings.h"
 
 #include <QString>
 

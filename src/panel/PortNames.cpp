@@ -1,4 +1,4 @@
-#include "PortNames.h"
+#include "panel/PortNames.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "SerialBytePort.h"
+#include "panel/SerialBytePort.h"
 
-#include "PortNames.h"
+#include "panel/PortNames.h"
 
 #include <QFileInfo>
 #include <QTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BytePort.h"
+#include "panel/BytePort.h"
 
 #include <QSerialPort>
 

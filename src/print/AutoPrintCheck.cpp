@@ -1,4 +1,4 @@
-#include "AutoPrintCheck.h"
+#include "print/AutoPrintCheck.h"
 
 bool AutoPrintCheck::timeReached(const QString &vremeAutoPrinta, const QString &nowHhmm)
 {

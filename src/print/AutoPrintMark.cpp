@@ -1,4 +1,4 @@
-#include "AutoPrintMark.h"
+#include "print/AutoPrintMark.h"
 
 void AutoPrintMark::setPrinted(QDate day)
 {

@@ -1,10 +1,10 @@
-#include "PrintCommands.h"
+#include "print/PrintCommands.h"
 
-#include "Clock.h"
-#include "MessageBoxes.h"
-#include "PrintTarget.h"
-#include "SystemPrinterSource.h"
-#include "frmAutoPrintGraf1.h"
+#include "core/Clock.h"
+#include "core/MessageBoxes.h"
+#include "print/PrintTarget.h"
+#include "print/SystemPrinterSource.h"
+#include "print/frmAutoPrintGraf1.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "PrintTarget.h"
+#include "print/PrintTarget.h"
 
-#include "ClockFormats.h"
+#include "core/ClockFormats.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "SystemPrinterSource.h"
+#include "print/SystemPrinterSource.h"
 
 #include <QPrintDialog>
 #include <QPrinter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PrinterSource.h"
+#include "print/PrinterSource.h"
 
 // The machine's printers and its printer dialog.
 class SystemPrinterSource final : public PrinterSource

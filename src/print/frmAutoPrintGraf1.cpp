@@ -1,10 +1,10 @@
-#include "frmAutoPrintGraf1.h"
+#include "print/frmAutoPrintGraf1.h"
 
-#include "Clock.h"
-#include "ClockFormats.h"
-#include "GrafChart.h"
-#include "Twips.h"
-#include "Waiter.h"
+#include "core/Clock.h"
+#include "core/ClockFormats.h"
+#include "core/Waiter.h"
+#include "graph/GrafChart.h"
+#include "ui/Twips.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>

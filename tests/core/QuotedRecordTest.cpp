@@ -1,6 +1,6 @@
-#include "QtPrinters.h"
-#include "QuotedRecordReader.h"
-#include "QuotedRecordWriter.h"
+#include "core/QuotedRecordReader.h"
+#include "core/QuotedRecordWriter.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 #include <limits>

@@ -1,5 +1,5 @@
-#include "ReadingScheduler.h"
-#include "ManualClock.h"
+#include "core/ReadingScheduler.h"
+#include "support/ManualClock.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

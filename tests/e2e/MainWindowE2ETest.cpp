@@ -1,16 +1,16 @@
 // The whole program from a folder with STime 10 and COM7 linked to the
 // simulated panel, its scheduler driven tick by tick.
-#include "AppContext.h"
-#include "ImmediateWaiter.h"
-#include "ManualClock.h"
-#include "Panel1.h"
-#include "PanelProtocol.h"
 #include "PanelSimProcess.h"
-#include "QtPrinters.h"
-#include "ScriptedMessageBoxes.h"
-#include "SerialBytePort.h"
-#include "TempProgramFolder.h"
-#include "frmMain.h"
+#include "app/frmMain.h"
+#include "core/AppContext.h"
+#include "panel/Panel1.h"
+#include "panel/PanelProtocol.h"
+#include "panel/SerialBytePort.h"
+#include "support/ImmediateWaiter.h"
+#include "support/ManualClock.h"
+#include "support/QtPrinters.h"
+#include "support/ScriptedMessageBoxes.h"
+#include "support/TempProgramFolder.h"
 
 #include <QLabel>
 #include <QTest>

@@ -1,16 +1,16 @@
 // The panel link over a real pseudo-terminal, with the simulated panel on the
 // other end and the real serial port underneath.
-#include "AppContext.h"
-#include "ImmediateWaiter.h"
-#include "ManualClock.h"
-#include "Panel1.h"
-#include "PanelLink.h"
 #include "PanelSimProcess.h"
-#include "QtPrinters.h"
-#include "ReadingScheduler.h"
-#include "ScriptedMessageBoxes.h"
-#include "SerialBytePort.h"
-#include "TempProgramFolder.h"
+#include "core/AppContext.h"
+#include "core/ReadingScheduler.h"
+#include "panel/Panel1.h"
+#include "panel/PanelLink.h"
+#include "panel/SerialBytePort.h"
+#include "support/ImmediateWaiter.h"
+#include "support/ManualClock.h"
+#include "support/QtPrinters.h"
+#include "support/ScriptedMessageBoxes.h"
+#include "support/TempProgramFolder.h"
 
 #include <QElapsedTimer>
 #include <QLabel>

@@ -1,5 +1,5 @@
-#include "AxisTicks.h"
-#include "QtPrinters.h"
+#include "graph/AxisTicks.h"
+#include "support/QtPrinters.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

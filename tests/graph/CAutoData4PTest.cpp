@@ -1,7 +1,7 @@
-#include "CAutoData4P.h"
-#include "DailyLog.h"
-#include "QtPrinters.h"
-#include "TempProgramFolder.h"
+#include "graph/CAutoData4P.h"
+#include "log/DailyLog.h"
+#include "support/QtPrinters.h"
+#include "support/TempProgramFolder.h"
 
 #include <QDir>
 #include <cstdio>

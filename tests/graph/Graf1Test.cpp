@@ -1,13 +1,13 @@
-#include "Graf1.h"
-#include "AppContext.h"
-#include "DailyLog.h"
-#include "GrafChart.h"
-#include "ImmediateWaiter.h"
-#include "ManualClock.h"
-#include "QtPrinters.h"
-#include "ScriptedMessageBoxes.h"
-#include "TempProgramFolder.h"
-#include "Twips.h"
+#include "graph/Graf1.h"
+#include "core/AppContext.h"
+#include "graph/GrafChart.h"
+#include "log/DailyLog.h"
+#include "support/ImmediateWaiter.h"
+#include "support/ManualClock.h"
+#include "support/QtPrinters.h"
+#include "support/ScriptedMessageBoxes.h"
+#include "support/TempProgramFolder.h"
+#include "ui/Twips.h"
 
 #include <QCategoryAxis>
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "ScrollWindow.h"
-#include "QtPrinters.h"
+#include "graph/ScrollWindow.h"
+#include "support/QtPrinters.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
-#include "frmHelp.h"
-#include "AppContext.h"
-#include "HelpText.h"
-#include "ImmediateWaiter.h"
-#include "ManualClock.h"
-#include "QtPrinters.h"
-#include "ScriptedMessageBoxes.h"
-#include "TempProgramFolder.h"
-#include "frmMain.h"
+#include "help/frmHelp.h"
+#include "app/frmMain.h"
+#include "core/AppContext.h"
+#include "help/HelpText.h"
+#include "support/ImmediateWaiter.h"
+#include "support/ManualClock.h"
+#include "support/QtPrinters.h"
+#include "support/ScriptedMessageBoxes.h"
+#include "support/TempProgramFolder.h"
 
 #include <QAction>
 #include <QCoreApplication>

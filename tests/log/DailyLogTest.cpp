@@ -1,6 +1,6 @@
-#include "DailyLog.h"
-#include "QtPrinters.h"
-#include "TempProgramFolder.h"
+#include "log/DailyLog.h"
+#include "support/QtPrinters.h"
+#include "support/TempProgramFolder.h"
 
 #include <QDir>
 #include <QFile>

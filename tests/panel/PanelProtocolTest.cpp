@@ -1,8 +1,8 @@
-#include "PanelProtocol.h"
-#include "FakeBytePort.h"
-#include "NumberPrefix.h"
+#include "panel/PanelProtocol.h"
 #include "PanelStatusPrinter.h"
-#include "QtPrinters.h"
+#include "panel/NumberPrefix.h"
+#include "support/FakeBytePort.h"
+#include "support/QtPrinters.h"
 
 #include <QLocale>
 #include <QSignalSpy>

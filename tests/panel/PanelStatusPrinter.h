@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PanelStatus.h"
+#include "panel/PanelStatus.h"
 
 #include <ostream>
 

@@ -1,6 +1,6 @@
-#include "PortNames.h"
-#include "QtPrinters.h"
-#include "TempProgramFolder.h"
+#include "panel/PortNames.h"
+#include "support/QtPrinters.h"
+#include "support/TempProgramFolder.h"
 
 #include <QFile>
 #include <QSet>

@@ -1,6 +1,6 @@
-#include "AutoPrintCheck.h"
-#include "AutoPrintMark.h"
-#include "QtPrinters.h"
+#include "print/AutoPrintCheck.h"
+#include "print/AutoPrintMark.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PrinterSource.h"
+#include "print/PrinterSource.h"
 
 #include <QDir>
 #include <QPrinter>

@@ -1,14 +1,14 @@
-#include "PrintCommands.h"
-#include "AppContext.h"
-#include "GrafChart.h"
-#include "ImmediateWaiter.h"
-#include "ManualClock.h"
+#include "print/PrintCommands.h"
 #include "PdfFile.h"
 #include "PdfPrinterSource.h"
-#include "QtPrinters.h"
-#include "ScriptedMessageBoxes.h"
-#include "TempProgramFolder.h"
-#include "frmAutoPrintGraf1.h"
+#include "core/AppContext.h"
+#include "graph/GrafChart.h"
+#include "print/frmAutoPrintGraf1.h"
+#include "support/ImmediateWaiter.h"
+#include "support/ManualClock.h"
+#include "support/QtPrinters.h"
+#include "support/ScriptedMessageBoxes.h"
+#include "support/TempProgramFolder.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,5 +1,5 @@
-#include "PrintTarget.h"
-#include "QtPrinters.h"
+#include "print/PrintTarget.h"
+#include "support/QtPrinters.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,16 +1,16 @@
 // Prints through the machine's own default printer. tools/test.sh sets up a
 // CUPS server with a PDF printer as the default, so the printed page can be
 // found as a file and read back.
-#include "AppContext.h"
-#include "GrafData.h"
-#include "ImmediateWaiter.h"
-#include "ManualClock.h"
 #include "PdfFile.h"
-#include "PrintCommands.h"
-#include "QtPrinters.h"
-#include "ScriptedMessageBoxes.h"
-#include "TempProgramFolder.h"
-#include "frmAutoPrintGraf1.h"
+#include "core/AppContext.h"
+#include "graph/GrafData.h"
+#include "print/PrintCommands.h"
+#include "print/frmAutoPrintGraf1.h"
+#include "support/ImmediateWaiter.h"
+#include "support/ManualClock.h"
+#include "support/QtPrinters.h"
+#include "support/ScriptedMessageBoxes.h"
+#include "support/TempProgramFolder.h"
 
 #include <QDir>
 #include <QFile>

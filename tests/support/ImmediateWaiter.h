@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Waiter.h"
+#include "core/Waiter.h"
 
 #include <QCoreApplication>
 #include <functional>

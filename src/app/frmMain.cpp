@@ -1,16 +1,16 @@
-#include "frmMain.h"
+#include "app/frmMain.h"
 
-#include "AutoPrintCheck.h"
-#include "Clock.h"
-#include "Graf1.h"
-#include "MessageBoxes.h"
-#include "Panel1.h"
-#include "PrintCommands.h"
-#include "SettingsFile.h"
-#include "Twips.h"
-#include "frmAutoPrintGraf1.h"
-#include "frmHelp.h"
-#include "frmSettings.h"
+#include "app/frmSettings.h"
+#include "core/Clock.h"
+#include "core/MessageBoxes.h"
+#include "core/SettingsFile.h"
+#include "graph/Graf1.h"
+#include "help/frmHelp.h"
+#include "panel/Panel1.h"
+#include "print/AutoPrintCheck.h"
+#include "print/PrintCommands.h"
+#include "print/frmAutoPrintGraf1.h"
+#include "ui/Twips.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

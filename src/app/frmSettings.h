@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AppContext.h"
-#include "AutoPrintMark.h"
+#include "core/AppContext.h"
+#include "print/AutoPrintMark.h"
 
 #include <QColor>
 #include <QDate>

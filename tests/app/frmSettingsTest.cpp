@@ -1,11 +1,11 @@
-#include "frmSettings.h"
-#include "AppContext.h"
-#include "ImmediateWaiter.h"
-#include "ManualClock.h"
-#include "QtPrinters.h"
-#include "ScriptedMessageBoxes.h"
-#include "TempProgramFolder.h"
-#include "frmMain.h"
+#include "app/frmSettings.h"
+#include "app/frmMain.h"
+#include "core/AppContext.h"
+#include "support/ImmediateWaiter.h"
+#include "support/ManualClock.h"
+#include "support/QtPrinters.h"
+#include "support/ScriptedMessageBoxes.h"
+#include "support/TempProgramFolder.h"
 
 #include <QAction>
 #include <QLabel>

@@ -1,8 +1,8 @@
-#include "frmSettings.h"
+#include "app/frmSettings.h"
 
-#include "MessageBoxes.h"
-#include "Twips.h"
-#include "frmMain.h"
+#include "app/frmMain.h"
+#include "core/MessageBoxes.h"
+#include "ui/Twips.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>

@@ -1,13 +1,13 @@
-#include "frmMain.h"
-#include "AppContext.h"
-#include "Graf1.h"
-#include "ImmediateWaiter.h"
-#include "ManualClock.h"
-#include "Panel1.h"
-#include "QtPrinters.h"
-#include "ScriptedMessageBoxes.h"
-#include "TempProgramFolder.h"
-#include "frmAutoPrintGraf1.h"
+#include "app/frmMain.h"
+#include "core/AppContext.h"
+#include "graph/Graf1.h"
+#include "panel/Panel1.h"
+#include "print/frmAutoPrintGraf1.h"
+#include "support/ImmediateWaiter.h"
+#include "support/ManualClock.h"
+#include "support/QtPrinters.h"
+#include "support/ScriptedMessageBoxes.h"
+#include "support/TempProgramFolder.h"
 
 #include <QAction>
 #include <QDir>

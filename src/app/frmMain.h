@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AppContext.h"
-#include "BasicSettings.h"
-#include "ReadingScheduler.h"
+#include "core/AppContext.h"
+#include "core/BasicSettings.h"
+#include "core/ReadingScheduler.h"
 
 #include <QMainWindow>
 #include <QPointer>

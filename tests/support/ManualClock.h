@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Clock.h"
+#include "core/Clock.h"
 
 // A clock that only moves when told to; used by tests and the simulator-driven
 // end-to-end runs.
