@@ -1,14 +1,11 @@
 // The log table loader and a whole graph refresh (loader and both charts) at
 // the sizes the program meets: a day at 300 s sampling (280 records), a day at
 // 10 s (4,800) and a long file opened through "View saved" (100,000).
-#include "core/AppContext.h"
-#include "core/Waiter.h"
 #include "graph/CAutoData4P.h"
 #include "graph/Graf1.h"
 #include "graph/GrafChart.h"
 #include "log/DailyLog.h"
-#include "support/ManualClock.h"
-#include "support/ScriptedMessageBoxes.h"
+#include "support/TestContext.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,12 +17,6 @@
 #include <map>
 
 namespace {
-
-class NoWait final : public Waiter
-{
-public:
-    void wait(std::chrono::milliseconds) override {}
-};
 
 // A log file of `records` readings 10 s apart from midnight, four probes
 // drifting like room, radiator, cold store and outside air.
@@ -65,12 +56,8 @@ void counters(benchmark::State &state, int records, qint64 bytes)
 
 struct Window
 {
-    ManualClock clock;
-    NoWait waiter;
-    ScriptedMessageBoxes boxes;
-    AppContext context{
-        AppPaths(QDir::tempPath(), QStringLiteral("quenovars")), clock, waiter, boxes, {}};
-    Graf1 graf{context};
+    TestContext test;
+    Graf1 graf{test.context};
     GrafChart print{GrafChart::printStyle()};
 
     Window()

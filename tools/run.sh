@@ -8,20 +8,27 @@ bash "$here/tools/build.sh"
 app_dir="$here/build/src/app"
 app="$app_dir/quenovars"
 sim="$here/build/tools/panel-sim/panel-sim"
+lookup="$here/build/tools/port-lookup/port-lookup"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   echo "run: no display found; starting on the offscreen platform (readings are still logged)."
   export QT_QPA_PLATFORM=offscreen
 fi
 
-# The panel settings: "Com","Baud","ID","Naziv"; port 1 at 9600 without them.
-com=1 baud=9600 id=
-ini="$app_dir/quenovarsPanel1.ini"
-if [ -f "$ini" ]; then
-  IFS=$'\x1f' read -r com baud id _ < <(head -n1 "$ini" | tr -d '\r' |
-    sed 's/^[[:space:]]*"//; s/"[[:space:]]*$//; s/"[[:space:]]*,[[:space:]]*"/\x1f/g') || true
-fi
-com=$(echo "$com" | tr -d '[:space:]')
+# The panel port as the program would find it, from the program's own lookup
+# (tools/port-lookup, built with everything above): key=value lines, each cut
+# at its first '=' so that no value is lost or evaluated.
+lookup_out=$("$lookup" "$app_dir")
+n='' baud='' id='' device=''
+while IFS= read -r line; do
+  value=${line#*=}
+  case ${line%%=*} in
+    n) n=$value ;;
+    baud) baud=$value ;;
+    id) id=$value ;;
+    device) device=$value ;;
+  esac
+done <<<"$lookup_out"
 
 # Sends a request for V01 and waits a moment for any byte back.
 answers() {
@@ -36,16 +43,7 @@ answers() {
 }
 
 sim_pid=
-if [[ "$com" =~ ^[0-9]+$ ]] && [ "$((10#$com))" -ge 1 ]; then
-  n=$((10#$com))
-  device=
-  # The same order the program looks in: a COMn link beside it, then the usual devices.
-  for candidate in "$app_dir/COM$n" "/dev/ttyUSB$((n - 1))" "/dev/ttyACM$((n - 1))" "/dev/ttyS$((n - 1))"; do
-    if [ -e "$candidate" ] || [ -L "$candidate" ]; then
-      device=$candidate
-      break
-    fi
-  done
+if [ -n "$n" ]; then
   if [ -n "$device" ] && answers "$device"; then
     echo "run: COM$n is $device."
   else

@@ -3,6 +3,10 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/tools/build.sh"
+if ! bash "$here/tools/format.sh" --check; then
+  echo "test: the files above are not formatted; run: bash tools/format.sh" >&2
+  exit 1
+fi
 
 # The printing tests print through the system's default printer: a CUPS
 # server (started here when it is not running; no service manager needed)

@@ -7,6 +7,7 @@
 #include "graph/Graf1.h"
 #include "help/frmHelp.h"
 #include "panel/Panel1.h"
+#include "panel/PanelLink.h"
 #include "print/AutoPrintCheck.h"
 #include "print/PrintCommands.h"
 #include "print/frmAutoPrintGraf1.h"
@@ -31,8 +32,9 @@ constexpr int Graf1WidthTwips = 19395;
 constexpr int Graf1HeightTwips = 7800;
 } // namespace
 
-frmMain::frmMain(const AppContext &context, QWidget *parent)
-    : QMainWindow(parent), m_context(context), m_scheduler(context.clock)
+frmMain::frmMain(const AppContext &context, PortFactory makePort, QWidget *parent)
+    : QMainWindow(parent), m_context(context), m_makePort(std::move(makePort)),
+      m_scheduler(context.clock)
 {
     setObjectName(QStringLiteral("frmMain"));
     m_mdi = new QMdiArea(this);
@@ -59,7 +61,7 @@ frmMain::frmMain(const AppContext &context, QWidget *parent)
     // Every print outcome, done or failed, goes to the panel's status line.
     connect(m_printCommands, &PrintCommands::printReported, this,
             [this](const QString &text, bool ok) {
-                panel1().setStatus(text, ok ? QColor(192, 255, 192) : QColor(255, 128, 128));
+                panel1().link().statusLine().reportOutcome(text, ok);
             });
 
     resize(Twips::size(MainWidthTwips, MainHeightTwips, this));
@@ -157,8 +159,7 @@ void frmMain::LoadSettings()
 bool frmMain::saveSettings(const BasicSettings &record)
 {
     m_settings = record;
-    const SettingsFile::SaveResult saved =
-        SettingsFile::save(m_context.paths.settingsPath(), m_settings);
+    const Outcome saved = SettingsFile::save(m_context.paths.settingsPath(), m_settings);
     if (saved.ok) {
         LoadSettings();
         return true;
@@ -168,7 +169,7 @@ bool frmMain::saveSettings(const BasicSettings &record)
     box.text = QStringLiteral("The settings could not be written to %1:\n%2\n\n"
                               "They are in use until the program ends, but will be lost "
                               "then unless saved again.")
-                   .arg(m_context.paths.settingsPath(), saved.error);
+                   .arg(m_context.paths.settingsPath(), saved.reason);
     box.icon = MessageBoxes::Icon::Critical;
     m_context.messageBoxes.show(box);
     applySettings();
@@ -180,10 +181,8 @@ void frmMain::applySettings()
     graf1().setLegend(m_settings.LegendaGraf[1]);
     printPage().setLegend(m_settings.LegendaGraf[1]);
     m_scheduler.setSTime(m_settings.STime);
-    if (m_settings.STime > 0) {
-        m_scheduler.TimerCount = qint16(m_settings.STime - 5);
-        m_scheduler.MainTimer.start();
-    }
+    if (m_settings.STime > 0)
+        m_scheduler.arm(qint16(m_settings.STime - 5));
     Panel1 &panel = panel1();
     panel.setNaziv(1, m_settings.Naziv1);
     panel.setNaziv(2, m_settings.Naziv2);
@@ -220,7 +219,7 @@ frmAutoPrintGraf1 &frmMain::printPage()
 Panel1 &frmMain::panel1()
 {
     if (!m_panel1) {
-        m_panel1 = new Panel1(m_context);
+        m_panel1 = new Panel1(m_context, m_makePort);
         m_creationOrder.append(QStringLiteral("Panel1"));
         addChild(m_panel1, Panel1WidthTwips, Panel1HeightTwips);
         connect(m_panel1, &Panel1::logWritten, this,
@@ -246,11 +245,23 @@ frmHelp &frmMain::help()
 frmSettings &frmMain::settingsDialog()
 {
     if (!m_frmSettings) {
-        m_frmSettings = new frmSettings(*this, m_context);
-        // Closed through its frame it is gone: the next use makes a new one.
-        connect(m_frmSettings, &frmSettings::closedThroughFrame, this,
-                [this]() { m_frmSettings = nullptr; });
-        m_frmSettings->load();
+        m_frmSettings = new frmSettings(m_context.messageBoxes);
+        // Saved: the record is written and applied, which restarts the
+        // scheduler when there is a sampling time.
+        connect(m_frmSettings, &frmSettings::saved, this, [this](const BasicSettings &record) {
+            saveSettings(record);
+            setEnabled(true);
+        });
+        // Closed through its frame it is gone (the next use makes a new one)
+        // and sampling goes on, whatever the sampling time.
+        connect(m_frmSettings, &frmSettings::closedThroughFrame, this, [this]() {
+            m_scheduler.start();
+            setEnabled(true);
+            m_frmSettings = nullptr;
+        });
+        // Load step: this window stays disabled while the dialog is in use.
+        setEnabled(false);
+        m_frmSettings->load(m_settings);
     }
     return *m_frmSettings;
 }

@@ -3,6 +3,7 @@
 #include "core/AppContext.h"
 #include "core/BasicSettings.h"
 #include "core/ReadingScheduler.h"
+#include "panel/BytePort.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -24,7 +25,9 @@ class frmMain : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit frmMain(const AppContext &context, QWidget *parent = nullptr);
+    // `makePort` makes the panel's serial port; without one it cannot open.
+    explicit frmMain(const AppContext &context, PortFactory makePort = {},
+                     QWidget *parent = nullptr);
     ~frmMain() override;
 
     // Load step: caption, settings, then the panel and graph windows placed.
@@ -38,7 +41,7 @@ public:
     // is applied as it is; returns whether the file was written.
     bool saveSettings(const BasicSettings &record);
 
-    BasicSettings &settings() { return m_settings; }
+    const BasicSettings &settings() const { return m_settings; }
     ReadingScheduler &scheduler() { return m_scheduler; }
 
     // Windows are created on first use, like the rest of the program expects.
@@ -47,7 +50,7 @@ public:
     Panel1 &panel1();
     frmHelp &help();
     // The settings dialog, created on first use (its load step disables this
-    // window); the second form does not create it.
+    // window until it is saved or closed); the second form does not create it.
     frmSettings &settingsDialog();
     frmSettings *existingSettingsDialog() const;
     PrintCommands &printCommands() { return *m_printCommands; }
@@ -80,6 +83,7 @@ private:
     void autoPrintCheck(const QString &hhmm);
 
     const AppContext &m_context;
+    PortFactory m_makePort;
     BasicSettings m_settings;
     ReadingScheduler m_scheduler;
     QMdiArea *m_mdi = nullptr;

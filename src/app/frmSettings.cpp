@@ -1,6 +1,5 @@
 #include "app/frmSettings.h"
 
-#include "app/frmMain.h"
 #include "core/MessageBoxes.h"
 #include "ui/Twips.h"
 
@@ -41,10 +40,10 @@ QFont larger(QFont font, bool bold)
 }
 } // namespace
 
-frmSettings::frmSettings(frmMain &main, const AppContext &context)
+frmSettings::frmSettings(MessageBoxes &messageBoxes)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      m_main(main), m_context(context)
+      m_messageBoxes(messageBoxes)
 {
     setObjectName(QStringLiteral("frmSettings"));
     setWindowTitle(QStringLiteral("User settings:"));
@@ -132,10 +131,9 @@ frmSettings::frmSettings(frmMain &main, const AppContext &context)
     }
 }
 
-void frmSettings::load()
+void frmSettings::load(const BasicSettings &record)
 {
-    m_main.setEnabled(false);
-    const BasicSettings &record = m_main.settings();
+    m_record = record;
     m_txtSetLegendaGraf->setPlainText(toTextBox(record.LegendaGraf[1]));
 
     // The bar cannot hold a sampling time edited into the file beyond its
@@ -166,14 +164,14 @@ void frmSettings::C_SaveSettings_Click()
                                       "want to print!\r\nExamples: 00:30 09:00 15:30 23:55 etc.");
             box.icon = MessageBoxes::Icon::Exclamation;
             box.buttons = MessageBoxes::Buttons::Ok;
-            m_context.messageBoxes.show(box);
+            m_messageBoxes.show(box);
             return;
         }
         // A stray character means no auto-print.
         m_txtVremeAutoPrinta->clear();
     }
 
-    BasicSettings record = m_main.settings();
+    BasicSettings record = m_record;
     record.LegendaGraf[1] = fromTextBox(m_txtSetLegendaGraf->toPlainText());
     record.VremeAutoPrinta = m_txtVremeAutoPrinta->text();
     int sTime = m_lblSTime->text().toInt();
@@ -188,11 +186,8 @@ void frmSettings::C_SaveSettings_Click()
     record.Naziv3 = m_txtNaziv[2]->text();
     record.Naziv4 = m_txtNaziv[3]->text();
 
-    // Writes the file and applies it again, which restarts the scheduler
-    // when there is a sampling time.
-    m_main.saveSettings(record);
-
-    m_main.setEnabled(true);
+    m_record = record;
+    emit saved(record);
     hide();
 }
 
@@ -224,9 +219,6 @@ void frmSettings::showMark()
 
 void frmSettings::closeEvent(QCloseEvent *event)
 {
-    // Leaving without saving: sampling goes on, whatever the sampling time.
-    m_main.scheduler().start();
-    m_main.setEnabled(true);
     event->accept();
     emit closedThroughFrame();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/AppContext.h"
+#include "core/BasicSettings.h"
 #include "print/AutoPrintMark.h"
 
 #include <QColor>
@@ -12,11 +12,13 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollBar;
-class frmMain;
+class MessageBoxes;
 
 // The basic settings dialog: legend, value labels, auto-print time and
 // sampling time. Its auto-print time field also shows the auto-print mark:
 // white while the daily print is still to come, pink once it has printed.
+// It knows nothing of its caller: it shows the record it is given and hands
+// back the edited one.
 class frmSettings : public QWidget
 {
     Q_OBJECT
@@ -29,12 +31,13 @@ public:
 
     // A top-level window of its own: were it a child of the main window, it
     // would be disabled together with it.
-    frmSettings(frmMain &main, const AppContext &context);
+    explicit frmSettings(MessageBoxes &messageBoxes);
 
-    // Load step: disables the main window, then shows the stored settings.
-    void load();
+    // Load step: shows the stored settings.
+    void load(const BasicSettings &record);
 
-    // "Save - Close".
+    // "Save - Close": checks the time field, hands back the edited record
+    // through saved() and hides.
     void C_SaveSettings_Click();
 
     // The auto-print mark, kept as the time field's background colour.
@@ -45,7 +48,10 @@ public:
     void autoPrintNewDay(QDate today);
 
 signals:
-    // Closed through the window frame; the dialog is on its way out.
+    // "Save - Close" with a record to write and apply.
+    void saved(const BasicSettings &record);
+    // Closed through the window frame without saving; the dialog is on its
+    // way out.
     void closedThroughFrame();
 
 protected:
@@ -55,8 +61,8 @@ protected:
 private:
     void showMark();
 
-    frmMain &m_main;
-    const AppContext &m_context;
+    MessageBoxes &m_messageBoxes;
+    BasicSettings m_record; // the record shown, edited fields go into a copy
     AutoPrintMark m_mark;
     QPlainTextEdit *m_txtSetLegendaGraf = nullptr;
     QLineEdit *m_txtNaziv[4] = {};

@@ -17,11 +17,11 @@ int main(int argc, char *argv[])
     EventLoopWaiter waiter;
     QtMessageBoxes messageBoxes;
     const AppPaths paths = AppPaths::fromApplication();
-    const AppContext context{paths, clock, waiter, messageBoxes, [folder = paths.programFolder()] {
-                                 return std::make_unique<SerialBytePort>(folder);
-                             }};
+    const AppContext context{paths, clock, waiter, messageBoxes};
 
-    frmMain main(context);
+    frmMain main(context, [folder = paths.programFolder()] {
+        return std::make_unique<SerialBytePort>(folder);
+    });
     messageBoxes.setParent(&main);
     main.load();
     main.show();

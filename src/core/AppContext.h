@@ -2,10 +2,6 @@
 
 #include "core/AppPaths.h"
 
-#include <functional>
-#include <memory>
-
-class BytePort;
 class Clock;
 class Waiter;
 class MessageBoxes;
@@ -18,6 +14,4 @@ struct AppContext
     const Clock &clock;
     Waiter &waiter;
     MessageBoxes &messageBoxes;
-    // Makes the panel's serial port; tests hand in a fake or a pseudo-terminal.
-    std::function<std::unique_ptr<BytePort>()> makePort;
 };

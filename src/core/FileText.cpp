@@ -17,13 +17,13 @@ QByteArray FileText::encode(const QString &text)
     return text.toUtf8();
 }
 
-QString FileText::replaceFile(const QString &path, const QString &text)
+Outcome FileText::replaceFile(const QString &path, const QString &text)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
+        return Outcome::failure(file.errorString());
     file.write(encode(text));
     if (!file.commit())
-        return file.errorString();
-    return {};
+        return Outcome::failure(file.errorString());
+    return Outcome::success();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Outcome.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -11,7 +13,6 @@ QString decode(const QByteArray &bytes);
 QByteArray encode(const QString &text);
 
 // Replaces the file's content with the text; the old file stays whole when the
-// new one cannot be written. Returns the system's reason on failure, else an
-// empty text.
-QString replaceFile(const QString &path, const QString &text);
+// new one cannot be written.
+Outcome replaceFile(const QString &path, const QString &text);
 } // namespace FileText

@@ -1,8 +1,8 @@
 #include "core/QuotedRecordReader.h"
 
-#include <QLocale>
+#include "core/InvariantNumber.h"
+
 #include <cmath>
-#include <limits>
 
 namespace {
 bool isBlank(QChar c)
@@ -14,24 +14,13 @@ bool isLineEnd(QChar c)
     return c == QLatin1Char('\r') || c == QLatin1Char('\n');
 }
 
-// An unquoted number in invariant form: 300, 23.5, -4, .5, 1E-3, 1D3.
-// An empty field counts as 0, as the old files may hold one.
-std::optional<double> parseNumber(QString field)
+// An unquoted number; an empty field counts as 0, as the old files may hold
+// one.
+std::optional<double> parseNumber(const QString &field)
 {
-    field = field.trimmed();
-    if (field.isEmpty())
+    if (QStringView(field).trimmed().isEmpty())
         return 0.0;
-    field.replace(QLatin1Char('D'), QLatin1Char('E')).replace(QLatin1Char('d'), QLatin1Char('e'));
-    for (QChar c : field) {
-        if (!(c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char('-') ||
-              c == QLatin1Char('+') || c == QLatin1Char('e') || c == QLatin1Char('E')))
-            return std::nullopt;
-    }
-    bool ok = false;
-    const double value = QLocale::c().toDouble(field, &ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return InvariantNumber::read(field);
 }
 } // namespace
 
@@ -58,14 +47,12 @@ bool QuotedRecordReader::readInt16(qint16 &out)
         fail(QuotedRecordError::Kind::NotANumber, m_fieldLine, field);
         return false;
     }
-    // Fractions go to the even neighbour, as the old program's conversion did.
-    const double rounded = std::nearbyint(*value);
-    if (rounded < std::numeric_limits<qint16>::min() ||
-        rounded > std::numeric_limits<qint16>::max()) {
+    const std::optional<qint16> whole = InvariantNumber::toInt16(*value);
+    if (!whole) {
         fail(QuotedRecordError::Kind::OutOfRange, m_fieldLine, field);
         return false;
     }
-    out = static_cast<qint16>(rounded);
+    out = *whole;
     return true;
 }
 

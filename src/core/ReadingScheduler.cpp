@@ -8,20 +8,26 @@
 ReadingScheduler::ReadingScheduler(const Clock &clock, QObject *parent)
     : QObject(parent), m_clock(clock)
 {
-    MainTimer.setInterval(TickInterval);
-    connect(&MainTimer, &QTimer::timeout, this, &ReadingScheduler::onTick);
+    m_MainTimer.setInterval(TickInterval);
+    connect(&m_MainTimer, &QTimer::timeout, this, &ReadingScheduler::onTick);
 }
 
 void ReadingScheduler::start()
 {
-    if (!MainTimer.isActive())
-        MainTimer.start();
+    if (!m_MainTimer.isActive())
+        m_MainTimer.start();
+}
+
+void ReadingScheduler::arm(qint16 count)
+{
+    m_TimerCount = count;
+    m_MainTimer.start();
 }
 
 void ReadingScheduler::stop()
 {
-    if (MainTimer.isActive())
-        MainTimer.stop();
+    if (m_MainTimer.isActive())
+        m_MainTimer.stop();
 }
 
 void ReadingScheduler::onTick()
@@ -31,13 +37,13 @@ void ReadingScheduler::onTick()
     // The counter is 16 bits. Left running above the cycle's end (STime saved
     // lower while the counter stood high) it would pass 32767; it starts
     // again from zero instead, so the cycle resumes when it climbs to STime.
-    const bool wrapped = TimerCount == std::numeric_limits<qint16>::max();
+    const bool wrapped = m_TimerCount == std::numeric_limits<qint16>::max();
     if (wrapped)
-        TimerCount = 0;
+        m_TimerCount = 0;
     else
-        ++TimerCount;
+        ++m_TimerCount;
 
-    emit counterTextChanged(QStringLiteral("STime:%1  Timer:%2").arg(m_sTime).arg(TimerCount));
+    emit counterTextChanged(QStringLiteral("STime:%1  Timer:%2").arg(m_sTime).arg(m_TimerCount));
     // The wrap itself is no step of a cycle (with STime 0 it would otherwise
     // ask for V01, which sampling time 0 never does).
     if (wrapped)
@@ -46,7 +52,7 @@ void ReadingScheduler::onTick()
     // The sums are taken in full int width: a hand-edited STime near 32767
     // then simply never reaches its later steps instead of overflowing.
     const int t = m_sTime;
-    const int count = TimerCount;
+    const int count = m_TimerCount;
     if (count == t)
         emit requestValue(1);
     else if (count == t + 2)
@@ -57,6 +63,6 @@ void ReadingScheduler::onTick()
         emit requestValue(4);
     else if (count == t + 8) {
         emit endOfCycle(now);
-        TimerCount = 0;
+        m_TimerCount = 0;
     }
 }

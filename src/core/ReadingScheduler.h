@@ -21,13 +21,18 @@ public:
     void setSTime(qint16 sTime) { m_sTime = sTime; }
     qint16 sTime() const { return m_sTime; }
 
-    qint16 TimerCount = 0;
-    QTimer MainTimer;
+    // The tick counter.
+    qint16 TimerCount() const { return m_TimerCount; }
+    void setTimerCount(qint16 count) { m_TimerCount = count; }
+    const QTimer &MainTimer() const { return m_MainTimer; }
 
     // Timer menu commands; the counter is kept as it is.
     void start();
     void stop();
-    bool isRunning() const { return MainTimer.isActive(); }
+    bool isRunning() const { return m_MainTimer.isActive(); }
+    // Settings applied: the counter set to `count` and the timer (re)started,
+    // so the next tick comes a whole interval from now.
+    void arm(qint16 count);
 
     // One tick of MainTimer; tests call it directly.
     void onTick();
@@ -40,4 +45,6 @@ signals:
 private:
     const Clock &m_clock;
     qint16 m_sTime = 0;
+    qint16 m_TimerCount = 0;
+    QTimer m_MainTimer;
 };

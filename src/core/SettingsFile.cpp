@@ -8,12 +8,12 @@
 
 namespace SettingsFile {
 
-ReadResult load(const QString &path, BasicSettings &record)
+Outcome load(const QString &path, BasicSettings &record)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         record.setDefaults();
-        return {false, file.errorString()};
+        return Outcome::failure(file.errorString());
     }
     QuotedRecordReader reader(FileText::decode(file.readAll()));
     file.close();
@@ -25,12 +25,12 @@ ReadResult load(const QString &path, BasicSettings &record)
                     reader.readText(record.Naziv2) && reader.readText(record.Naziv3) &&
                     reader.readText(record.Naziv4);
     if (ok)
-        return {true, {}};
+        return Outcome::success();
     record.setDefaults();
-    return {false, reader.error() ? reader.error()->describe() : QString()};
+    return Outcome::failure(reader.error() ? reader.error()->describe() : QString());
 }
 
-SaveResult save(const QString &path, const BasicSettings &record)
+Outcome save(const QString &path, const BasicSettings &record)
 {
     const QString text = QuotedRecordWriter()
                              .int16(record.STime)
@@ -43,8 +43,7 @@ SaveResult save(const QString &path, const BasicSettings &record)
                              .text(record.Naziv3)
                              .text(record.Naziv4)
                              .line();
-    const QString error = FileText::replaceFile(path, text);
-    return {error.isEmpty(), error};
+    return FileText::replaceFile(path, text);
 }
 
 } // namespace SettingsFile

@@ -3,26 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-int AxisTicks::minuteOfDay(QStringView text)
-{
-    text = text.trimmed();
-    const qsizetype colon = text.indexOf(QLatin1Char(':'));
-    if (colon < 1 || colon > 2 || text.size() != colon + 3)
-        return -1;
-    int hours = 0;
-    for (qsizetype i = 0; i < colon; ++i) {
-        if (!text[i].isDigit())
-            return -1;
-        hours = hours * 10 + text[i].digitValue();
-    }
-    if (!text[colon + 1].isDigit() || !text[colon + 2].isDigit())
-        return -1;
-    const int minutes = text[colon + 1].digitValue() * 10 + text[colon + 2].digitValue();
-    if (hours > 23 || minutes > 59)
-        return -1;
-    return hours * 60 + minutes;
-}
-
 QList<int> AxisTicks::labelled(const QList<int> &minutes, int maxLabels)
 {
     maxLabels = std::max(maxLabels, 1);

@@ -7,9 +7,6 @@
 // times and never overlap however many records the chart shows.
 namespace AxisTicks {
 
-// Minutes since midnight of an "h:mm" or "hh:mm" text; -1 for anything else.
-int minuteOfDay(QStringView text);
-
 // The records to label, given each record's minute of day (-1 when its text
 // is not a time) and room for at most `maxLabels` labels. Labels go where
 // the time crosses a round step (1, 2, 5, 10, 15, 20, 30 minutes, 1, 2, 3,

@@ -1,11 +1,12 @@
 #include "graph/CAutoData4P.h"
 
 #include "core/FileText.h"
+#include "core/InvariantNumber.h"
+#include "core/TimeOfDay.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -78,52 +79,6 @@ QString toText(QByteArrayView v)
 }
 
 } // namespace
-
-bool CAutoData4P::isTimeText(QByteArrayView field)
-{
-    field = trimmed(field);
-    const qsizetype colon = field.indexOf(':');
-    if (colon < 1 || colon > 2 || field.size() != colon + 3)
-        return false;
-    for (qsizetype i = 0; i < field.size(); ++i)
-        if (i != colon && (field[i] < '0' || field[i] > '9'))
-            return false;
-    const int hours = colon == 1 ? field[0] - '0' : (field[0] - '0') * 10 + (field[1] - '0');
-    const int minutes = (field[colon + 1] - '0') * 10 + (field[colon + 2] - '0');
-    return hours < 24 && minutes < 60;
-}
-
-std::optional<double> CAutoData4P::parseNumber(QByteArrayView field)
-{
-    field = trimmed(field);
-    if (field.isEmpty())
-        return std::nullopt;
-    const char *b = field.data();
-    const char *e = b + field.size();
-    const bool minus = *b == '-';
-    if (*b == '+' || *b == '-')
-        ++b;
-    // from_chars reads no sign of its own here and no "inf"/"nan" text is let
-    // through: only digits or a point may start the number.
-    if (b == e || !((*b >= '0' && *b <= '9') || *b == '.'))
-        return std::nullopt;
-    double value = 0;
-    auto [ptr, ec] = std::from_chars(b, e, value);
-    if (ptr != e && ec == std::errc() && (*ptr == 'D' || *ptr == 'd')) {
-        // The old files may write the exponent with a D.
-        char buffer[64];
-        if (e - b >= qsizetype(sizeof buffer))
-            return std::nullopt;
-        std::memcpy(buffer, b, size_t(e - b));
-        buffer[ptr - b] = 'E';
-        auto [p2, ec2] = std::from_chars(buffer, buffer + (e - b), value);
-        ptr = b + (p2 - buffer);
-        ec = ec2;
-    }
-    if (ec != std::errc() || ptr != e || !std::isfinite(value))
-        return std::nullopt;
-    return minus ? -value : value;
-}
 
 CAutoData4P::Result CAutoData4P::GetGraf1(const QString &path, const GrafData &previous) const
 {
@@ -210,7 +165,7 @@ CAutoData4P::Result CAutoData4P::fromBytes(QByteArrayView bytes, const GrafData 
                     QStringLiteral("%1 field(s) where a record has %2").arg(count).arg(columns)};
                 return result;
             }
-            if (!isTimeText(fields[0]))
+            if (TimeOfDay::minuteOfDay(fields[0]) < 0)
                 continue; // column names
         }
         if (n == 0)
@@ -226,7 +181,7 @@ CAutoData4P::Result CAutoData4P::fromBytes(QByteArrayView bytes, const GrafData 
         table.setCell(n, 0, lastTimeText);
         const int present = std::min(count, wanted);
         for (int c = 1; c < present; ++c) {
-            if (const auto value = parseNumber(fields[c])) {
+            if (const auto value = InvariantNumber::read(fields[c])) {
                 table.setCell(n, c, *value);
                 anyNumber = true;
             }

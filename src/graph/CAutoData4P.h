@@ -38,12 +38,6 @@ public:
     Result fromBytes(QByteArrayView bytes, const GrafData &previous,
                      const QString &path = {}) const;
 
-    // Whether a field reads as the time of a record: h:mm or hh:mm.
-    static bool isTimeText(QByteArrayView field);
-    // An invariant number as the old files hold them: 23.5, .5, -4, +3, 1E-3,
-    // 1D3, blanks around; nothing else (no text, no inf or nan).
-    static std::optional<double> parseNumber(QByteArrayView field);
-
     // Files beyond this many bytes are refused rather than charted.
     static constexpr qint64 MaxFileBytes = qint64(1) << 30;
 

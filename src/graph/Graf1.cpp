@@ -9,7 +9,6 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <algorithm>
@@ -20,14 +19,6 @@ namespace {
 // legend and the scroll bars clear of the time labels.
 constexpr int ChartHeightTwips = 8205;
 constexpr int ChartDrawnHeightTwips = 6800;
-
-QLabel *hiddenLabel(QWidget *parent, const char *name, const QString &text)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    label->hide();
-    return label;
-}
 } // namespace
 
 Graf1::Graf1(const AppContext &context, QWidget *parent) : QWidget(parent), m_context(context)
@@ -82,23 +73,8 @@ Graf1::Graf1(const AppContext &context, QWidget *parent) : QWidget(parent), m_co
     m_HScroll1->setValue(1);
     connect(m_HScroll1, &QScrollBar::valueChanged, this, [this] { HScroll1_Change(); });
 
-    m_LabelGrafSet2 = hiddenLabel(this, "LabelGrafSet2", QStringLiteral("4"));
-    m_LabelGrafSet3 = hiddenLabel(this, "LabelGrafSet3", QStringLiteral("4"));
-    m_Label1 = hiddenLabel(this, "Label1", {});
-
-    // The hidden buttons other windows press.
-    m_C_GrafUpisTrenutni = new QPushButton(this);
-    m_C_GrafUpisTrenutni->setObjectName(QStringLiteral("C_GrafUpisTrenutni"));
-    m_C_GrafUpisTrenutni->hide();
-    connect(m_C_GrafUpisTrenutni, &QPushButton::clicked, this, [this] { refreshCurrentFile(); });
-    m_C_GrafUpias = new QPushButton(this);
-    m_C_GrafUpias->setObjectName(QStringLiteral("C_GrafUpias"));
-    m_C_GrafUpias->hide();
-    connect(m_C_GrafUpias, &QPushButton::clicked, this, [this] { viewSaved(); });
-
     // Load step.
     m_VScroll1->setValue(3);
-    m_LastColumn = m_LabelGrafSet2->text().toInt();
     resize(Twips::size(19395, 7800, this));
 }
 
@@ -110,26 +86,6 @@ void Graf1::setLegend(const QString &text)
 QString Graf1::legend() const
 {
     return m_txtLegendaGraf->toPlainText();
-}
-
-void Graf1::setLogFolder(const QString &folder)
-{
-    m_Label1->setText(folder);
-}
-
-QString Graf1::logFolder() const
-{
-    return m_Label1->text();
-}
-
-void Graf1::setCurrentFile(const QString &path)
-{
-    m_LabelGrafSet3->setText(path);
-}
-
-QString Graf1::currentFile() const
-{
-    return m_LabelGrafSet3->text();
 }
 
 QString Graf1::message() const
@@ -144,7 +100,7 @@ void Graf1::refreshCurrentFile()
 
 void Graf1::viewSaved()
 {
-    const QString chosen = m_chooseFile(m_Label1->text());
+    const QString chosen = m_chooseFile(m_Label1);
     if (chosen.isEmpty())
         return;
     // The chosen file becomes the current one only when it loads, so the

@@ -9,7 +9,6 @@
 class GrafChart;
 class QLabel;
 class QPlainTextEdit;
-class QPushButton;
 class QScrollBar;
 
 // The graph window: the chart of the current log file, its legend and the
@@ -28,11 +27,11 @@ public:
     void viewSaved();
 
     // Label1: the log folder, where "View saved" starts.
-    void setLogFolder(const QString &folder);
-    QString logFolder() const;
+    void setLogFolder(const QString &folder) { m_Label1 = folder; }
+    QString logFolder() const { return m_Label1; }
     // LabelGrafSet3: the graph's current file.
-    void setCurrentFile(const QString &path);
-    QString currentFile() const;
+    void setCurrentFile(const QString &path) { m_LabelGrafSet3 = path; }
+    QString currentFile() const { return m_LabelGrafSet3; }
     // Reloads the current file into both charts.
     void refreshCurrentFile();
 
@@ -67,15 +66,14 @@ private:
     QPlainTextEdit *m_txtLegendaGraf = nullptr;
     QScrollBar *m_VScroll1 = nullptr;
     QScrollBar *m_HScroll1 = nullptr;
-    QLabel *m_LabelGrafSet2 = nullptr;
-    QLabel *m_LabelGrafSet3 = nullptr;
-    QLabel *m_Label1 = nullptr;
     QLabel *m_lblGrafPoruka = nullptr;
-    QPushButton *m_C_GrafUpisTrenutni = nullptr;
-    QPushButton *m_C_GrafUpias = nullptr;
     FileChooser m_chooseFile;
 
-    int m_LastColumn = 4;
+    // The last field of a record: the time, then four values.
+    static constexpr int LabelGrafSet2 = 4;
+    QString m_LabelGrafSet3 = QStringLiteral("4"); // the current file; "4" before any load
+    QString m_Label1;                              // the log folder
+    int m_LastColumn = LabelGrafSet2;
     int m_LoadedRecords = 0;
     GrafData m_GrafData;
 };

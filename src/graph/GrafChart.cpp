@@ -1,7 +1,9 @@
 #include "graph/GrafChart.h"
 
+#include "core/TimeOfDay.h"
 #include "graph/AxisTicks.h"
 #include "graph/LineThinning.h"
+#include "ui/Colours.h"
 
 #include <QCategoryAxis>
 #include <QFontMetrics>
@@ -13,22 +15,14 @@
 
 GrafChart::Style GrafChart::screenStyle()
 {
-    return {{QColor(255, 0, 0), QColor(0, 255, 255), QColor(255, 255, 0), QColor(0, 255, 0)},
-            1,
-            Qt::white,
-            QColor(96, 96, 96),
-            QColor(128, 128, 128),
-            false};
+    return {Colours::probesOnScreen(), 1,    Qt::white, QColor(96, 96, 96),
+            QColor(128, 128, 128),     false};
 }
 
 GrafChart::Style GrafChart::printStyle()
 {
-    return {{QColor(255, 0, 0), QColor(0, 0, 255), QColor(255, 255, 0), QColor(0, 192, 0)},
-            2,
-            Qt::black,
-            QColor(128, 128, 128),
-            QColor(128, 128, 128),
-            true};
+    return {Colours::probesOnPaper(), 2,   Qt::black, QColor(128, 128, 128),
+            QColor(128, 128, 128),    true};
 }
 
 GrafChart::GrafChart(const Style &style, QWidget *parent) : QChartView(parent), m_style(style)
@@ -175,7 +169,7 @@ void GrafChart::updateTimeLabels()
     const int shown = std::min(m_recordCount, m_data.slotCount());
     QList<int> minutes(shown);
     for (int r = 0; r < shown; ++r)
-        minutes[r] = AxisTicks::minuteOfDay(m_data.cell(r, 0).toString());
+        minutes[r] = TimeOfDay::minuteOfDay(m_data.cell(r, 0).toString());
     // The axis takes each text once; a time that comes again (a file of
     // several days) is told apart by zero-width spaces, which draw nothing.
     QHash<QString, int> seen;

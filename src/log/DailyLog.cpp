@@ -32,29 +32,29 @@ DailyLog::Result DailyLog::WriteLog(const std::array<float, 4> &temp, const QDat
     Result result;
     result.folder = m_paths.logFolder() + QLatin1Char('/');
     result.filePath = filePathFor(now);
-    result.error = writeKept();
+    result.written = writeKept();
     // Only what is still waiting counts against the bound.
     while (m_kept.size() > size_t(MaxKept)) {
         m_kept.pop_front();
         ++m_dropped;
     }
-    result.written = m_kept.empty();
     result.kept = int(m_kept.size());
     result.dropped = m_dropped;
     return result;
 }
 
-QString DailyLog::writeKept()
+Outcome DailyLog::writeKept()
 {
     const QString folder = m_paths.logFolder();
     while (!m_kept.empty()) {
         if (!QDir().mkpath(folder)) {
             if (QFileInfo(folder).exists())
-                return QStringLiteral("cannot create the log folder %1: a file of that name is "
-                                      "in the way")
-                    .arg(QDir::toNativeSeparators(folder));
-            return QStringLiteral("cannot create the log folder %1")
-                .arg(QDir::toNativeSeparators(folder));
+                return Outcome::failure(
+                    QStringLiteral("cannot create the log folder %1: a file of that name is "
+                                   "in the way")
+                        .arg(QDir::toNativeSeparators(folder)));
+            return Outcome::failure(QStringLiteral("cannot create the log folder %1")
+                                        .arg(QDir::toNativeSeparators(folder)));
         }
 
         // The oldest kept readings of one day go in one opening of its file.
@@ -68,8 +68,8 @@ QString DailyLog::writeKept()
 
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-            return QStringLiteral("cannot open %1: %2")
-                .arg(QDir::toNativeSeparators(path), file.errorString());
+            return Outcome::failure(QStringLiteral("cannot open %1: %2")
+                                        .arg(QDir::toNativeSeparators(path), file.errorString()));
         const qint64 sizeBefore = file.size();
         const bool ok = file.write(lines) == lines.size() && file.flush();
         if (!ok) {
@@ -78,14 +78,14 @@ QString DailyLog::writeKept()
             const QString reason = file.errorString();
             file.resize(sizeBefore);
             file.close();
-            return QStringLiteral("cannot write %1: %2")
-                .arg(QDir::toNativeSeparators(path), reason);
+            return Outcome::failure(
+                QStringLiteral("cannot write %1: %2").arg(QDir::toNativeSeparators(path), reason));
         }
         file.close();
         if (file.error() != QFileDevice::NoError)
-            return QStringLiteral("cannot write %1: %2")
-                .arg(QDir::toNativeSeparators(path), file.errorString());
+            return Outcome::failure(QStringLiteral("cannot write %1: %2")
+                                        .arg(QDir::toNativeSeparators(path), file.errorString()));
         m_kept.erase(m_kept.begin(), m_kept.begin() + qsizetype(count));
     }
-    return {};
+    return Outcome::success();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/AppPaths.h"
+#include "core/Outcome.h"
 
 #include <QDateTime>
 #include <QString>
@@ -16,12 +17,11 @@ class DailyLog
 public:
     struct Result
     {
-        QString folder;       // the log folder with a trailing separator
-        QString filePath;     // the day's file of this record
-        bool written = false; // this record (and every kept one) is on disk
-        QString error;        // the system's reason when it is not
-        int kept = 0;         // records waiting in memory for the next write
-        qint64 dropped = 0;   // records lost because too many were waiting
+        QString folder;     // the log folder with a trailing separator
+        QString filePath;   // the day's file of this record
+        Outcome written;    // this record (and every kept one) is on disk, or why not
+        int kept = 0;       // records waiting in memory for the next write
+        qint64 dropped = 0; // records lost because too many were waiting
     };
 
     // Readings kept while the disk refuses them; past this the oldest go first.
@@ -44,8 +44,8 @@ private:
     };
 
     // Writes the kept readings from the oldest on; stops at the first failure
-    // and leaves that reading and all later ones kept. Empty when all went.
-    QString writeKept();
+    // and leaves that reading and all later ones kept.
+    Outcome writeKept();
 
     AppPaths m_paths;
     std::deque<Reading> m_kept;

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "core/Outcome.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <functional>
+#include <memory>
 
 // The panel's serial line as the protocol sees it: open it, write a request,
 // take the reply one character at a time. Production runs over a real serial
@@ -11,19 +15,14 @@ class BytePort : public QObject
 {
     Q_OBJECT
 public:
-    struct OpenResult
-    {
-        bool ok = false;
-        QString reason; // the system's reason when the port did not open
-    };
-
     using QObject::QObject;
     ~BytePort() override = default;
 
     // port is a port number ("3") or an absolute device path; baud a positive
     // rate in decimal. The line runs at no parity, 8 data bits, 1 stop bit,
-    // with DTR and RTS inactive. An open port is closed first.
-    virtual OpenResult open(const QString &port, const QString &baud) = 0;
+    // with DTR and RTS inactive. An open port is closed first. When it does
+    // not open, the reason is the system's (or says which text is unusable).
+    virtual Outcome open(const QString &port, const QString &baud) = 0;
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
 
@@ -41,3 +40,7 @@ signals:
     // already closed itself so nothing keeps polling a dead line.
     void lost(const QString &reason);
 };
+
+// Makes the panel's serial port: the real one in the program, a fake or a
+// pseudo-terminal in tests.
+using PortFactory = std::function<std::unique_ptr<BytePort>()>;

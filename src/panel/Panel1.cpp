@@ -1,6 +1,7 @@
 #include "panel/Panel1.h"
 
 #include "panel/PanelLink.h"
+#include "ui/Colours.h"
 #include "ui/Twips.h"
 
 #include <QFrame>
@@ -12,10 +13,6 @@
 namespace {
 constexpr int WidthTwips = 14895;
 constexpr int HeightTwips = 2250;
-
-// Value colours of V01..V04: red, cyan, yellow, green.
-const char *const TempColours[4] = {"rgb(255,0,0)", "rgb(0,255,255)", "rgb(255,255,0)",
-                                    "rgb(0,255,0)"};
 
 template <typename W> W *place(W *widget, int left, int top, int width, int height)
 {
@@ -46,7 +43,8 @@ QLineEdit *textBox(QWidget *parent, const QString &name)
 }
 } // namespace
 
-Panel1::Panel1(const AppContext &context, QWidget *parent) : QWidget(parent)
+Panel1::Panel1(const AppContext &context, const PortFactory &makePort, QWidget *parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("Panel1"));
     setWindowTitle(QStringLiteral("Panel1"));
@@ -79,14 +77,13 @@ Panel1::Panel1(const AppContext &context, QWidget *parent) : QWidget(parent)
 
     buildEditor();
 
-    m_link = new PanelLink(context, this);
-    PanelProtocol &protocol = m_link->protocol();
-    connect(&protocol, &PanelProtocol::statusChanged, this, &Panel1::showStatus);
-    connect(&protocol, &PanelProtocol::valueStored, this, &Panel1::showValue);
+    m_link = new PanelLink(context, makePort, this);
+    connect(&m_link->statusLine(), &StatusLine::changed, this, &Panel1::showStatus);
+    connect(&m_link->protocol(), &PanelProtocol::valueStored, this, &Panel1::showValue);
     connect(m_link, &PanelLink::settingsShown, this, &Panel1::showSettings);
     connect(m_link, &PanelLink::editorClosed, m_FrameSet, &QWidget::hide);
     connect(m_link, &PanelLink::logWritten, this, &Panel1::logWritten);
-    showStatus(protocol.shownStatus());
+    showStatus(m_link->statusLine().shownStatus());
 }
 
 void Panel1::buildValueFrames()
@@ -108,7 +105,7 @@ void Panel1::buildValueFrames()
         m_lblTemp[i]->setStyleSheet(
             QStringLiteral("QLabel { color: %1; background: black; border: 1px solid grey; "
                            "font-family: Arial; font-size: 26.25pt; }")
-                .arg(QLatin1String(TempColours[i])));
+                .arg(Colours::styleText(Colours::probesOnScreen()[size_t(i)])));
 
         m_lblNaziv[i] = place(label(box, QStringLiteral("lblNaziv") + n, QStringLiteral("-")), 210,
                               945, 2115, 225);
@@ -153,16 +150,6 @@ void Panel1::buildEditor()
     m_C_SetExit->setObjectName(QStringLiteral("C_SetExit"));
     connect(m_C_SetExit, &QPushButton::clicked, this, &Panel1::C_SetExit_Click);
     m_FrameSet->hide();
-
-    // The request buttons the scheduler presses; the operator never sees them.
-    auto *hidden = new QFrame(this);
-    hidden->setObjectName(QStringLiteral("FrameHidden"));
-    hidden->hide();
-    for (int n = 1; n <= 4; ++n) {
-        auto *button = new QPushButton(QStringLiteral("V0%1").arg(n), hidden);
-        button->setObjectName(QStringLiteral("cmdV0%1").arg(n));
-        connect(button, &QPushButton::clicked, this, [this, n] { SendRequest(n); });
-    }
 }
 
 void Panel1::setNaziv(int k, const QString &text)
@@ -212,12 +199,6 @@ void Panel1::C_SetExit_Click()
     m_link->SaveClose(edited);
 }
 
-void Panel1::setStatus(const QString &text, const QColor &background, const QString &toolTip)
-{
-    m_link->protocol().reportOutcome(
-        text, {background.red(), background.green(), background.blue()}, toolTip);
-}
-
 QString Panel1::statusText() const
 {
     return m_lblPoruka->text();
@@ -227,11 +208,8 @@ void Panel1::showStatus(const PanelStatus &status)
 {
     m_lblPoruka->setText(status.text);
     m_lblPoruka->setToolTip(status.toolTip);
-    m_lblPoruka->setStyleSheet(
-        QStringLiteral("QLabel { color: black; background-color: rgb(%1,%2,%3); }")
-            .arg(status.background.red)
-            .arg(status.background.green)
-            .arg(status.background.blue));
+    m_lblPoruka->setStyleSheet(QStringLiteral("QLabel { color: black; background-color: %1; }")
+                                   .arg(Colours::styleText(Colours::of(status.background))));
 }
 
 void Panel1::showSettings(const PanelSettings &settings)

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/AppContext.h"
+#include "panel/BytePort.h"
 #include "panel/PanelStatus.h"
 
-#include <QColor>
 #include <QString>
 #include <QWidget>
 
@@ -21,7 +21,9 @@ class Panel1 : public QWidget
 {
     Q_OBJECT
 public:
-    explicit Panel1(const AppContext &context, QWidget *parent = nullptr);
+    // `makePort` makes the panel's port; without one the port cannot open.
+    explicit Panel1(const AppContext &context, const PortFactory &makePort = {},
+                    QWidget *parent = nullptr);
 
     // Value captions lblNaziv1..lblNaziv4, k from 1 to 4.
     void setNaziv(int k, const QString &text);
@@ -45,8 +47,8 @@ public:
 
     PanelLink &link() { return *m_link; }
 
-    // lblPoruka: other parts of the program report their outcome here too.
-    void setStatus(const QString &text, const QColor &background, const QString &toolTip = {});
+    // lblPoruka as shown; other parts of the program report their outcomes
+    // there through link().statusLine().
     QString statusText() const;
 
 signals:

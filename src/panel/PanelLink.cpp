@@ -6,11 +6,11 @@
 #include "panel/PanelSettingsFile.h"
 #include "panel/PortNames.h"
 
-PanelLink::PanelLink(const AppContext &context, QObject *parent)
+PanelLink::PanelLink(const AppContext &context, const PortFactory &makePort, QObject *parent)
     : QObject(parent), m_context(context), m_log(context.paths)
 {
-    if (m_context.makePort)
-        m_port = m_context.makePort();
+    if (makePort)
+        m_port = makePort();
     m_protocol.setPort(m_port.get());
     connect(&m_protocol, &PanelProtocol::readingComplete, this, &PanelLink::WriteLog);
 }
@@ -28,16 +28,18 @@ QString PanelLink::PanelIniPath() const
 
 void PanelLink::load()
 {
-    apply(PanelSettingsFile::load(PanelIniPath()).settings);
+    PanelSettings read;
+    PanelSettingsFile::load(PanelIniPath(), read);
+    apply(read);
     OpenPort();
 }
 
 void PanelLink::apply(const PanelSettings &settings)
 {
     m_settings = settings;
-    m_protocol.ID = m_settings.ID;
+    m_protocol.setID(m_settings.ID);
     emit settingsShown(m_settings);
-    m_protocol.setBackground(PanelStatus::Loaded);
+    m_statusLine.setBackground(PanelStatus::Loaded);
 }
 
 bool PanelLink::OpenPort()
@@ -51,11 +53,11 @@ bool PanelLink::OpenPort()
     if (!port.ok())
         reason = port.reason;
     else if (!PortNames::baudRate(m_settings.Baud))
-        reason = QStringLiteral("BAUD \"%1\" is not a usable rate.").arg(m_settings.Baud);
+        reason = PortNames::unusableBaud(m_settings.Baud);
     else if (!m_port)
         reason = QStringLiteral("This program has no serial port to open.");
     else {
-        const BytePort::OpenResult opened = m_port->open(port.value, m_settings.Baud.trimmed());
+        const Outcome opened = m_port->open(port.value, m_settings.Baud.trimmed());
         if (opened.ok) {
             m_protocol.clearPortProblem();
             return true;
@@ -68,12 +70,12 @@ bool PanelLink::OpenPort()
 
 void PanelLink::SaveClose(const PanelSettings &edited)
 {
-    const PanelSettingsFile::SaveResult saved = PanelSettingsFile::save(PanelIniPath(), edited);
+    const Outcome saved = PanelSettingsFile::save(PanelIniPath(), edited);
     emit editorClosed();
     if (m_port && m_port->isOpen())
         m_port->close();
     if (saved.ok) {
-        m_protocol.clearHeldProblem(PanelProtocol::Held::PanelSettings);
+        m_statusLine.clearHeldProblem(StatusLine::Held::PanelSettings);
         load();
         return;
     }
@@ -81,26 +83,26 @@ void PanelLink::SaveClose(const PanelSettings &edited)
     // operator is told that it will not survive a restart.
     apply(edited);
     const bool opened = OpenPort();
-    const QString where = QStringLiteral("%1: %2").arg(PanelIniPath(), saved.error);
-    m_protocol.setHeldProblem(PanelProtocol::Held::PanelSettings,
-                              QStringLiteral("Panel settings not saved! ") + saved.error,
-                              opened ? where
-                                     : where + QLatin1Char('\n') + m_protocol.status().toolTip);
+    const QString where = QStringLiteral("%1: %2").arg(PanelIniPath(), saved.reason);
+    m_statusLine.setHeldProblem(StatusLine::Held::PanelSettings,
+                                QStringLiteral("Panel settings not saved! ") + saved.reason,
+                                opened ? where
+                                       : where + QLatin1Char('\n') + m_statusLine.status().toolTip);
 }
 
 void PanelLink::WriteLog()
 {
-    const DailyLog::Result result = m_log.WriteLog(m_protocol.Temp, m_context.clock.now());
+    const DailyLog::Result result = m_log.WriteLog(m_protocol.Temp(), m_context.clock.now());
     emit logWritten(result.folder, result.filePath);
-    if (result.written) {
-        m_protocol.clearHeldProblem(PanelProtocol::Held::Log);
+    if (result.written.ok) {
+        m_statusLine.clearHeldProblem(StatusLine::Held::Log);
         return;
     }
-    QString text = QStringLiteral("Log not written! ") + result.error;
+    QString text = QStringLiteral("Log not written! ") + result.written.reason;
     if (result.kept > 0)
         text += QStringLiteral(" (%1 kept)").arg(result.kept);
-    QString reason = result.filePath + QStringLiteral(": ") + result.error;
+    QString reason = result.filePath + QStringLiteral(": ") + result.written.reason;
     if (result.dropped > 0)
         reason += QStringLiteral("\n%1 earlier records were lost.").arg(result.dropped);
-    m_protocol.setHeldProblem(PanelProtocol::Held::Log, text, reason);
+    m_statusLine.setHeldProblem(StatusLine::Held::Log, text, reason);
 }

@@ -2,14 +2,14 @@
 
 #include "core/AppContext.h"
 #include "log/DailyLog.h"
+#include "panel/BytePort.h"
 #include "panel/PanelProtocol.h"
 #include "panel/PanelSettings.h"
+#include "panel/StatusLine.h"
 
 #include <QObject>
 #include <chrono>
 #include <memory>
-
-class BytePort;
 
 // Everything the panel window does that is not drawing: the panel settings
 // and their file, the port and its opening, the protocol, and handing each
@@ -20,7 +20,8 @@ class PanelLink : public QObject
 public:
     static constexpr std::chrono::milliseconds OpenDelay{500};
 
-    explicit PanelLink(const AppContext &context, QObject *parent = nullptr);
+    // `makePort` makes the panel's port; without one the port cannot open.
+    PanelLink(const AppContext &context, const PortFactory &makePort, QObject *parent = nullptr);
     ~PanelLink() override;
 
     QString PanelIniPath() const;
@@ -44,6 +45,7 @@ public:
 
     const PanelSettings &settings() const { return m_settings; }
     PanelProtocol &protocol() { return m_protocol; }
+    StatusLine &statusLine() { return m_statusLine; }
     BytePort *port() const { return m_port.get(); }
 
 signals:
@@ -59,6 +61,7 @@ private:
     const AppContext &m_context;
     PanelSettings m_settings;
     std::unique_ptr<BytePort> m_port;
-    PanelProtocol m_protocol;
+    StatusLine m_statusLine;
+    PanelProtocol m_protocol{m_statusLine};
     DailyLog m_log;
 };

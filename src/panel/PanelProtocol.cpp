@@ -1,10 +1,10 @@
 #include "panel/PanelProtocol.h"
 
-#include "core/QuotedRecordWriter.h"
 #include "panel/BytePort.h"
 #include "panel/NumberPrefix.h"
+#include "panel/StatusLine.h"
+#include "panel/ValueText.h"
 
-#include <QLocale>
 #include <cmath>
 #include <limits>
 
@@ -12,12 +12,13 @@ namespace {
 const QString PortErrorText = QStringLiteral("COM Port Error!");
 }
 
-PanelProtocol::PanelProtocol(QObject *parent) : QObject(parent)
+PanelProtocol::PanelProtocol(StatusLine &statusLine, QObject *parent)
+    : QObject(parent), m_statusLine(statusLine)
 {
-    TimerCom.setSingleShot(true);
-    TimerCom.setTimerType(Qt::PreciseTimer);
-    TimerCom.setInterval(ReplyTimeout);
-    connect(&TimerCom, &QTimer::timeout, this, &PanelProtocol::onTimerCom);
+    m_TimerCom.setSingleShot(true);
+    m_TimerCom.setTimerType(Qt::PreciseTimer);
+    m_TimerCom.setInterval(ReplyTimeout);
+    connect(&m_TimerCom, &QTimer::timeout, this, &PanelProtocol::onTimerCom);
 }
 
 void PanelProtocol::setPort(BytePort *port)
@@ -33,10 +34,10 @@ void PanelProtocol::setPort(BytePort *port)
 
 void PanelProtocol::SendRequest(int n)
 {
-    setText(QStringLiteral("Comm..."));
+    m_statusLine.setText(QStringLiteral("Comm..."));
     if (n < 1 || n > 4)
         return;
-    const QByteArray request = ID.toLatin1() + QByteArrayLiteral("V0") + char('0' + n) + '\r';
+    const QByteArray request = m_ID.toLatin1() + QByteArrayLiteral("V0") + char('0' + n) + '\r';
     if (!m_port || !m_port->isOpen()) {
         reportPortError(m_portProblem.isEmpty() ? QStringLiteral("The port is not open.")
                                                 : m_portProblem);
@@ -46,7 +47,7 @@ void PanelProtocol::SendRequest(int n)
         reportPortError(QStringLiteral("The port did not take the request."));
         return;
     }
-    TimerCom.start();
+    m_TimerCom.start();
 }
 
 void PanelProtocol::onReceive()
@@ -59,17 +60,17 @@ void PanelProtocol::onReceive()
             if (m_lineTooLong) {
                 // Its length does not fit the line count: nothing is read from it.
                 m_lineTooLong = false;
-                RxBuffer.clear();
-                setText(QStringLiteral("???"));
-            } else if (!RxBuffer.isEmpty()) {
-                const QString line = RxBuffer;
-                RxBuffer.clear();
+                m_RxBuffer.clear();
+                m_statusLine.setText(QStringLiteral("???"));
+            } else if (!m_RxBuffer.isEmpty()) {
+                const QString line = m_RxBuffer;
+                m_RxBuffer.clear();
                 HandleReply(line);
             }
             continue;
         }
-        if (RxBuffer.size() < MaxLineLength)
-            RxBuffer += QChar::fromLatin1(c);
+        if (m_RxBuffer.size() < MaxLineLength)
+            m_RxBuffer += QChar::fromLatin1(c);
         else
             m_lineTooLong = true;
     }
@@ -79,19 +80,19 @@ void PanelProtocol::HandleReply(const QString &line)
 {
     const qsizetype length = line.size();
     if (length > MaxLineLength) {
-        setText(QStringLiteral("???"));
+        m_statusLine.setText(QStringLiteral("???"));
         return;
     }
     if (length > 1) {
-        TimerCom.stop();
-        setStatus(QStringLiteral("Waiting for comm..."), PanelStatus::Receiving, {});
+        m_TimerCom.stop();
+        m_statusLine.set(QStringLiteral("Waiting for comm..."), PanelStatus::Receiving, {});
     }
 
-    const qsizetype prefixLength = ID.isEmpty() ? 4 : 5;
+    const qsizetype prefixLength = m_ID.isEmpty() ? 4 : 5;
     const QString prefix = line.left(prefixLength);
     int k = 0;
     for (int n = 1; n <= 4 && k == 0; ++n) {
-        if (prefix == ID + QStringLiteral("V0%1=").arg(n))
+        if (prefix == m_ID + QStringLiteral("V0%1=").arg(n))
             k = n;
     }
     if (k == 0)
@@ -99,89 +100,31 @@ void PanelProtocol::HandleReply(const QString &line)
 
     const std::optional<double> value = NumberPrefix::read(QStringView(line).mid(prefixLength));
     if (!value || std::fabs(*value) > double(std::numeric_limits<float>::max())) {
-        setText(QStringLiteral("???"));
+        m_statusLine.setText(QStringLiteral("???"));
         return;
     }
-    Temp[k - 1] = float(*value);
-    emit valueStored(k, formatValue(Temp[k - 1]));
+    m_Temp[k - 1] = float(*value);
+    emit valueStored(k, ValueText::format(m_Temp[k - 1]));
     if (k == 4)
         emit readingComplete();
 }
 
 void PanelProtocol::onTimerCom()
 {
-    TimerCom.stop();
-    setStatus(QStringLiteral("CommError: No response!!!"), PanelStatus::NoResponse, {});
-}
-
-void PanelProtocol::setBackground(PanelStatus::Rgb background)
-{
-    setStatus(m_status.text, background, m_status.toolTip);
+    m_TimerCom.stop();
+    m_statusLine.set(QStringLiteral("CommError: No response!!!"), PanelStatus::NoResponse, {});
 }
 
 void PanelProtocol::reportPortError(const QString &reason)
 {
     // Kept so that every later request can say why the port is closed.
     m_portProblem = reason;
-    TimerCom.stop();
-    setStatus(PortErrorText, PanelStatus::PortError, reason);
+    m_TimerCom.stop();
+    m_statusLine.set(PortErrorText, PanelStatus::PortError, reason);
 }
 
-QString PanelProtocol::formatValue(float value)
+void PanelProtocol::clearPortProblem()
 {
-    // The shortest text that reads back as the same single value, with the
-    // running locale's decimal separator: 23.5, -1.5, 1E+20.
-    QString text = QuotedRecordWriter::formatSingle(value);
-    const QString point = QLocale().decimalPoint();
-    if (point != QStringLiteral("."))
-        text.replace(QLatin1Char('.'), point);
-    return text;
-}
-
-void PanelProtocol::reportOutcome(const QString &text, PanelStatus::Rgb background,
-                                  const QString &reason)
-{
-    setStatus(text, background, reason);
-}
-
-void PanelProtocol::setHeldProblem(Held kind, const QString &text, const QString &reason)
-{
-    m_held.insert(kind, {text, reason});
-    emit statusChanged(shownStatus());
-}
-
-void PanelProtocol::clearHeldProblem(Held kind)
-{
-    if (m_held.remove(kind) > 0)
-        emit statusChanged(shownStatus());
-}
-
-PanelStatus PanelProtocol::shownStatus() const
-{
-    if (m_held.isEmpty())
-        return m_status;
-    PanelStatus shown = m_status;
-    shown.background = PanelStatus::PortError;
-    for (const HeldProblem &problem : m_held) {
-        shown.text += QStringLiteral("  |  ") + problem.text;
-        if (!shown.toolTip.isEmpty())
-            shown.toolTip += QLatin1Char('\n');
-        shown.toolTip += problem.reason;
-    }
-    return shown;
-}
-
-void PanelProtocol::setStatus(const QString &text, PanelStatus::Rgb background,
-                              const QString &toolTip)
-{
-    const PanelStatus next{text, background, toolTip};
-    if (next == m_status)
-        return;
-    m_status = next;
-    emit statusChanged(shownStatus());
-}
-
-void PanelProtocol::setText(const QString &text)
-{
-    setStatus(text, m_status.background, m_status.toolTip);
+    m_portProblem.clear();
+    m_statusLine.clearToolTip();
 }

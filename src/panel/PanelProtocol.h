@@ -1,9 +1,7 @@
 #pragma once
 
 #include "panel/BytePort.h"
-#include "panel/PanelStatus.h"
 
-#include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -11,9 +9,11 @@
 #include <array>
 #include <chrono>
 
+class StatusLine;
+
 // The question/answer exchange with the panel: sends "V01".."V04" with the
-// panel's address, assembles the reply lines, stores and shows the values and
-// keeps the status line. Needs only a byte port, no window.
+// panel's address, assembles the reply lines, stores the values and writes
+// the exchange's state on the status line. Needs only a byte port, no window.
 class PanelProtocol : public QObject
 {
     Q_OBJECT
@@ -23,21 +23,23 @@ public:
     // and the characters past this are not kept.
     static constexpr qsizetype MaxLineLength = 32767;
 
-    explicit PanelProtocol(QObject *parent = nullptr);
+    explicit PanelProtocol(StatusLine &statusLine, QObject *parent = nullptr);
 
     // The port is not owned; its received and lost signals drive this object.
     void setPort(BytePort *port);
     BytePort *port() const { return m_port; }
 
     // Address prefix of requests and replies (one character, or empty).
-    QString ID;
+    const QString &ID() const { return m_ID; }
+    void setID(const QString &id) { m_ID = id; }
     // The last value stored for V01..V04, 0 until a reply comes.
-    std::array<float, 4> Temp{};
+    const std::array<float, 4> &Temp() const { return m_Temp; }
+    void setTemp(const std::array<float, 4> &temp) { m_Temp = temp; }
     // The reply line being assembled.
-    QString RxBuffer;
+    const QString &RxBuffer() const { return m_RxBuffer; }
     // Reply timeout, one-shot; armed by each request (a new request restarts
     // the count, so the timeout always refers to the latest one).
-    QTimer TimerCom;
+    const QTimer &TimerCom() const { return m_TimerCom; }
 
     // Request value n (1..4).
     void SendRequest(int n);
@@ -48,59 +50,26 @@ public:
     // TimerCom expired.
     void onTimerCom();
 
-    const PanelStatus &status() const { return m_status; }
-    void setBackground(PanelStatus::Rgb background);
     // "COM Port Error!" with the reason as tooltip.
     void reportPortError(const QString &reason);
     // The port opened: later requests no longer carry an old reason, and the
     // status line's tooltip no longer explains a failure that is over (its
     // text and colour stay until the next exchange).
-    void clearPortProblem()
-    {
-        m_portProblem.clear();
-        setStatus(m_status.text, m_status.background, {});
-    }
-    // Any other outcome the operator should see (a print done or failed).
-    void reportOutcome(const QString &text, PanelStatus::Rgb background, const QString &reason);
-
-    // Problems that outlast one exchange (a log that cannot be written, panel
-    // settings that could not be saved) stay on the status line, after
-    // whatever the exchange shows, until they are cleared.
-    enum class Held
-    {
-        Log,
-        PanelSettings
-    };
-    void setHeldProblem(Held kind, const QString &text, const QString &reason);
-    void clearHeldProblem(Held kind);
-    bool hasHeldProblem(Held kind) const { return m_held.contains(kind); }
-
-    // What the status line shows: the exchange's status, with a pending log
-    // problem added.
-    PanelStatus shownStatus() const;
-
-    // The label text for a value: general number format of the running locale.
-    static QString formatValue(float value);
+    void clearPortProblem();
 
 signals:
-    void statusChanged(const PanelStatus &status);
     // Value k (1..4) was stored; text is what its label shows.
     void valueStored(int k, const QString &text);
     // A V04 value was stored: the reading is complete and goes to the log.
     void readingComplete();
 
 private:
-    void setStatus(const QString &text, PanelStatus::Rgb background, const QString &toolTip);
-    void setText(const QString &text);
-
+    StatusLine &m_statusLine;
     QPointer<BytePort> m_port;
-    PanelStatus m_status;
+    QString m_ID;
+    std::array<float, 4> m_Temp{};
+    QString m_RxBuffer;
+    QTimer m_TimerCom;
     QString m_portProblem;
-    struct HeldProblem
-    {
-        QString text;
-        QString reason;
-    };
-    QMap<Held, HeldProblem> m_held;
     bool m_lineTooLong = false;
 };

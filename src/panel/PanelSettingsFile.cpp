@@ -8,22 +8,25 @@
 
 namespace PanelSettingsFile {
 
-ReadResult load(const QString &path)
+Outcome load(const QString &path, PanelSettings &settings)
 {
+    settings = PanelSettings();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return {PanelSettings(), false, file.errorString()};
+        return Outcome::failure(file.errorString());
     QuotedRecordReader reader(FileText::decode(file.readAll()));
     file.close();
 
     PanelSettings read;
     if (reader.readText(read.Com) && reader.readText(read.Baud) && reader.readText(read.ID) &&
-        reader.readText(read.Naziv))
-        return {read, true, {}};
-    return {PanelSettings(), false, reader.error() ? reader.error()->describe() : QString()};
+        reader.readText(read.Naziv)) {
+        settings = read;
+        return Outcome::success();
+    }
+    return Outcome::failure(reader.error() ? reader.error()->describe() : QString());
 }
 
-SaveResult save(const QString &path, const PanelSettings &settings)
+Outcome save(const QString &path, const PanelSettings &settings)
 {
     const QString line = QuotedRecordWriter()
                              .text(settings.Com)
@@ -31,8 +34,7 @@ SaveResult save(const QString &path, const PanelSettings &settings)
                              .text(settings.ID)
                              .text(settings.Naziv)
                              .line();
-    const QString error = FileText::replaceFile(path, line);
-    return {error.isEmpty(), error};
+    return FileText::replaceFile(path, line);
 }
 
 } // namespace PanelSettingsFile

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Outcome.h"
 #include "panel/PanelSettings.h"
 
 #include <QString>
@@ -8,23 +9,11 @@
 // Naziv.
 namespace PanelSettingsFile {
 
-struct ReadResult
-{
-    PanelSettings settings; // the defaults when the file could not be read
-    bool ok = false;
-    QString reason;
-};
-
-// Any failure gives all four defaults, whatever was read before it.
-ReadResult load(const QString &path);
-
-struct SaveResult
-{
-    bool ok = false;
-    QString error; // the system's reason when the file could not be written
-};
+// Reads the file into `settings`. Any failure gives all four defaults,
+// whatever was read before it.
+Outcome load(const QString &path, PanelSettings &settings);
 
 // Replaces the file; the old one stays whole if the new one cannot be written.
-SaveResult save(const QString &path, const PanelSettings &settings);
+Outcome save(const QString &path, const PanelSettings &settings);
 
 } // namespace PanelSettingsFile

@@ -1,18 +1,14 @@
 #pragma once
 
+#include "core/Rgb.h"
+
 #include <QString>
 
 // What the panel window's status line shows: a text on a background colour,
 // with the longer story (the system's reason) as its tooltip.
 struct PanelStatus
 {
-    struct Rgb
-    {
-        int red = 0;
-        int green = 0;
-        int blue = 0;
-        friend bool operator==(const Rgb &, const Rgb &) = default;
-    };
+    using Rgb = ::Rgb;
 
     static constexpr Rgb Loaded{224, 224, 224};
     static constexpr Rgb Receiving{192, 255, 192};

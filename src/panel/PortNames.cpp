@@ -1,11 +1,10 @@
 #include "panel/PortNames.h"
 
+#include "core/InvariantNumber.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QLocale>
 #include <QStringList>
-#include <cmath>
-#include <limits>
 
 namespace {
 bool isDevicePath(const QString &text)
@@ -24,18 +23,15 @@ PortNames::Choice PortNames::portText(const QString &com)
     const QString text = com.trimmed();
     if (isDevicePath(text))
         return {text, {}};
-    bool ok = false;
-    const double value = QLocale::c().toDouble(text, &ok);
-    if (!ok || !std::isfinite(value))
+    const std::optional<double> value = InvariantNumber::read(text);
+    if (!value)
         return {{}, QStringLiteral("COM \"%1\" is not a port number.").arg(com)};
-    // The default rounding mode sends a half to the even neighbour.
-    const double rounded = std::nearbyint(value);
-    if (rounded < std::numeric_limits<qint16>::min() ||
-        rounded > std::numeric_limits<qint16>::max())
+    const std::optional<qint16> number = InvariantNumber::toInt16(*value);
+    if (!number)
         return {{}, QStringLiteral("COM %1 is beyond the port numbers.").arg(com)};
-    if (rounded < 1)
+    if (*number < 1)
         return {{}, QStringLiteral("COM %1: port numbers start at 1.").arg(com)};
-    return {QString::number(qint16(rounded)), {}};
+    return {QString::number(*number), {}};
 }
 
 PortNames::Choice PortNames::device(const QString &portText, const QString &programFolder,
@@ -83,6 +79,11 @@ std::optional<qint32> PortNames::baudRate(const QString &baud)
     if (!ok || rate <= 0)
         return std::nullopt;
     return rate;
+}
+
+QString PortNames::unusableBaud(const QString &baud)
+{
+    return QStringLiteral("BAUD \"%1\" is not a usable rate.").arg(baud);
 }
 
 bool PortNames::existsOnDisk(const QString &path)

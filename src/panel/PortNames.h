@@ -35,6 +35,8 @@ public:
 
     // A positive whole rate in decimal; anything else is not usable.
     static std::optional<qint32> baudRate(const QString &baud);
+    // What the operator is told when baudRate() has no rate for the text.
+    static QString unusableBaud(const QString &baud);
 
     static bool existsOnDisk(const QString &path);
 };

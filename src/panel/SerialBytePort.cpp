@@ -16,19 +16,19 @@ SerialBytePort::SerialBytePort(QString programFolder, QObject *parent)
     connect(&m_serial, &QSerialPort::errorOccurred, this, &SerialBytePort::onError);
 }
 
-BytePort::OpenResult SerialBytePort::open(const QString &port, const QString &baud)
+Outcome SerialBytePort::open(const QString &port, const QString &baud)
 {
     close();
     const PortNames::Choice text = PortNames::portText(port);
     if (!text.ok())
-        return {false, text.reason};
+        return Outcome::failure(text.reason);
     const PortNames::Choice device = PortNames::device(text.value, m_programFolder);
     if (!device.ok())
-        return {false, device.reason};
+        return Outcome::failure(device.reason);
     // QSerialPort takes any rate until the port opens; refuse nonsense here.
     const std::optional<qint32> rate = PortNames::baudRate(baud);
     if (!rate)
-        return {false, QStringLiteral("BAUD \"%1\" is not a usable rate.").arg(baud)};
+        return Outcome::failure(PortNames::unusableBaud(baud));
 
     m_serial.setPortName(device.value);
     m_serial.setBaudRate(*rate);
@@ -49,15 +49,16 @@ BytePort::OpenResult SerialBytePort::open(const QString &port, const QString &ba
     if (!opened) {
         const QString reason = describeOpenFailure(device.value);
         m_serial.clearError();
-        return {false, reason};
+        return Outcome::failure(reason);
     }
     if (m_serial.baudRate() != *rate) {
         m_serial.close();
-        return {false, QStringLiteral("%1 does not take %2 baud.").arg(device.value).arg(*rate)};
+        return Outcome::failure(
+            QStringLiteral("%1 does not take %2 baud.").arg(device.value).arg(*rate));
     }
     m_serial.clearError();
     m_lost = false;
-    return {true, {}};
+    return Outcome::success();
 }
 
 void SerialBytePort::close()

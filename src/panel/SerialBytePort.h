@@ -12,7 +12,7 @@ class SerialBytePort final : public BytePort
 public:
     explicit SerialBytePort(QString programFolder, QObject *parent = nullptr);
 
-    OpenResult open(const QString &port, const QString &baud) override;
+    Outcome open(const QString &port, const QString &baud) override;
     void close() override;
     bool isOpen() const override;
     bool write(const QByteArray &bytes) override;

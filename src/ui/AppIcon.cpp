@@ -1,5 +1,7 @@
 #include "ui/AppIcon.h"
 
+#include "ui/Colours.h"
+
 #include <QPainter>
 #include <QPixmap>
 
@@ -10,15 +12,14 @@ QIcon AppIcon::make()
         QPixmap pixmap(size, size);
         pixmap.fill(Qt::black);
         QPainter painter(&pixmap);
-        // The four value colours of the panel window, as bars of a chart.
-        const QColor colours[] = {QColor(255, 0, 0), QColor(0, 255, 255), QColor(255, 255, 0),
-                                  QColor(0, 255, 0)};
+        // The four probes' colours, as bars of a chart.
+        const std::array<QColor, 4> &colours = Colours::probesOnScreen();
         const double heights[] = {0.55, 0.8, 0.4, 0.65};
         const double slot = size / 4.0;
         for (int i = 0; i < 4; ++i) {
             const double h = heights[i] * (size - 2);
             painter.fillRect(QRectF(i * slot + slot * 0.15, size - 1 - h, slot * 0.7, h),
-                             colours[i]);
+                             colours[size_t(i)]);
         }
         painter.end();
         icon.addPixmap(pixmap);

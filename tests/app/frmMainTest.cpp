@@ -1,13 +1,9 @@
 #include "app/frmMain.h"
-#include "core/AppContext.h"
 #include "graph/Graf1.h"
 #include "panel/Panel1.h"
 #include "print/frmAutoPrintGraf1.h"
-#include "support/ImmediateWaiter.h"
-#include "support/ManualClock.h"
 #include "support/QtPrinters.h"
-#include "support/ScriptedMessageBoxes.h"
-#include "support/TempProgramFolder.h"
+#include "support/TestContext.h"
 
 #include <QAction>
 #include <QDir>
@@ -22,16 +18,12 @@ class MainWindowTest : public ::testing::Test
 protected:
     frmMain &start()
     {
-        m_main = std::make_unique<frmMain>(m_context);
+        m_main = std::make_unique<frmMain>(m_test.context);
         m_main->load();
         return *m_main;
     }
 
-    TempProgramFolder m_folder;
-    ManualClock m_clock;
-    ImmediateWaiter m_waiter;
-    ScriptedMessageBoxes m_boxes;
-    AppContext m_context{m_folder.paths(), m_clock, m_waiter, m_boxes, {}};
+    TestContext m_test;
     std::unique_ptr<frmMain> m_main;
 };
 
@@ -42,9 +34,9 @@ TEST_F(MainWindowTest, FirstStartWithoutFilesUsesTheDefaultsAndWritesNothing)
     EXPECT_EQ(main.creationOrder(), QStringList({"Graf1", "frmAutoPrintGraf1", "Panel1"}));
 
     EXPECT_EQ(main.settings().STime, 300);
-    EXPECT_EQ(main.scheduler().TimerCount, 295);
-    EXPECT_TRUE(main.scheduler().MainTimer.isActive());
-    EXPECT_EQ(main.scheduler().MainTimer.interval(), 1000);
+    EXPECT_EQ(main.scheduler().TimerCount(), 295);
+    EXPECT_TRUE(main.scheduler().MainTimer().isActive());
+    EXPECT_EQ(main.scheduler().MainTimer().interval(), 1000);
     EXPECT_TRUE(main.settings().VremeAutoPrinta.isEmpty());
     for (int k = 1; k <= 4; ++k)
         EXPECT_EQ(main.panel1().naziv(k), QStringLiteral("MyLabel%1:").arg(k));
@@ -53,7 +45,8 @@ TEST_F(MainWindowTest, FirstStartWithoutFilesUsesTheDefaultsAndWritesNothing)
     EXPECT_EQ(main.printPage().legend(), legend);
     EXPECT_FALSE(main.printPage().isVisible());
 
-    EXPECT_TRUE(m_folder.entries().isEmpty()) << qPrintable(m_folder.entries().join(", "));
+    EXPECT_TRUE(m_test.folder.entries().isEmpty())
+        << qPrintable(m_test.folder.entries().join(", "));
 }
 
 TEST_F(MainWindowTest, MenusInOrderWithPanel2To4Disabled)
@@ -95,7 +88,7 @@ TEST_F(MainWindowTest, TimerMenuAndBasicStopTheSchedulerPanel1DoesNot)
     EXPECT_FALSE(main.scheduler().isRunning());
     main.menuAction("mnuStartTimer")->trigger();
     EXPECT_TRUE(main.scheduler().isRunning());
-    EXPECT_EQ(main.scheduler().TimerCount, 295);
+    EXPECT_EQ(main.scheduler().TimerCount(), 295);
     main.menuAction("mnuPodesavanjaPanel1")->trigger();
     EXPECT_TRUE(main.scheduler().isRunning());
     main.menuAction("mnuPodesavanjaOcitavanje")->trigger();
@@ -129,13 +122,13 @@ TEST_F(MainWindowTest, LoadSettingsFromFile)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        m_folder.write(QStringLiteral("quenovars.ini"), c.file);
-        m_main = std::make_unique<frmMain>(m_context);
+        m_test.folder.write(QStringLiteral("quenovars.ini"), c.file);
+        m_main = std::make_unique<frmMain>(m_test.context);
         frmMain &main = *m_main;
         main.LoadSettings();
         EXPECT_EQ(main.settings().STime, c.sTime);
         EXPECT_EQ(main.scheduler().isRunning(), c.timerRunning);
-        EXPECT_EQ(main.scheduler().TimerCount, c.timerRunning ? c.sTime - 5 : 0);
+        EXPECT_EQ(main.scheduler().TimerCount(), c.timerRunning ? c.sTime - 5 : 0);
         EXPECT_EQ(main.settings().VremeAutoPrinta, c.autoPrint);
         EXPECT_EQ(main.settings().LegendaGraf[1], c.legend);
         // Text boxes keep line breaks as LF.
@@ -156,30 +149,30 @@ TEST_F(MainWindowTest, SavedSettingsReadBackAsSaved)
     record.LegendaGraf[1] = QStringLiteral("Probe \"A\", red\r\nProbe B, blue");
     record.Naziv1 = QStringLiteral("Kotao, \"ulaz\"");
     ASSERT_TRUE(main.saveSettings(record));
-    EXPECT_EQ(m_folder.read("quenovars.ini"),
+    EXPECT_EQ(m_test.folder.read("quenovars.ini"),
               QByteArray("10,\"23:55\",\"Probe 'A', red\r\nProbe B, blue\"\r\n"
                          "\"Kotao, 'ulaz'\",\"MyLabel2:\",\"MyLabel3:\",\"MyLabel4:\"\r\n"));
     main.LoadSettings();
     EXPECT_EQ(main.settings().STime, 10);
     EXPECT_EQ(main.settings().Naziv2, QStringLiteral("MyLabel2:"));
     EXPECT_EQ(main.settings().LegendaGraf[1], QStringLiteral("Probe 'A', red\r\nProbe B, blue"));
-    EXPECT_TRUE(m_boxes.asked().isEmpty());
+    EXPECT_TRUE(m_test.boxes.asked().isEmpty());
 }
 
 TEST_F(MainWindowTest, UnwritableSettingsFileIsReportedAndTheRecordKept)
 {
     frmMain &main = start();
     // A folder where the file should be: no one, root included, can write it.
-    ASSERT_TRUE(QDir(m_folder.path()).mkdir(QStringLiteral("quenovars.ini")));
+    ASSERT_TRUE(QDir(m_test.folder.path()).mkdir(QStringLiteral("quenovars.ini")));
     BasicSettings record = main.settings();
     record.STime = 60;
     record.Naziv3 = QStringLiteral("Kept");
     EXPECT_FALSE(main.saveSettings(record));
-    ASSERT_EQ(m_boxes.asked().size(), 1);
-    EXPECT_TRUE(m_boxes.asked().first().text.contains(QStringLiteral("could not be written")));
+    ASSERT_EQ(m_test.boxes.asked().size(), 1);
+    EXPECT_TRUE(m_test.boxes.asked().first().text.contains(QStringLiteral("could not be written")));
     EXPECT_EQ(main.settings().STime, 60);
     EXPECT_EQ(main.panel1().naziv(3), QStringLiteral("Kept"));
-    EXPECT_EQ(main.scheduler().TimerCount, 55);
+    EXPECT_EQ(main.scheduler().TimerCount(), 55);
 }
 
 } // namespace

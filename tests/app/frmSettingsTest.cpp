@@ -1,11 +1,7 @@
 #include "app/frmSettings.h"
 #include "app/frmMain.h"
-#include "core/AppContext.h"
-#include "support/ImmediateWaiter.h"
-#include "support/ManualClock.h"
 #include "support/QtPrinters.h"
-#include "support/ScriptedMessageBoxes.h"
-#include "support/TempProgramFolder.h"
+#include "support/TestContext.h"
 
 #include <QAction>
 #include <QLabel>
@@ -18,7 +14,7 @@
 namespace {
 
 // A whole program in a folder of its own, with the settings dialog at hand.
-struct Program
+struct Program : TestContext
 {
     explicit Program(const QByteArray &settingsFile = {})
     {
@@ -41,11 +37,6 @@ struct Program
     QScrollBar *sTimeBar() { return control<QScrollBar>("HScrollSTime"); }
     void save() { main.existingSettingsDialog()->C_SaveSettings_Click(); }
 
-    TempProgramFolder folder;
-    ManualClock clock;
-    ImmediateWaiter waiter;
-    ScriptedMessageBoxes boxes;
-    AppContext context{folder.paths(), clock, waiter, boxes, {}};
     frmMain main{context};
 };
 
@@ -132,7 +123,7 @@ TEST(frmSettingsTest, AutoPrintTimeFieldOnSave)
         EXPECT_TRUE(p.main.isEnabled());
         // Saving re-read the file and started sampling again, 5 s away.
         EXPECT_TRUE(p.main.scheduler().isRunning());
-        EXPECT_EQ(p.main.scheduler().TimerCount, 295);
+        EXPECT_EQ(p.main.scheduler().TimerCount(), 295);
     }
 }
 
@@ -158,7 +149,7 @@ TEST(frmSettingsTest, SamplingTimeBelowTenIsRaisedToTen)
     EXPECT_EQ(p.sTimeBar()->value(), 10);
     EXPECT_TRUE(p.folder.read("quenovars.ini").startsWith("10,"));
     EXPECT_TRUE(p.main.scheduler().isRunning());
-    EXPECT_EQ(p.main.scheduler().TimerCount, 5);
+    EXPECT_EQ(p.main.scheduler().TimerCount(), 5);
 }
 
 TEST(frmSettingsTest, SamplingTimeZeroStopsSamplingUntilTheDialogIsClosedThroughItsFrame)
@@ -169,7 +160,7 @@ TEST(frmSettingsTest, SamplingTimeZeroStopsSamplingUntilTheDialogIsClosedThrough
     p.save();
     EXPECT_EQ(p.main.settings().STime, 0);
     EXPECT_FALSE(p.main.scheduler().isRunning());
-    EXPECT_EQ(p.main.scheduler().TimerCount, 295);
+    EXPECT_EQ(p.main.scheduler().TimerCount(), 295);
 
     // Opened again: the same dialog as it was, the main window stays enabled.
     frmSettings &again = p.openBasic();
@@ -182,7 +173,7 @@ TEST(frmSettingsTest, SamplingTimeZeroStopsSamplingUntilTheDialogIsClosedThrough
     again.setAutoPrintPrinted(p.clock.now().date());
     again.close();
     EXPECT_TRUE(p.main.scheduler().isRunning());
-    EXPECT_EQ(p.main.scheduler().TimerCount, 295);
+    EXPECT_EQ(p.main.scheduler().TimerCount(), 295);
     EXPECT_TRUE(p.main.isEnabled());
     EXPECT_EQ(p.main.existingSettingsDialog(), nullptr);
 

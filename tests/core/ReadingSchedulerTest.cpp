@@ -56,7 +56,7 @@ TEST(ReadingScheduler, CycleTimeline)
         ManualClock clock;
         ReadingScheduler scheduler(clock);
         scheduler.setSTime(c.sTime);
-        scheduler.TimerCount = c.startCount;
+        scheduler.setTimerCount(c.startCount);
         EXPECT_EQ(run(scheduler, c.ticks), c.expected) << "STime " << c.sTime;
     }
 }
@@ -66,18 +66,18 @@ TEST(ReadingScheduler, CounterTextAndEndOfCycleTime)
     ManualClock clock(QDateTime(QDate(2024, 12, 3), QTime(23, 55, 40)));
     ReadingScheduler scheduler(clock);
     scheduler.setSTime(300);
-    scheduler.TimerCount = 41;
+    scheduler.setTimerCount(41);
     QSignalSpy text(&scheduler, &ReadingScheduler::counterTextChanged);
     scheduler.onTick();
     ASSERT_EQ(text.count(), 1);
     EXPECT_EQ(text.at(0).at(0).toString(), QStringLiteral("STime:300  Timer:42"));
 
     QSignalSpy end(&scheduler, &ReadingScheduler::endOfCycle);
-    scheduler.TimerCount = 307;
+    scheduler.setTimerCount(307);
     scheduler.onTick();
     ASSERT_EQ(end.count(), 1);
     EXPECT_EQ(end.at(0).at(0).toString(), QStringLiteral("23:55"));
-    EXPECT_EQ(scheduler.TimerCount, 0);
+    EXPECT_EQ(scheduler.TimerCount(), 0);
 }
 
 TEST(ReadingScheduler, StopThenStartContinuesTheCount)
@@ -93,7 +93,7 @@ TEST(ReadingScheduler, StopThenStartContinuesTheCount)
     EXPECT_FALSE(scheduler.isRunning());
     scheduler.start();
     scheduler.onTick();
-    EXPECT_EQ(scheduler.TimerCount, 3);
+    EXPECT_EQ(scheduler.TimerCount(), 3);
 }
 
 TEST(ReadingScheduler, CounterNeverOverflows)
@@ -103,24 +103,24 @@ TEST(ReadingScheduler, CounterNeverOverflows)
     // from zero; the cycle then resumes.
     ReadingScheduler scheduler(clock);
     scheduler.setSTime(10);
-    scheduler.TimerCount = 32766;
+    scheduler.setTimerCount(32766);
     auto events = run(scheduler, 12);
-    EXPECT_EQ(scheduler.TimerCount, 10);
+    EXPECT_EQ(scheduler.TimerCount(), 10);
     EXPECT_EQ(events, (std::map<int, int>{{12, 1}}));
 
     // A hand-edited STime near the top: V01 and V02 go out, the rest cannot
     // be reached, and the counter wraps instead of overflowing.
     ReadingScheduler high(clock);
     high.setSTime(32765);
-    high.TimerCount = 32764;
+    high.setTimerCount(32764);
     events = run(high, 5);
     EXPECT_EQ(events, (std::map<int, int>{{1, 1}, {3, 2}}));
-    EXPECT_EQ(high.TimerCount, 1);
+    EXPECT_EQ(high.TimerCount(), 1);
 
     // STime 0 left running past the top: the wrap to zero asks for nothing.
     ReadingScheduler stopped(clock);
     stopped.setSTime(0);
-    stopped.TimerCount = 32766;
+    stopped.setTimerCount(32766);
     events = run(stopped, 4);
     EXPECT_EQ(events, (std::map<int, int>{{4, 2}}));
 }

@@ -2,15 +2,13 @@
 // simulated panel, its scheduler driven tick by tick.
 #include "PanelSimProcess.h"
 #include "app/frmMain.h"
-#include "core/AppContext.h"
 #include "panel/Panel1.h"
 #include "panel/PanelProtocol.h"
 #include "panel/SerialBytePort.h"
-#include "support/ImmediateWaiter.h"
-#include "support/ManualClock.h"
+#include "panel/ValueText.h"
 #include "support/QtPrinters.h"
-#include "support/ScriptedMessageBoxes.h"
 #include "support/TempProgramFolder.h"
+#include "support/TestContext.h"
 
 #include <QLabel>
 #include <QTest>
@@ -23,23 +21,19 @@ constexpr int ReplyDeadlineMs = 5000;
 
 TEST(MainWindowE2E, RequestsGoOutOnTheirTicksAndTheLabelsShowTheReplies)
 {
-    TempProgramFolder folder;
+    TestContext t;
+    TempProgramFolder &folder = t.folder;
     folder.write(QStringLiteral("quenovars.ini"),
                  "10,\"\",\"Legend\"\r\n\"A\",\"B\",\"C\",\"D\"\r\n");
     folder.write(QStringLiteral("quenovarsPanel1.ini"), "\"7\",\"9600\",\"\",\"Sim\"\r\n");
     PanelSimProcess sim;
     ASSERT_TRUE(sim.start(folder.file(QStringLiteral("COM7")))) << qPrintable(sim.output());
 
-    ManualClock clock;
-    ImmediateWaiter waiter;
-    ScriptedMessageBoxes boxes;
-    const AppContext context{folder.paths(), clock, waiter, boxes,
-                             [&folder] { return std::make_unique<SerialBytePort>(folder.path()); }};
-    frmMain main(context);
+    frmMain main(t.context, [&folder] { return std::make_unique<SerialBytePort>(folder.path()); });
     main.load();
     // The ticks are ours to give.
     main.scheduler().stop();
-    ASSERT_EQ(main.scheduler().TimerCount, 5);
+    ASSERT_EQ(main.scheduler().TimerCount(), 5);
 
     // Tick number -> request expected on it.
     const std::map<int, QString> expected = {{5, "V01"},  {7, "V02"},  {9, "V03"},
@@ -69,7 +63,7 @@ TEST(MainWindowE2E, RequestsGoOutOnTheirTicksAndTheLabelsShowTheReplies)
     const QMap<int, QString> values = sim.lastSent();
     for (int k = 1; k <= 4; ++k) {
         auto *value = main.panel1().findChild<QLabel *>(QStringLiteral("lblTemp%1").arg(k));
-        EXPECT_EQ(value->text(), PanelProtocol::formatValue(values.value(k).toFloat())) << k;
+        EXPECT_EQ(value->text(), ValueText::format(values.value(k).toFloat())) << k;
     }
     // Two complete readings reached the day's log.
     QFile log(folder.file(QStringLiteral("quenovarsLog/241203.txt")));

@@ -1,16 +1,13 @@
 // The panel link over a real pseudo-terminal, with the simulated panel on the
 // other end and the real serial port underneath.
 #include "PanelSimProcess.h"
-#include "core/AppContext.h"
 #include "core/ReadingScheduler.h"
 #include "panel/Panel1.h"
 #include "panel/PanelLink.h"
 #include "panel/SerialBytePort.h"
-#include "support/ImmediateWaiter.h"
-#include "support/ManualClock.h"
+#include "panel/ValueText.h"
 #include "support/QtPrinters.h"
-#include "support/ScriptedMessageBoxes.h"
-#include "support/TempProgramFolder.h"
+#include "support/TestContext.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -36,11 +33,13 @@ protected:
     // Starts the simulator as COM7 of the program folder and the panel on it.
     void start(const QStringList &simOptions = {}, const QByteArray &id = {})
     {
-        m_folder.write(QStringLiteral("quenovarsPanel1.ini"),
-                       "\"7\",\"9600\",\"" + id + "\",\"Sim\"\r\n");
-        ASSERT_TRUE(m_sim.start(m_folder.file(QStringLiteral("COM7")), simOptions))
+        m_test.folder.write(QStringLiteral("quenovarsPanel1.ini"),
+                            "\"7\",\"9600\",\"" + id + "\",\"Sim\"\r\n");
+        ASSERT_TRUE(m_sim.start(m_test.folder.file(QStringLiteral("COM7")), simOptions))
             << qPrintable(m_sim.output());
-        m_panel = std::make_unique<Panel1>(m_context);
+        m_panel = std::make_unique<Panel1>(m_test.context, [this] {
+            return std::make_unique<SerialBytePort>(m_test.folder.path());
+        });
         m_panel->load();
         ASSERT_TRUE(m_panel->link().port()->isOpen()) << qPrintable(statusLabel()->toolTip());
     }
@@ -49,12 +48,7 @@ protected:
     QLabel *statusLabel() { return label(QStringLiteral("lblPoruka")); }
     QString status() { return statusLabel()->text(); }
 
-    TempProgramFolder m_folder;
-    ManualClock m_clock;
-    ImmediateWaiter m_waiter;
-    ScriptedMessageBoxes m_boxes;
-    AppContext m_context{m_folder.paths(), m_clock, m_waiter, m_boxes,
-                         [this] { return std::make_unique<SerialBytePort>(m_folder.path()); }};
+    TestContext m_test;
     PanelSimProcess m_sim;
     std::unique_ptr<Panel1> m_panel;
 };
@@ -62,7 +56,7 @@ protected:
 TEST_F(PanelLinkE2E, FullCycleTickByTick)
 {
     start();
-    ReadingScheduler scheduler(m_clock);
+    ReadingScheduler scheduler(m_test.clock);
     scheduler.setSTime(10);
     QObject::connect(&scheduler, &ReadingScheduler::requestValue, m_panel.get(),
                      &Panel1::SendRequest);
@@ -74,7 +68,7 @@ TEST_F(PanelLinkE2E, FullCycleTickByTick)
         // A request went out: its reply arrives and fills its label.
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return status() == QStringLiteral("Waiting for comm..."); }, ReplyDeadlineMs))
-            << "tick " << scheduler.TimerCount << ": " << qPrintable(status());
+            << "tick " << scheduler.TimerCount() << ": " << qPrintable(status());
         EXPECT_EQ(m_sim.requests().size(), before + 1);
     }
     EXPECT_EQ(m_sim.requests(), QStringList({"V01", "V02", "V03", "V04"}));
@@ -82,11 +76,11 @@ TEST_F(PanelLinkE2E, FullCycleTickByTick)
     const QMap<int, QString> sent = m_sim.lastSent();
     for (int k = 1; k <= 4; ++k) {
         EXPECT_EQ(label(QStringLiteral("lblTemp%1").arg(k))->text(),
-                  PanelProtocol::formatValue(sent.value(k).toFloat()))
+                  ValueText::format(sent.value(k).toFloat()))
             << k;
     }
-    EXPECT_EQ(m_panel->link().protocol().status().background, PanelStatus::Receiving);
-    EXPECT_FALSE(m_panel->link().protocol().TimerCom.isActive());
+    EXPECT_EQ(m_panel->link().statusLine().status().background, PanelStatus::Receiving);
+    EXPECT_FALSE(m_panel->link().protocol().TimerCom().isActive());
 }
 
 TEST_F(PanelLinkE2E, WhatThePanelSendsIsWhatIsShown)
@@ -110,18 +104,19 @@ TEST_F(PanelLinkE2E, WhatThePanelSendsIsWhatIsShown)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         PanelSimProcess sim;
-        m_folder.write(QStringLiteral("quenovarsPanel1.ini"),
-                       "\"7\",\"9600\",\"" + c.id + "\",\"Sim\"\r\n");
-        ASSERT_TRUE(sim.start(m_folder.file(QStringLiteral("COM7")), c.simOptions));
-        m_panel = std::make_unique<Panel1>(m_context);
+        m_test.folder.write(QStringLiteral("quenovarsPanel1.ini"),
+                            "\"7\",\"9600\",\"" + c.id + "\",\"Sim\"\r\n");
+        ASSERT_TRUE(sim.start(m_test.folder.file(QStringLiteral("COM7")), c.simOptions));
+        m_panel = std::make_unique<Panel1>(m_test.context, [this] {
+            return std::make_unique<SerialBytePort>(m_test.folder.path());
+        });
         m_panel->load();
         m_panel->SendRequest(1);
         EXPECT_TRUE(QTest::qWaitFor([&] { return status() == c.status; }, ReplyDeadlineMs))
             << qPrintable(status());
         ASSERT_TRUE(QTest::qWaitFor([&] { return sim.lastSent().contains(1); }, ReplyDeadlineMs));
-        const QString expected = c.label.isEmpty()
-                                     ? PanelProtocol::formatValue(sim.lastSent().value(1).toFloat())
-                                     : c.label;
+        const QString expected =
+            c.label.isEmpty() ? ValueText::format(sim.lastSent().value(1).toFloat()) : c.label;
         EXPECT_EQ(label(QStringLiteral("lblTemp1"))->text(), expected);
         m_panel.reset();
     }
@@ -134,7 +129,7 @@ TEST_F(PanelLinkE2E, HangUpIsAPortErrorWithoutABusyLoop)
     ASSERT_TRUE(QTest::qWaitFor([&] { return status() == QStringLiteral("COM Port Error!"); },
                                 ReplyDeadlineMs))
         << qPrintable(status());
-    EXPECT_EQ(m_panel->link().protocol().status().background, PanelStatus::PortError);
+    EXPECT_EQ(m_panel->link().statusLine().status().background, PanelStatus::PortError);
     EXPECT_FALSE(statusLabel()->toolTip().isEmpty());
     EXPECT_FALSE(m_panel->link().port()->isOpen());
 
@@ -150,7 +145,7 @@ TEST_F(PanelLinkE2E, HangUpIsAPortErrorWithoutABusyLoop)
     // Later requests fail in their turn.
     m_panel->SendRequest(2);
     EXPECT_EQ(status(), QStringLiteral("COM Port Error!"));
-    EXPECT_FALSE(m_panel->link().protocol().TimerCom.isActive());
+    EXPECT_FALSE(m_panel->link().protocol().TimerCom().isActive());
 }
 
 TEST_F(PanelLinkE2E, SilentPanelTimesOut)
@@ -162,7 +157,7 @@ TEST_F(PanelLinkE2E, SilentPanelTimesOut)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return status() == QStringLiteral("CommError: No response!!!"); }, 3000 + 2000));
     EXPECT_GE(elapsed.elapsed(), 2900);
-    EXPECT_EQ(m_panel->link().protocol().status().background, PanelStatus::NoResponse);
+    EXPECT_EQ(m_panel->link().statusLine().status().background, PanelStatus::NoResponse);
     EXPECT_EQ(m_sim.requests(), QStringList({"V03"}));
 }
 

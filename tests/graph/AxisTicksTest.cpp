@@ -114,15 +114,4 @@ TEST(AxisTicksNiceRange, AFlatLineOfAnySizeGetsARealAxis)
     }
 }
 
-TEST(AxisTicksLabelled, MinuteOfDay)
-{
-    const std::pair<const char *, int> cases[] = {
-        {"00:00", 0},     {"14:05", 845}, {"9:05", 545},    {"23:59", 1439},
-        {" 08:00 ", 480}, {"24:00", -1},  {"12:60", -1},    {"1:5", -1},
-        {"r3", -1},       {"", -1},       {"14:05:10", -1},
-    };
-    for (const auto &[text, minute] : cases)
-        EXPECT_EQ(AxisTicks::minuteOfDay(QString::fromLatin1(text)), minute) << text;
-}
-
 } // namespace

@@ -212,23 +212,4 @@ TEST(LoadFromTheDailyLog, EveryWrittenValueComesBackAsItsSingle)
                 << r << ", " << c;
 }
 
-TEST(LoadFields, NumbersAndTimesAsTheFilesWriteThem)
-{
-    const std::pair<const char *, std::optional<double>> numbers[] = {
-        {"23.5", 23.5}, {".5", 0.5},   {"-4", -4.0},       {"+3", 3.0},         {" 22 ", 22.0},
-        {"1E-3", 1e-3}, {"1D3", 1e3},  {"-2.5d-1", -0.25}, {"3.4E+38", 3.4e38}, {"", {}},
-        {"abc", {}},    {"12abc", {}}, {"inf", {}},        {"-nan", {}},        {"1.2.3", {}},
-        {"-", {}},      {"1e", {}},    {"0x10", {}},       {"1E999", {}},
-    };
-    for (const auto &[text, value] : numbers)
-        EXPECT_EQ(CAutoData4P::parseNumber(text), value) << text;
-
-    const std::pair<const char *, bool> times[] = {
-        {"14:05", true},  {"9:05", true},  {"00:00", true}, {" 23:59 ", true}, {"24:00", false},
-        {"14:60", false}, {"14:5", false}, {"Time", false}, {"", false},       {"14:05:00", false},
-    };
-    for (const auto &[text, isTime] : times)
-        EXPECT_EQ(CAutoData4P::isTimeText(text), isTime) << text;
-}
-
 } // namespace

@@ -1,12 +1,8 @@
 #include "graph/Graf1.h"
-#include "core/AppContext.h"
 #include "graph/GrafChart.h"
 #include "log/DailyLog.h"
-#include "support/ImmediateWaiter.h"
-#include "support/ManualClock.h"
 #include "support/QtPrinters.h"
-#include "support/ScriptedMessageBoxes.h"
-#include "support/TempProgramFolder.h"
+#include "support/TestContext.h"
 #include "ui/Twips.h"
 
 #include <QCategoryAxis>
@@ -39,7 +35,7 @@ protected:
     // A day file of n records "hh:mm" one minute apart from 08:00, values r.
     QString writeDay(int n)
     {
-        DailyLog log(m_folder.paths());
+        DailyLog log(m_test.folder.paths());
         QString path;
         for (int r = 0; r < n; ++r)
             path = log.WriteLog({float(r), float(r), float(r), float(r)},
@@ -48,19 +44,15 @@ protected:
         return path;
     }
 
-    TempProgramFolder m_folder;
-    ManualClock m_clock;
-    ImmediateWaiter m_waiter;
-    ScriptedMessageBoxes m_boxes;
-    AppContext m_context{m_folder.paths(), m_clock, m_waiter, m_boxes, {}};
-    Graf1 m_graf{m_context};
+    TestContext m_test;
+    Graf1 m_graf{m_test.context};
     QSignalSpy m_tables{&m_graf, &Graf1::printTableChanged};
     QSignalSpy m_files{&m_graf, &Graf1::printFileChanged};
 };
 
 TEST_F(Graf1Test, TwoReadingsOfANewDayAreBothCharted)
 {
-    DailyLog log(m_folder.paths());
+    DailyLog log(m_test.folder.paths());
     const QDateTime at(QDate(2024, 12, 3), QTime(0, 5));
     for (const auto &[temp, when] :
          {std::pair{std::array<float, 4>{21.5f, 22, 23, 24}, at},
@@ -87,7 +79,7 @@ TEST_F(Graf1Test, TwoReadingsOfANewDayAreBothCharted)
     EXPECT_EQ(m_tables.last().at(1).toInt(), 3);
     ASSERT_EQ(m_files.size(), 2);
     EXPECT_EQ(m_files.last().at(0).toString(),
-              m_folder.file(QStringLiteral("quenovarsLog/241203.txt")));
+              m_test.folder.file(QStringLiteral("quenovarsLog/241203.txt")));
 }
 
 TEST_F(Graf1Test, ViewSavedStartsInTheLogFolderAndCancelChangesNothing)
@@ -139,7 +131,7 @@ TEST_F(Graf1Test, AFileThatIsNotALogIsNamedAndTheChartStays)
         EXPECT_EQ(m_graf.LoadedRecords(), 6) << name;
     }
     EXPECT_EQ(m_tables.size(), 1);
-    EXPECT_TRUE(m_boxes.asked().isEmpty());
+    EXPECT_TRUE(m_test.boxes.asked().isEmpty());
 
     // The next good load clears the message.
     m_graf.refreshCurrentFile();

@@ -1,12 +1,8 @@
 #include "help/frmHelp.h"
 #include "app/frmMain.h"
-#include "core/AppContext.h"
 #include "help/HelpText.h"
-#include "support/ImmediateWaiter.h"
-#include "support/ManualClock.h"
 #include "support/QtPrinters.h"
-#include "support/ScriptedMessageBoxes.h"
-#include "support/TempProgramFolder.h"
+#include "support/TestContext.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -40,12 +36,8 @@ TEST(HelpTextTest, EveryLineEndsWithCrLf)
 
 TEST(frmHelpTest, EditsAreNotKeptOnceTheWindowIsClosed)
 {
-    TempProgramFolder folder;
-    ManualClock clock;
-    ImmediateWaiter waiter;
-    ScriptedMessageBoxes boxes;
-    const AppContext context{folder.paths(), clock, waiter, boxes, {}};
-    frmMain main(context);
+    TestContext t;
+    frmMain main(t.context);
     main.load();
     QAction *help1 = main.menuAction(QStringLiteral("mnuHelpHelp1"));
 

@@ -46,8 +46,8 @@ TEST_F(DailyLogTest, RecordBytesForTypicalAndExtremeValues)
 TEST_F(DailyLogTest, AppendsToTheDaysFileAndNamesFolderAndFile)
 {
     const DailyLog::Result first = m_log.WriteLog({23.5f, 24.1f, 0, 22.75f}, Dec3At0905);
-    EXPECT_TRUE(first.written);
-    EXPECT_TRUE(first.error.isEmpty());
+    EXPECT_TRUE(first.written.ok);
+    EXPECT_TRUE(first.written.reason.isEmpty());
     EXPECT_EQ(first.kept, 0);
     EXPECT_EQ(first.folder, m_folder.file(QStringLiteral("quenovarsLog")) + QLatin1Char('/'));
     EXPECT_EQ(first.filePath, m_folder.file(QStringLiteral("quenovarsLog/241203.txt")));
@@ -74,20 +74,21 @@ TEST_F(DailyLogTest, RecordsThatCannotBeWrittenAreKeptAndWrittenLaterInOrder)
     const QDateTime late(QDate(2024, 12, 3), QTime(23, 58));
     const DailyLog::Result a = m_log.WriteLog({1, 1, 1, 1}, late);
     const DailyLog::Result b = m_log.WriteLog({2, 2, 2, 2}, late.addSecs(60));
-    EXPECT_FALSE(b.written);
+    EXPECT_FALSE(b.written.ok);
     EXPECT_EQ(a.kept, 1);
     EXPECT_EQ(b.kept, 2);
     EXPECT_EQ(b.dropped, 0);
-    EXPECT_TRUE(b.error.contains(QStringLiteral("quenovarsLog"))) << qPrintable(b.error);
+    EXPECT_TRUE(b.written.reason.contains(QStringLiteral("quenovarsLog")))
+        << qPrintable(b.written.reason);
     EXPECT_EQ(b.filePath, m_folder.file(QStringLiteral("quenovarsLog/241203.txt")));
 
     // The way clears after midnight: the kept readings go to their own day,
     // ahead of the new one.
     unblockFolder();
     const DailyLog::Result c = m_log.WriteLog({3, 3, 3, 3}, late.addSecs(180));
-    EXPECT_TRUE(c.written) << qPrintable(c.error);
+    EXPECT_TRUE(c.written.ok) << qPrintable(c.written.reason);
     EXPECT_EQ(c.kept, 0);
-    EXPECT_TRUE(c.error.isEmpty());
+    EXPECT_TRUE(c.written.reason.isEmpty());
     EXPECT_EQ(day("241203"), QByteArray("\"23:58\",1,1,1,1\r\n\"23:59\",2,2,2,2\r\n"));
     EXPECT_EQ(day("241204"), QByteArray("\"00:01\",3,3,3,3\r\n"));
 }
@@ -98,12 +99,12 @@ TEST_F(DailyLogTest, AnUnopenableDayFileKeepsItsReadingsToo)
     // cannot be opened.
     QDir().mkpath(m_folder.file(QStringLiteral("quenovarsLog/241203.txt")));
     const DailyLog::Result failed = m_log.WriteLog({5, 6, 7, 8}, Dec3At0905);
-    EXPECT_FALSE(failed.written);
+    EXPECT_FALSE(failed.written.ok);
     EXPECT_EQ(failed.kept, 1);
-    EXPECT_FALSE(failed.error.isEmpty());
+    EXPECT_FALSE(failed.written.reason.isEmpty());
 
     QDir(m_folder.file(QStringLiteral("quenovarsLog/241203.txt"))).removeRecursively();
-    EXPECT_TRUE(m_log.WriteLog({9, 9, 9, 9}, Dec3At0905.addSecs(60)).written);
+    EXPECT_TRUE(m_log.WriteLog({9, 9, 9, 9}, Dec3At0905.addSecs(60)).written.ok);
     EXPECT_EQ(day("241203"), QByteArray("\"09:05\",5,6,7,8\r\n\"09:06\",9,9,9,9\r\n"));
 }
 
@@ -116,12 +117,12 @@ TEST_F(DailyLogTest, AFullDiskKeepsTheReading)
     QDir().mkpath(m_folder.file(QStringLiteral("quenovarsLog")));
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), dayFile));
     const DailyLog::Result full = m_log.WriteLog({5, 6, 7, 8}, Dec3At0905);
-    EXPECT_FALSE(full.written);
+    EXPECT_FALSE(full.written.ok);
     EXPECT_EQ(full.kept, 1);
-    EXPECT_FALSE(full.error.isEmpty());
+    EXPECT_FALSE(full.written.reason.isEmpty());
 
     QFile::remove(dayFile);
-    EXPECT_TRUE(m_log.WriteLog({9, 9, 9, 9}, Dec3At0905.addSecs(60)).written);
+    EXPECT_TRUE(m_log.WriteLog({9, 9, 9, 9}, Dec3At0905.addSecs(60)).written.ok);
     EXPECT_EQ(day("241203"), QByteArray("\"09:05\",5,6,7,8\r\n\"09:06\",9,9,9,9\r\n"));
 }
 
@@ -139,7 +140,7 @@ TEST_F(DailyLogTest, KeepsAtMostTheNewestReadingsAndCountsTheDropped)
 
     unblockFolder();
     const DailyLog::Result after = m_log.WriteLog({-1, 0, 0, 0}, start.addSecs(5 * total));
-    EXPECT_TRUE(after.written);
+    EXPECT_TRUE(after.written.ok);
     EXPECT_EQ(after.dropped, 3);
     const QList<QByteArray> lines = day("241203").split('\n');
     ASSERT_EQ(lines.size(), DailyLog::MaxKept + 2); // the new one, and "" after the last LF

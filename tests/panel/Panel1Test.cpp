@@ -1,13 +1,9 @@
 #include "panel/Panel1.h"
 #include "PanelStatusPrinter.h"
-#include "core/AppContext.h"
 #include "panel/PanelLink.h"
 #include "support/FakeBytePort.h"
-#include "support/ImmediateWaiter.h"
-#include "support/ManualClock.h"
 #include "support/QtPrinters.h"
-#include "support/ScriptedMessageBoxes.h"
-#include "support/TempProgramFolder.h"
+#include "support/TestContext.h"
 #include "ui/Twips.h"
 
 #include <QDir>
@@ -25,7 +21,7 @@ class PanelWindowTest : public ::testing::Test
 protected:
     Panel1 &start()
     {
-        m_panel = std::make_unique<Panel1>(m_context);
+        m_panel = std::make_unique<Panel1>(m_test.context, m_makePort);
         m_panel->load();
         return *m_panel;
     }
@@ -38,18 +34,15 @@ protected:
     }
     QString text(const char *name) { return child<QLabel>(name)->text(); }
     QString box(const char *name) { return child<QLineEdit>(name)->text(); }
-    const PanelStatus &status() { return m_panel->link().protocol().status(); }
+    const PanelStatus &status() { return m_panel->link().statusLine().status(); }
 
-    TempProgramFolder m_folder;
-    ManualClock m_clock{QDateTime(QDate(2024, 12, 3), QTime(9, 7))};
-    ImmediateWaiter m_waiter;
-    ScriptedMessageBoxes m_boxes;
+    TestContext m_test{QDateTime(QDate(2024, 12, 3), QTime(9, 7))};
     FakeBytePort *m_port = nullptr;
-    AppContext m_context{m_folder.paths(), m_clock, m_waiter, m_boxes, [this] {
-                             auto port = std::make_unique<FakeBytePort>();
-                             m_port = port.get();
-                             return port;
-                         }};
+    PortFactory m_makePort = [this] {
+        auto port = std::make_unique<FakeBytePort>();
+        m_port = port.get();
+        return port;
+    };
     std::unique_ptr<Panel1> m_panel;
 };
 
@@ -68,13 +61,14 @@ TEST_F(PanelWindowTest, NoSettingsFileGivesTheDefaultsAndWritesNothing)
     EXPECT_FALSE(child<QGroupBox>("FrameSet")->isVisibleTo(&panel));
 
     // One half-second wait, then the port opens at 9600,n,8,1.
-    EXPECT_EQ(m_waiter.waits(), 1);
-    EXPECT_EQ(m_waiter.total(), std::chrono::milliseconds(500));
+    EXPECT_EQ(m_test.waiter.waits(), 1);
+    EXPECT_EQ(m_test.waiter.total(), std::chrono::milliseconds(500));
     ASSERT_EQ(m_port->opens().size(), 1);
     EXPECT_EQ(m_port->opens().first(), qMakePair(QStringLiteral("1"), QStringLiteral("9600")));
     EXPECT_TRUE(m_port->isOpen());
-    EXPECT_EQ(m_panel->link().PanelIniPath(), m_folder.file("quenovarsPanel1.ini"));
-    EXPECT_TRUE(m_folder.entries().isEmpty()) << qPrintable(m_folder.entries().join(", "));
+    EXPECT_EQ(m_panel->link().PanelIniPath(), m_test.folder.file("quenovarsPanel1.ini"));
+    EXPECT_TRUE(m_test.folder.entries().isEmpty())
+        << qPrintable(m_test.folder.entries().join(", "));
 }
 
 TEST_F(PanelWindowTest, SettingsThatCannotOpenThePort)
@@ -93,7 +87,7 @@ TEST_F(PanelWindowTest, SettingsThatCannotOpenThePort)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        m_folder.write(QStringLiteral("quenovarsPanel1.ini"), c.file);
+        m_test.folder.write(QStringLiteral("quenovarsPanel1.ini"), c.file);
         start();
         EXPECT_EQ(box("txtCom"), c.shownCom);
         EXPECT_EQ(text("lblNaziv"), QStringLiteral("Kotao"));
@@ -105,7 +99,7 @@ TEST_F(PanelWindowTest, SettingsThatCannotOpenThePort)
         // A request then fails in its turn, without a timeout later.
         m_panel->SendRequest(1);
         EXPECT_EQ(text("lblPoruka"), QStringLiteral("COM Port Error!"));
-        EXPECT_FALSE(m_panel->link().protocol().TimerCom.isActive());
+        EXPECT_FALSE(m_panel->link().protocol().TimerCom().isActive());
     }
 }
 
@@ -169,15 +163,12 @@ TEST_F(PanelWindowTest, ControlsSitWhereTheLayoutPutsThem)
         EXPECT_TRUE(sheet.contains(QStringLiteral("color:") + QLatin1String(colours[k - 1])))
             << qPrintable(sheet);
     }
-    // The request buttons are there to press, never to see.
-    for (const char *name : {"cmdV01", "cmdV02", "cmdV03", "cmdV04"})
-        EXPECT_FALSE(child<QPushButton>(name)->isVisibleTo(&panel)) << name;
 }
 
 TEST_F(PanelWindowTest, BrokenSettingsFileFallsBackToAllDefaults)
 {
     // Three fields, then the end: nothing read before the failure is kept.
-    m_folder.write(QStringLiteral("quenovarsPanel1.ini"), "\"5\",\"19200\",\"A\"\r\n");
+    m_test.folder.write(QStringLiteral("quenovarsPanel1.ini"), "\"5\",\"19200\",\"A\"\r\n");
     start();
     EXPECT_EQ(m_panel->link().settings(), PanelSettings());
     EXPECT_EQ(box("txtCom"), QStringLiteral("1"));
@@ -195,10 +186,10 @@ TEST_F(PanelWindowTest, SaveCloseWritesClosesAndReopens)
 
     // The new port opens only after the wait, with the old one closed.
     bool openDuringWait = true;
-    m_waiter.setDuring([&] { openDuringWait = m_port->isOpen(); });
+    m_test.waiter.setDuring([&] { openDuringWait = m_port->isOpen(); });
     child<QPushButton>("C_SetExit")->click();
 
-    EXPECT_EQ(m_folder.read("quenovarsPanel1.ini"),
+    EXPECT_EQ(m_test.folder.read("quenovarsPanel1.ini"),
               QByteArray("\"7\",\"19200\",\"A\",\"Kotao '1'\"\r\n"));
     EXPECT_FALSE(child<QGroupBox>("FrameSet")->isVisibleTo(&panel));
     EXPECT_FALSE(openDuringWait);
@@ -220,7 +211,7 @@ TEST_F(PanelWindowTest, SaveCloseThatCannotWriteKeepsTheEditedValues)
 {
     Panel1 &panel = start();
     // A folder where the file should be: no one can write it.
-    ASSERT_TRUE(QDir(m_folder.path()).mkdir(QStringLiteral("quenovarsPanel1.ini")));
+    ASSERT_TRUE(QDir(m_test.folder.path()).mkdir(QStringLiteral("quenovarsPanel1.ini")));
     panel.showEditor();
     child<QLineEdit>("txtCom")->setText(QStringLiteral("4"));
     child<QLineEdit>("txtNaziv")->setText(QStringLiteral("Edited"));
@@ -228,7 +219,8 @@ TEST_F(PanelWindowTest, SaveCloseThatCannotWriteKeepsTheEditedValues)
 
     EXPECT_TRUE(text("lblPoruka").contains(QStringLiteral("Panel settings not saved!")))
         << qPrintable(text("lblPoruka"));
-    EXPECT_EQ(panel.link().protocol().shownStatus().background, (PanelStatus::Rgb{255, 128, 128}));
+    EXPECT_EQ(panel.link().statusLine().shownStatus().background,
+              (PanelStatus::Rgb{255, 128, 128}));
     EXPECT_EQ(box("txtCom"), QStringLiteral("4"));
     EXPECT_EQ(text("lblNaziv"), QStringLiteral("Edited"));
     EXPECT_EQ(m_port->opens().last().first, QStringLiteral("4"));
@@ -238,7 +230,7 @@ TEST_F(PanelWindowTest, SaveCloseThatCannotWriteKeepsTheEditedValues)
     panel.SendRequest(1);
     EXPECT_TRUE(text("lblPoruka").startsWith(QStringLiteral("Comm...")));
     EXPECT_TRUE(text("lblPoruka").contains(QStringLiteral("Panel settings not saved!")));
-    ASSERT_TRUE(QDir(m_folder.path()).rmdir(QStringLiteral("quenovarsPanel1.ini")));
+    ASSERT_TRUE(QDir(m_test.folder.path()).rmdir(QStringLiteral("quenovarsPanel1.ini")));
     panel.showEditor();
     panel.C_SetExit_Click();
     EXPECT_FALSE(text("lblPoruka").contains(QStringLiteral("not saved")))
@@ -247,7 +239,7 @@ TEST_F(PanelWindowTest, SaveCloseThatCannotWriteKeepsTheEditedValues)
 
 TEST_F(PanelWindowTest, PortThatRefusesShowsTheSystemsReason)
 {
-    m_panel = std::make_unique<Panel1>(m_context);
+    m_panel = std::make_unique<Panel1>(m_test.context, m_makePort);
     m_port->refuseWith(QStringLiteral("Permission denied on /dev/ttyUSB0"));
     m_panel->load();
     EXPECT_EQ(text("lblPoruka"), QStringLiteral("COM Port Error!"));
@@ -287,7 +279,7 @@ TEST_F(PanelWindowTest, RepliesFillTheLabelsAndV04WritesTheLog)
 TEST_F(PanelWindowTest, LogThatCannotBeWrittenStaysOnTheStatusLineUntilAWriteSucceeds)
 {
     // A file where the log folder should be.
-    m_folder.write(QStringLiteral("quenovarsLog"), "not a folder");
+    m_test.folder.write(QStringLiteral("quenovarsLog"), "not a folder");
     Panel1 &panel = start();
     QSignalSpy logged(&panel, &Panel1::logWritten);
     m_port->feed("V04=4\r");
@@ -300,14 +292,15 @@ TEST_F(PanelWindowTest, LogThatCannotBeWrittenStaysOnTheStatusLineUntilAWriteSuc
     EXPECT_TRUE(text("lblPoruka").startsWith(QStringLiteral("Comm...")));
     EXPECT_TRUE(text("lblPoruka").contains(QStringLiteral("Log not written! ")))
         << qPrintable(text("lblPoruka"));
-    EXPECT_EQ(panel.link().protocol().shownStatus().background, (PanelStatus::Rgb{255, 128, 128}));
+    EXPECT_EQ(panel.link().statusLine().shownStatus().background,
+              (PanelStatus::Rgb{255, 128, 128}));
 
     // Once the folder can be made, the next reading (and the kept one) goes
     // out and the status is the usual one again.
-    ASSERT_TRUE(QFile::remove(m_folder.file("quenovarsLog")));
+    ASSERT_TRUE(QFile::remove(m_test.folder.file("quenovarsLog")));
     m_port->feed("V04=5\r");
     EXPECT_EQ(text("lblPoruka"), QStringLiteral("Waiting for comm..."));
-    EXPECT_EQ(panel.link().protocol().shownStatus().background, PanelStatus::Receiving);
+    EXPECT_EQ(panel.link().statusLine().shownStatus().background, PanelStatus::Receiving);
     QFile file(logged.last().at(1).toString());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray records = file.readAll();

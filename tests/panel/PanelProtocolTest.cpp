@@ -1,6 +1,8 @@
 #include "panel/PanelProtocol.h"
 #include "PanelStatusPrinter.h"
 #include "panel/NumberPrefix.h"
+#include "panel/StatusLine.h"
+#include "panel/ValueText.h"
 #include "support/FakeBytePort.h"
 #include "support/QtPrinters.h"
 
@@ -22,11 +24,12 @@ protected:
     {
         m_port.open(QStringLiteral("1"), QStringLiteral("9600"));
         m_protocol.setPort(&m_port);
-        m_protocol.Temp = {Old, Old, Old, Old};
+        m_protocol.setTemp({Old, Old, Old, Old});
     }
 
     FakeBytePort m_port;
-    PanelProtocol m_protocol;
+    StatusLine m_status;
+    PanelProtocol m_protocol{m_status};
 };
 
 TEST(PanelProtocol, RepliesAfterARequest)
@@ -130,10 +133,11 @@ TEST(PanelProtocol, RepliesAfterARequest)
         SCOPED_TRACE(c.name);
         FakeBytePort port;
         port.open(QStringLiteral("1"), QStringLiteral("9600"));
-        PanelProtocol protocol;
+        StatusLine status;
+        PanelProtocol protocol(status);
         protocol.setPort(&port);
-        protocol.ID = c.id;
-        protocol.Temp = {Old, Old, Old, Old};
+        protocol.setID(c.id);
+        protocol.setTemp({Old, Old, Old, Old});
         QSignalSpy stored(&protocol, &PanelProtocol::valueStored);
         QSignalSpy complete(&protocol, &PanelProtocol::readingComplete);
 
@@ -142,7 +146,7 @@ TEST(PanelProtocol, RepliesAfterARequest)
             port.feed(bytes);
 
         for (int k = 1; k <= 4; ++k)
-            EXPECT_EQ(protocol.Temp[k - 1], k == c.k ? c.value : Old) << "Temp(" << k << ")";
+            EXPECT_EQ(protocol.Temp()[k - 1], k == c.k ? c.value : Old) << "Temp(" << k << ")";
         if (c.k == 0) {
             EXPECT_EQ(stored.count(), 0);
         } else {
@@ -151,10 +155,10 @@ TEST(PanelProtocol, RepliesAfterARequest)
             EXPECT_EQ(stored.at(0).at(1).toString(), c.label);
         }
         EXPECT_EQ(complete.count(), c.k == 4 ? 1 : 0);
-        EXPECT_EQ(protocol.status().text, c.status);
-        EXPECT_EQ(protocol.status().background, c.background);
-        EXPECT_EQ(protocol.TimerCom.isActive(), c.timerRunning);
-        EXPECT_TRUE(protocol.RxBuffer.isEmpty());
+        EXPECT_EQ(status.status().text, c.status);
+        EXPECT_EQ(status.status().background, c.background);
+        EXPECT_EQ(protocol.TimerCom().isActive(), c.timerRunning);
+        EXPECT_TRUE(protocol.RxBuffer().isEmpty());
     }
 }
 
@@ -162,10 +166,10 @@ TEST_F(ProtocolTest, PartialLineWaitsAcrossEmptyEvents)
 {
     m_port.feed("V01=5");
     m_port.feed({});
-    EXPECT_EQ(m_protocol.RxBuffer, QStringLiteral("V01=5"));
+    EXPECT_EQ(m_protocol.RxBuffer(), QStringLiteral("V01=5"));
     m_port.feed("\r");
-    EXPECT_EQ(m_protocol.Temp[0], 5.0f);
-    EXPECT_TRUE(m_protocol.RxBuffer.isEmpty());
+    EXPECT_EQ(m_protocol.Temp()[0], 5.0f);
+    EXPECT_TRUE(m_protocol.RxBuffer().isEmpty());
 }
 
 TEST_F(ProtocolTest, LineLengthLimit)
@@ -174,72 +178,73 @@ TEST_F(ProtocolTest, LineLengthLimit)
     const QByteArray longest = "V01=5" + QByteArray(PanelProtocol::MaxLineLength - 5, ' ');
     m_protocol.SendRequest(1);
     m_port.feed(longest + "\r");
-    EXPECT_EQ(m_protocol.Temp[0], 5.0f);
-    EXPECT_EQ(m_protocol.status().text, QStringLiteral("Waiting for comm..."));
+    EXPECT_EQ(m_protocol.Temp()[0], 5.0f);
+    EXPECT_EQ(m_status.status().text, QStringLiteral("Waiting for comm..."));
 
     // One more and it is "???" only: nothing stored, the timeout still armed,
     // and the buffer never held more than the limit.
     m_protocol.SendRequest(2);
     m_port.feed("V02=6" + QByteArray(40000, ' '));
-    EXPECT_EQ(m_protocol.RxBuffer.size(), PanelProtocol::MaxLineLength);
+    EXPECT_EQ(m_protocol.RxBuffer().size(), PanelProtocol::MaxLineLength);
     m_port.feed("\r");
-    EXPECT_EQ(m_protocol.Temp[1], Old);
-    EXPECT_EQ(m_protocol.status().text, QStringLiteral("???"));
-    EXPECT_EQ(m_protocol.status().background, PanelStatus::Receiving);
-    EXPECT_TRUE(m_protocol.TimerCom.isActive());
-    EXPECT_TRUE(m_protocol.RxBuffer.isEmpty());
+    EXPECT_EQ(m_protocol.Temp()[1], Old);
+    EXPECT_EQ(m_status.status().text, QStringLiteral("???"));
+    EXPECT_EQ(m_status.status().background, PanelStatus::Receiving);
+    EXPECT_TRUE(m_protocol.TimerCom().isActive());
+    EXPECT_TRUE(m_protocol.RxBuffer().isEmpty());
 
     // The next line is read as usual.
     m_port.feed("V02=6\r");
-    EXPECT_EQ(m_protocol.Temp[1], 6.0f);
+    EXPECT_EQ(m_protocol.Temp()[1], 6.0f);
 }
 
 TEST_F(ProtocolTest, RequestsTimeoutAndPortErrors)
 {
-    m_protocol.ID = QStringLiteral("A");
+    m_protocol.setID(QStringLiteral("A"));
     m_protocol.SendRequest(3);
     EXPECT_EQ(m_port.takeWritten(), QByteArray("AV03\r"));
-    EXPECT_EQ(m_protocol.status().text, QStringLiteral("Comm..."));
-    EXPECT_EQ(m_protocol.status().background, PanelStatus::Loaded);
-    EXPECT_TRUE(m_protocol.TimerCom.isActive());
-    EXPECT_TRUE(m_protocol.TimerCom.isSingleShot());
-    EXPECT_EQ(m_protocol.TimerCom.intervalAsDuration(), std::chrono::milliseconds(3000));
+    EXPECT_EQ(m_status.status().text, QStringLiteral("Comm..."));
+    EXPECT_EQ(m_status.status().background, PanelStatus::Loaded);
+    EXPECT_TRUE(m_protocol.TimerCom().isActive());
+    EXPECT_TRUE(m_protocol.TimerCom().isSingleShot());
+    EXPECT_EQ(m_protocol.TimerCom().intervalAsDuration(), std::chrono::milliseconds(3000));
 
     m_protocol.onTimerCom();
-    EXPECT_EQ(m_protocol.status().text, QStringLiteral("CommError: No response!!!"));
-    EXPECT_EQ(m_protocol.status().background, (PanelStatus::Rgb{255, 192, 255}));
-    EXPECT_FALSE(m_protocol.TimerCom.isActive());
+    EXPECT_EQ(m_status.status().text, QStringLiteral("CommError: No response!!!"));
+    EXPECT_EQ(m_status.status().background, (PanelStatus::Rgb{255, 192, 255}));
+    EXPECT_FALSE(m_protocol.TimerCom().isActive());
 
     // The device goes away: said at once, and again by every later request,
     // which then arms no timeout.
     m_port.lose(QStringLiteral("/dev/ttyUSB0 went away"));
-    EXPECT_EQ(m_protocol.status().text, QStringLiteral("COM Port Error!"));
-    EXPECT_EQ(m_protocol.status().background, (PanelStatus::Rgb{255, 128, 128}));
+    EXPECT_EQ(m_status.status().text, QStringLiteral("COM Port Error!"));
+    EXPECT_EQ(m_status.status().background, (PanelStatus::Rgb{255, 128, 128}));
     m_protocol.onTimerCom();
     m_protocol.SendRequest(1);
     EXPECT_EQ(m_port.takeWritten(), QByteArray());
-    EXPECT_EQ(m_protocol.status().text, QStringLiteral("COM Port Error!"));
-    EXPECT_EQ(m_protocol.status().toolTip, QStringLiteral("/dev/ttyUSB0 went away"));
-    EXPECT_FALSE(m_protocol.TimerCom.isActive());
+    EXPECT_EQ(m_status.status().text, QStringLiteral("COM Port Error!"));
+    EXPECT_EQ(m_status.status().toolTip, QStringLiteral("/dev/ttyUSB0 went away"));
+    EXPECT_FALSE(m_protocol.TimerCom().isActive());
 }
 
 TEST_F(ProtocolTest, NoPortAtAllIsAPortError)
 {
-    PanelProtocol protocol;
+    StatusLine status;
+    PanelProtocol protocol(status);
     protocol.SendRequest(1);
-    EXPECT_EQ(protocol.status().text, QStringLiteral("COM Port Error!"));
-    EXPECT_FALSE(protocol.TimerCom.isActive());
+    EXPECT_EQ(status.status().text, QStringLiteral("COM Port Error!"));
+    EXPECT_FALSE(protocol.TimerCom().isActive());
 }
 
 TEST(PanelValueLabel, UsesTheLocaleDecimalSeparator)
 {
     const QLocale before;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    EXPECT_EQ(PanelProtocol::formatValue(-1.5f), QStringLiteral("-1,5"));
+    EXPECT_EQ(ValueText::format(-1.5f), QStringLiteral("-1,5"));
     QLocale::setDefault(QLocale::c());
-    EXPECT_EQ(PanelProtocol::formatValue(23.4f), QStringLiteral("23.4"));
-    EXPECT_EQ(PanelProtocol::formatValue(1e20f), QStringLiteral("1E+20"));
-    EXPECT_EQ(PanelProtocol::formatValue(-0.0f), QStringLiteral("0"));
+    EXPECT_EQ(ValueText::format(23.4f), QStringLiteral("23.4"));
+    EXPECT_EQ(ValueText::format(1e20f), QStringLiteral("1E+20"));
+    EXPECT_EQ(ValueText::format(-0.0f), QStringLiteral("0"));
     QLocale::setDefault(before);
 }
 

@@ -1,15 +1,11 @@
 #include "PdfPrinterSource.h"
 #include "app/frmMain.h"
 #include "app/frmSettings.h"
-#include "core/AppContext.h"
 #include "panel/Panel1.h"
 #include "print/PrintCommands.h"
 #include "print/frmAutoPrintGraf1.h"
-#include "support/ImmediateWaiter.h"
-#include "support/ManualClock.h"
 #include "support/QtPrinters.h"
-#include "support/ScriptedMessageBoxes.h"
-#include "support/TempProgramFolder.h"
+#include "support/TestContext.h"
 
 #include <QAction>
 #include <QTemporaryDir>
@@ -23,7 +19,7 @@ const QColor Pink(255, 192, 192);
 
 // The whole program, printing into PDF files, with the end of a measuring
 // cycle at hand.
-struct Program
+struct Program : TestContext
 {
     Program()
     {
@@ -33,21 +29,24 @@ struct Program
         main.printCommands().setPrinterSource(std::move(printers));
     }
 
+    // As saved in the "Basic" dialog.
+    void setAutoPrintTime(const QString &hhmm)
+    {
+        BasicSettings record = main.settings();
+        record.VremeAutoPrinta = hhmm;
+        main.saveSettings(record);
+    }
+
     void endOfCycleAt(const QDateTime &at)
     {
         clock.set(at);
         ReadingScheduler &scheduler = main.scheduler();
-        scheduler.TimerCount = qint16(scheduler.sTime() + 7);
+        scheduler.setTimerCount(qint16(scheduler.sTime() + 7));
         scheduler.onTick();
-        EXPECT_EQ(scheduler.TimerCount, 0);
+        EXPECT_EQ(scheduler.TimerCount(), 0);
     }
 
-    TempProgramFolder folder;
     QTemporaryDir out;
-    ManualClock clock;
-    ImmediateWaiter waiter;
-    ScriptedMessageBoxes boxes;
-    AppContext context{folder.paths(), clock, waiter, boxes, {}};
     frmMain main{context};
     PdfPrinterSource *source = nullptr;
 };
@@ -86,7 +85,7 @@ TEST(AutoPrintTest, PrintsOnceTheSetTimeIsReachedAndTheMarkIsWhite)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Program p;
-        p.main.settings().VremeAutoPrinta = c.set;
+        p.setAutoPrintTime(c.set);
         if (c.mark != Mark::NoDialog) {
             frmSettings &dialog = p.main.settingsDialog();
             if (c.mark == Mark::PrintedToday)
@@ -122,7 +121,7 @@ TEST(AutoPrintTest, PrintsOnceTheSetTimeIsReachedAndTheMarkIsWhite)
 TEST(AutoPrintTest, OncePerDayAndAgainAfterTheDialogIsClosedThroughItsFrame)
 {
     Program p;
-    p.main.settings().VremeAutoPrinta = QStringLiteral("23:55");
+    p.setAutoPrintTime(QStringLiteral("23:55"));
 
     // During the first print the dialog that holds the mark has just been
     // made, hidden, and its load step has disabled the main window.

@@ -1,14 +1,10 @@
 #include "print/PrintCommands.h"
 #include "PdfFile.h"
 #include "PdfPrinterSource.h"
-#include "core/AppContext.h"
 #include "graph/GrafChart.h"
 #include "print/frmAutoPrintGraf1.h"
-#include "support/ImmediateWaiter.h"
-#include "support/ManualClock.h"
 #include "support/QtPrinters.h"
-#include "support/ScriptedMessageBoxes.h"
-#include "support/TempProgramFolder.h"
+#include "support/TestContext.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -71,15 +67,11 @@ protected:
         bool ok;
     };
 
-    TempProgramFolder m_folder;
+    TestContext m_test{QDateTime(QDate(2024, 12, 3), QTime(9, 7, 30))};
     QTemporaryDir m_out;
-    ManualClock m_clock{QDateTime(QDate(2024, 12, 3), QTime(9, 7, 30))};
-    ImmediateWaiter m_waiter;
-    ScriptedMessageBoxes m_boxes;
-    AppContext m_context{m_folder.paths(), m_clock, m_waiter, m_boxes, {}};
-    frmAutoPrintGraf1 m_page{m_context};
+    frmAutoPrintGraf1 m_page{m_test.context};
     int m_pageRequests = 0;
-    PrintCommands m_commands{m_context, [this]() -> frmAutoPrintGraf1 & {
+    PrintCommands m_commands{m_test.context, [this]() -> frmAutoPrintGraf1 & {
                                  ++m_pageRequests;
                                  return m_page;
                              }};
@@ -90,7 +82,7 @@ protected:
 TEST_F(PrintCommandsTest, PageIsShownForASecondThenPrintedAsLinesAndText)
 {
     bool shownWhileWaiting = false;
-    m_waiter.setDuring([this, &shownWhileWaiting] {
+    m_test.waiter.setDuring([this, &shownWhileWaiting] {
         shownWhileWaiting = m_page.isVisible() && !m_page.isEnabled();
         EXPECT_EQ(m_page.heading(),
                   QStringLiteral(" Quenovar-Printing date/time: 03.12.2024 09:07"));
@@ -98,8 +90,8 @@ TEST_F(PrintCommandsTest, PageIsShownForASecondThenPrintedAsLinesAndText)
     ASSERT_TRUE(m_commands.C_PrintGraf());
 
     EXPECT_TRUE(shownWhileWaiting);
-    EXPECT_EQ(m_waiter.waits(), 1);
-    EXPECT_EQ(m_waiter.total(), std::chrono::milliseconds(1000));
+    EXPECT_EQ(m_test.waiter.waits(), 1);
+    EXPECT_EQ(m_test.waiter.total(), std::chrono::milliseconds(1000));
     EXPECT_FALSE(m_page.isVisible());
     const QString pdf = m_source->pathOf(QStringLiteral("Office"), 1);
     ASSERT_EQ(m_reports.size(), 1);
@@ -125,19 +117,19 @@ TEST_F(PrintCommandsTest, WithoutAnyPrinterThePageGoesToAPdfInThePrintFolder)
 {
     useSource(QString());
     ASSERT_TRUE(m_commands.C_PrintGraf());
-    const QString pdf = m_folder.file(QStringLiteral("quenovarsPrint/241203-0907.pdf"));
+    const QString pdf = m_test.folder.file(QStringLiteral("quenovarsPrint/241203-0907.pdf"));
     EXPECT_GT(QFileInfo(pdf).size(), 0);
     ASSERT_EQ(m_reports.size(), 1);
     EXPECT_EQ(m_reports[0].text, QStringLiteral("No printer: graph saved to ") + pdf);
     EXPECT_TRUE(m_reports[0].ok);
 
     // A second print in the same minute goes beside the first.
-    const QByteArray first = m_folder.read(QStringLiteral("quenovarsPrint/241203-0907.pdf"));
-    m_clock.set(QDateTime(QDate(2024, 12, 3), QTime(9, 7, 50)));
+    const QByteArray first = m_test.folder.read(QStringLiteral("quenovarsPrint/241203-0907.pdf"));
+    m_test.clock.set(QDateTime(QDate(2024, 12, 3), QTime(9, 7, 50)));
     ASSERT_TRUE(m_commands.C_PrintGraf());
-    const QString second = m_folder.file(QStringLiteral("quenovarsPrint/241203-0907-2.pdf"));
+    const QString second = m_test.folder.file(QStringLiteral("quenovarsPrint/241203-0907-2.pdf"));
     EXPECT_GT(QFileInfo(second).size(), 0);
-    EXPECT_EQ(m_folder.read(QStringLiteral("quenovarsPrint/241203-0907.pdf")), first);
+    EXPECT_EQ(m_test.folder.read(QStringLiteral("quenovarsPrint/241203-0907.pdf")), first);
     ASSERT_EQ(m_reports.size(), 2);
     EXPECT_EQ(m_reports[1].text, QStringLiteral("No printer: graph saved to ") + second);
 
@@ -162,10 +154,10 @@ TEST_F(PrintCommandsTest, PrinterThatCannotStartIsReportedAndTheNextPrintWorks)
 
 TEST_F(PrintCommandsTest, ManualPrintAsksFirst)
 {
-    m_boxes.answerWith(MessageBoxes::Answer::No);
+    m_test.boxes.answerWith(MessageBoxes::Answer::No);
     m_commands.manualPrint();
-    ASSERT_EQ(m_boxes.asked().size(), 1);
-    const MessageBoxes::Request &question = m_boxes.asked().first();
+    ASSERT_EQ(m_test.boxes.asked().size(), 1);
+    const MessageBoxes::Request &question = m_test.boxes.asked().first();
     EXPECT_EQ(question.text, QStringLiteral("Do you want to print the Graph on the screen now?"));
     EXPECT_EQ(question.title, QStringLiteral("Quenovar MsgBox:"));
     EXPECT_EQ(question.icon, MessageBoxes::Icon::Question);
@@ -173,11 +165,11 @@ TEST_F(PrintCommandsTest, ManualPrintAsksFirst)
     EXPECT_EQ(question.defaultAnswer, MessageBoxes::Answer::No);
     // No: nothing shown, nothing printed.
     EXPECT_EQ(m_pageRequests, 0);
-    EXPECT_EQ(m_waiter.waits(), 0);
+    EXPECT_EQ(m_test.waiter.waits(), 0);
     EXPECT_EQ(m_source->made(), 0);
     EXPECT_TRUE(m_reports.isEmpty());
 
-    m_boxes.answerWith(MessageBoxes::Answer::Yes);
+    m_test.boxes.answerWith(MessageBoxes::Answer::Yes);
     m_commands.manualPrint();
     EXPECT_EQ(m_source->made(), 1);
     ASSERT_EQ(m_reports.size(), 1);
@@ -224,7 +216,7 @@ TEST_F(PrintCommandsTest, PrintAskedForWhileThePageIsShownIsSkipped)
 {
     bool inner = true;
     int asked = 0;
-    m_waiter.setDuring([this, &inner, &asked] {
+    m_test.waiter.setDuring([this, &inner, &asked] {
         if (asked++ == 0)
             inner = m_commands.C_PrintGraf();
     });

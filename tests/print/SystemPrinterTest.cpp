@@ -2,15 +2,12 @@
 // CUPS server with a PDF printer as the default, so the printed page can be
 // found as a file and read back.
 #include "PdfFile.h"
-#include "core/AppContext.h"
 #include "graph/GrafData.h"
 #include "print/PrintCommands.h"
 #include "print/frmAutoPrintGraf1.h"
-#include "support/ImmediateWaiter.h"
-#include "support/ManualClock.h"
 #include "support/QtPrinters.h"
-#include "support/ScriptedMessageBoxes.h"
 #include "support/TempProgramFolder.h"
+#include "support/TestContext.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,12 +74,9 @@ TEST(SystemPrinterTest, PageComesOutOfTheDefaultPrinter)
         GTEST_SKIP() << why;
     }
 
-    TempProgramFolder folder;
-    ManualClock clock(QDateTime(QDate(2024, 12, 3), QTime(9, 7)));
-    ImmediateWaiter waiter;
-    ScriptedMessageBoxes boxes;
-    const AppContext context{folder.paths(), clock, waiter, boxes, {}};
-    frmAutoPrintGraf1 page(context);
+    TestContext t(QDateTime(QDate(2024, 12, 3), QTime(9, 7)));
+    TempProgramFolder &folder = t.folder;
+    frmAutoPrintGraf1 page(t.context);
     GrafData table(3, 5);
     for (int r = 0; r < 2; ++r) {
         table.setCell(r, 0, r ? QStringLiteral("09:05") : QStringLiteral("09:00"));
@@ -91,7 +85,7 @@ TEST(SystemPrinterTest, PageComesOutOfTheDefaultPrinter)
     }
     page.setTable(table, 3);
     page.setLegend(QStringLiteral("Legend: V01=RED  V02=BLU  V03=YEL  V04=GRN"));
-    PrintCommands commands(context, [&page]() -> frmAutoPrintGraf1 & { return page; });
+    PrintCommands commands(t.context, [&page]() -> frmAutoPrintGraf1 & { return page; });
     QStringList reports;
     QObject::connect(&commands, &PrintCommands::printReported,
                      [&reports](const QString &text, bool) { reports.append(text); });

@@ -10,14 +10,14 @@
 class FakeBytePort final : public BytePort
 {
 public:
-    OpenResult open(const QString &port, const QString &baud) override
+    Outcome open(const QString &port, const QString &baud) override
     {
         close();
         m_opens.append({port, baud});
         if (!m_refusal.isEmpty())
-            return {false, m_refusal};
+            return Outcome::failure(m_refusal);
         m_open = true;
-        return {true, {}};
+        return Outcome::success();
     }
     void close() override
     {

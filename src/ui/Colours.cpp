@@ -1,0 +1,25 @@
+#include "ui/Colours.h"
+
+const std::array<QColor, 4> &Colours::probesOnScreen()
+{
+    static const std::array<QColor, 4> colours = {QColor(255, 0, 0), QColor(0, 255, 255),
+                                                  QColor(255, 255, 0), QColor(0, 255, 0)};
+    return colours;
+}
+
+const std::array<QColor, 4> &Colours::probesOnPaper()
+{
+    static const std::array<QColor, 4> colours = {QColor(255, 0, 0), QColor(0, 0, 255),
+                                                  QColor(255, 255, 0), QColor(0, 192, 0)};
+    return colours;
+}
+
+QColor Colours::of(Rgb rgb)
+{
+    return QColor(rgb.red, rgb.green, rgb.blue);
+}
+
+QString Colours::styleText(const QColor &colour)
+{
+    return QStringLiteral("rgb(%1,%2,%3)").arg(colour.red()).arg(colour.green()).arg(colour.blue());
+}

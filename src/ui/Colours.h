@@ -1,0 +1,22 @@
+#pragma once
+
+#include "core/Rgb.h"
+
+#include <QColor>
+#include <QString>
+#include <array>
+
+// The colours every window shares: the four probes, V01 to V04, on screen
+// and on paper, and the logic's colours (the status line's) as Qt colours.
+namespace Colours {
+
+// On black: red, cyan, yellow, green.
+const std::array<QColor, 4> &probesOnScreen();
+// On white paper: red, blue, yellow, a darker green.
+const std::array<QColor, 4> &probesOnPaper();
+
+QColor of(Rgb rgb);
+// "rgb(r,g,b)", for style sheets.
+QString styleText(const QColor &colour);
+
+} // namespace Colours

@@ -1,0 +1,52 @@
+#include "core/InvariantNumber.h"
+#include "core/TimeOfDay.h"
+#include "support/QtPrinters.h"
+
+#include <QString>
+#include <gtest/gtest.h>
+#include <optional>
+
+namespace {
+
+// Every reader of the program's files takes numbers by this one rule, bytes
+// (the log loader) or text (the settings files, the port number) alike.
+TEST(InvariantNumber, NumbersAsTheFilesWriteThem)
+{
+    const std::pair<const char *, std::optional<double>> numbers[] = {
+        {"23.5", 23.5}, {".5", 0.5},   {"-4", -4.0},       {"+3", 3.0},         {" 22 ", 22.0},
+        {"1E-3", 1e-3}, {"1D3", 1e3},  {"-2.5d-1", -0.25}, {"3.4E+38", 3.4e38}, {"", {}},
+        {"abc", {}},    {"12abc", {}}, {"inf", {}},        {"-nan", {}},        {"1.2.3", {}},
+        {"-", {}},      {"1e", {}},    {"0x10", {}},       {"1E999", {}},       {"1,000", {}},
+    };
+    for (const auto &[text, value] : numbers) {
+        EXPECT_EQ(InvariantNumber::read(QByteArrayView(text)), value) << text;
+        EXPECT_EQ(InvariantNumber::read(QString::fromLatin1(text)), value) << text;
+    }
+    // Digits of other scripts are no number in a file.
+    EXPECT_EQ(InvariantNumber::read(QStringLiteral("\u0661\u0662")), std::nullopt);
+}
+
+TEST(InvariantNumber, SixteenBitWholeNumbers)
+{
+    const std::pair<double, std::optional<qint16>> cases[] = {
+        {2.5, 2},      {3.5, 4},    {-2.5, -2},       {32767, 32767}, {32767.4, 32767},
+        {32767.5, {}}, {32768, {}}, {-32768, -32768}, {-32769, {}},   {1e300, {}},
+    };
+    for (const auto &[value, whole] : cases)
+        EXPECT_EQ(InvariantNumber::toInt16(value), whole) << value;
+}
+
+TEST(TimeOfDay, MinutesOfAnHourAndMinuteText)
+{
+    const std::pair<const char *, int> cases[] = {
+        {"00:00", 0},  {"14:05", 845}, {"9:05", 545},    {"23:59", 1439}, {" 08:00 ", 480},
+        {"24:00", -1}, {"12:60", -1},  {"14:5", -1},     {"1:5", -1},     {"r3", -1},
+        {"", -1},      {"Time", -1},   {"14:05:10", -1}, {"1a:05", -1},   {"-1:05", -1},
+    };
+    for (const auto &[text, minute] : cases) {
+        EXPECT_EQ(TimeOfDay::minuteOfDay(QByteArrayView(text)), minute) << text;
+        EXPECT_EQ(TimeOfDay::minuteOfDay(QString::fromLatin1(text)), minute) << text;
+    }
+}
+
+} // namespace
