@@ -11,25 +11,20 @@
 #include "print/AutoPrintCheck.h"
 #include "print/PrintCommands.h"
 #include "print/frmAutoPrintGraf1.h"
+#include "ui/ScreenPlacement.h"
 #include "ui/Twips.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
-#include <QScreen>
 #include <QStatusBar>
 
 namespace {
 constexpr int MainWidthTwips = 19515;
 constexpr int MainHeightTwips = 10650;
 constexpr int StatusBarHeightTwips = 270;
-constexpr int Panel1WidthTwips = 14895;
-constexpr int Panel1HeightTwips = 2250;
-constexpr int Graf1WidthTwips = 19395;
-constexpr int Graf1HeightTwips = 7800;
 } // namespace
 
 frmMain::frmMain(const AppContext &context, PortFactory makePort, QWidget *parent)
@@ -141,13 +136,7 @@ void frmMain::load()
          {"mnuPodesavanjaPanel2", "mnuPodesavanjaPanel3", "mnuPodesavanjaPanel4"})
         menuAction(QLatin1String(name))->setEnabled(false);
 
-    // Centred on the screen.
-    if (const QScreen *screen =
-            this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
-        QRect frame = geometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    ScreenPlacement::centre(*this);
 }
 
 void frmMain::LoadSettings()
@@ -195,7 +184,7 @@ Graf1 &frmMain::graf1()
     if (!m_graf1) {
         m_graf1 = new Graf1(m_context);
         m_creationOrder.append(QStringLiteral("Graf1"));
-        addChild(m_graf1, Graf1WidthTwips, Graf1HeightTwips);
+        addChild(m_graf1, Graf1::WidthTwips, Graf1::HeightTwips);
         connect(m_graf1, &Graf1::printTableChanged, this,
                 [this](const GrafData &table, int count) { printPage().setTable(table, count); });
         connect(m_graf1, &Graf1::printFileChanged, this,
@@ -221,7 +210,7 @@ Panel1 &frmMain::panel1()
     if (!m_panel1) {
         m_panel1 = new Panel1(m_context, m_makePort);
         m_creationOrder.append(QStringLiteral("Panel1"));
-        addChild(m_panel1, Panel1WidthTwips, Panel1HeightTwips);
+        addChild(m_panel1, Panel1::WidthTwips, Panel1::HeightTwips);
         connect(m_panel1, &Panel1::logWritten, this,
                 [this](const QString &folder, const QString &path) {
                     graf1().setLogFolder(folder);

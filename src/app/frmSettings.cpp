@@ -1,16 +1,15 @@
 #include "app/frmSettings.h"
 
 #include "core/MessageBoxes.h"
+#include "ui/ScreenPlacement.h"
 #include "ui/Twips.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollBar>
 
 namespace {
@@ -124,11 +123,7 @@ frmSettings::frmSettings(MessageBoxes &messageBoxes)
 
     showMark();
 
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect frame = geometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    ScreenPlacement::centre(*this);
 }
 
 void frmSettings::load(const BasicSettings &record)

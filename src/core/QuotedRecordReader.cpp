@@ -36,18 +36,27 @@ bool QuotedRecordReader::readText(QString &out)
     return true;
 }
 
-bool QuotedRecordReader::readInt16(qint16 &out)
+bool QuotedRecordReader::nextNumber(double &value, QString &field)
 {
-    QString field;
     bool quoted = false;
     if (!nextField(field, quoted))
         return false;
-    const auto value = parseNumber(field);
-    if (!value) {
+    const std::optional<double> number = parseNumber(field);
+    if (!number) {
         fail(QuotedRecordError::Kind::NotANumber, m_fieldLine, field);
         return false;
     }
-    const std::optional<qint16> whole = InvariantNumber::toInt16(*value);
+    value = *number;
+    return true;
+}
+
+bool QuotedRecordReader::readInt16(qint16 &out)
+{
+    double value = 0;
+    QString field;
+    if (!nextNumber(value, field))
+        return false;
+    const std::optional<qint16> whole = InvariantNumber::toInt16(value);
     if (!whole) {
         fail(QuotedRecordError::Kind::OutOfRange, m_fieldLine, field);
         return false;
@@ -58,17 +67,12 @@ bool QuotedRecordReader::readInt16(qint16 &out)
 
 bool QuotedRecordReader::readSingle(float &out)
 {
+    double value = 0;
     QString field;
-    bool quoted = false;
-    if (!nextField(field, quoted))
+    if (!nextNumber(value, field))
         return false;
-    const auto value = parseNumber(field);
-    if (!value) {
-        fail(QuotedRecordError::Kind::NotANumber, m_fieldLine, field);
-        return false;
-    }
     // Beyond single precision means it would round to infinity.
-    const float single = static_cast<float>(*value);
+    const float single = static_cast<float>(value);
     if (!std::isfinite(single)) {
         fail(QuotedRecordError::Kind::OutOfRange, m_fieldLine, field);
         return false;

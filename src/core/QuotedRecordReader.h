@@ -22,6 +22,8 @@ public:
 private:
     // Takes the next raw field; quoted tells whether it was in quotes.
     bool nextField(QString &field, bool &quoted);
+    // Takes the next field as a number; a field that is none is a failure.
+    bool nextNumber(double &value, QString &field);
     void fail(QuotedRecordError::Kind kind, int line, const QString &field);
     void skipBlanks();
     void skipDelimiter();

@@ -75,7 +75,7 @@ Graf1::Graf1(const AppContext &context, QWidget *parent) : QWidget(parent), m_co
 
     // Load step.
     m_VScroll1->setValue(3);
-    resize(Twips::size(19395, 7800, this));
+    resize(Twips::size(WidthTwips, HeightTwips, this));
 }
 
 void Graf1::setLegend(const QString &text)

@@ -17,6 +17,9 @@ class Graf1 : public QWidget
 {
     Q_OBJECT
 public:
+    static constexpr int WidthTwips = 19395;
+    static constexpr int HeightTwips = 7800;
+
     explicit Graf1(const AppContext &context, QWidget *parent = nullptr);
 
     // txtLegendaGraf.

@@ -11,9 +11,6 @@
 #include <QPushButton>
 
 namespace {
-constexpr int WidthTwips = 14895;
-constexpr int HeightTwips = 2250;
-
 template <typename W> W *place(W *widget, int left, int top, int width, int height)
 {
     widget->setGeometry(Twips::rect(left, top, width, height, widget));

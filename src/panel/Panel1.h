@@ -21,6 +21,9 @@ class Panel1 : public QWidget
 {
     Q_OBJECT
 public:
+    static constexpr int WidthTwips = 14895;
+    static constexpr int HeightTwips = 2250;
+
     // `makePort` makes the panel's port; without one the port cannot open.
     explicit Panel1(const AppContext &context, const PortFactory &makePort = {},
                     QWidget *parent = nullptr);
