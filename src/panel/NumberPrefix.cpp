@@ -53,7 +53,7 @@ std::optional<double> readRadix(Cursor &cursor, int radix)
         if (digit < 0 || digit >= radix)
             break;
         cursor.next();
-        value = value * radix + quint64(digit);
+        value = value * quint64(radix) + quint64(digit);
         if (value > 0xFFFFFFFFull)
             return std::nullopt;
     }

@@ -103,8 +103,9 @@ void PanelProtocol::HandleReply(const QString &line)
         m_statusLine.setText(QStringLiteral("???"));
         return;
     }
-    m_Temp[k - 1] = float(*value);
-    emit valueStored(k, ValueText::format(m_Temp[k - 1]));
+    float &temp = m_Temp[size_t(k - 1)];
+    temp = float(*value);
+    emit valueStored(k, ValueText::format(temp));
     if (k == 4)
         emit readingComplete();
 }

@@ -1,6 +1,7 @@
 #include "core/QuotedRecordReader.h"
 #include "core/QuotedRecordWriter.h"
 #include "support/QtPrinters.h"
+#include "support/TestName.h"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -78,13 +79,7 @@ TEST_P(QuotedRecordRead, GivesTheFieldsInOrder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, QuotedRecordRead, ::testing::ValuesIn(readCases),
-                         [](const auto &info) {
-                             std::string n = info.param.name;
-                             for (char &ch : n)
-                                 if (!isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return n;
-                         });
+                         [](const auto &test) { return testName(test.param.name); });
 
 TEST(QuotedRecordReadFailure, TypedErrorsCarryTheLine)
 {

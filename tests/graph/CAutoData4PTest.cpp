@@ -2,6 +2,7 @@
 #include "log/DailyLog.h"
 #include "support/QtPrinters.h"
 #include "support/TempProgramFolder.h"
+#include "support/TestName.h"
 
 #include <QDir>
 #include <cstdio>
@@ -103,13 +104,7 @@ TEST_P(LoadFixture, GivesRecordsAndCells)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, LoadFixture, ::testing::ValuesIn(loadCases),
-                         [](const auto &info) {
-                             std::string n = info.param.file;
-                             for (char &ch : n)
-                                 if (!isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return n;
-                         });
+                         [](const auto &test) { return testName(test.param.file); });
 
 TEST(LoadFailure, TypedErrorsWithTheLineLeaveThePreviousTable)
 {

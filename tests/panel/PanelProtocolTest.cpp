@@ -146,7 +146,8 @@ TEST(PanelProtocol, RepliesAfterARequest)
             port.feed(bytes);
 
         for (int k = 1; k <= 4; ++k)
-            EXPECT_EQ(protocol.Temp()[k - 1], k == c.k ? c.value : Old) << "Temp(" << k << ")";
+            EXPECT_EQ(protocol.Temp()[size_t(k - 1)], k == c.k ? c.value : Old)
+                << "Temp(" << k << ")";
         if (c.k == 0) {
             EXPECT_EQ(stored.count(), 0);
         } else {
