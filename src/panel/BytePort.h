@@ -26,6 +26,13 @@ public:
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
 
+    // The device the last open used, as the operator would name it (a COMn
+    // link is shown with the device it points to); empty before any open.
+    virtual QString device() const = 0;
+    // The device an open of `port` would use now: the lookup is made again,
+    // so a COMn link that appeared or moved since the last open shows here.
+    virtual QString deviceFor(const QString &port) const = 0;
+
     // Queues all of bytes for sending; false when the port cannot take them.
     virtual bool write(const QByteArray &bytes) = 0;
     // Characters received and not yet taken.

@@ -21,6 +21,8 @@ QLabel *label(QWidget *parent, const QString &name, const QString &text)
 {
     auto *l = new QLabel(text, parent);
     l->setObjectName(name);
+    // Labels, status texts and file names are shown as typed, never as markup.
+    l->setTextFormat(Qt::PlainText);
     return l;
 }
 
@@ -80,6 +82,7 @@ Panel1::Panel1(const AppContext &context, const PortFactory &makePort, QWidget *
     connect(m_link, &PanelLink::settingsShown, this, &Panel1::showSettings);
     connect(m_link, &PanelLink::editorClosed, m_FrameSet, &QWidget::hide);
     connect(m_link, &PanelLink::logWritten, this, &Panel1::logWritten);
+    connect(m_link, &PanelLink::valueState, this, &Panel1::showValueState);
     showStatus(m_link->statusLine().shownStatus());
 }
 
@@ -99,10 +102,7 @@ void Panel1::buildValueFrames()
                              210, 2115, 645);
         m_lblTemp[i]->setAlignment(Qt::AlignCenter);
         m_lblTemp[i]->setFrameShape(QFrame::Box);
-        m_lblTemp[i]->setStyleSheet(
-            QStringLiteral("QLabel { color: %1; background: black; border: 1px solid grey; "
-                           "font-family: Arial; font-size: 26.25pt; }")
-                .arg(Colours::styleText(Colours::probesOnScreen()[size_t(i)])));
+        paintValue(i + 1);
 
         m_lblNaziv[i] = place(label(box, QStringLiteral("lblNaziv") + n, QStringLiteral("-")), 210,
                               945, 2115, 225);
@@ -177,7 +177,7 @@ void Panel1::load()
 
 void Panel1::SendRequest(int n)
 {
-    m_link->protocol().SendRequest(n);
+    m_link->SendRequest(n);
 }
 
 void Panel1::showEditor()
@@ -221,4 +221,38 @@ void Panel1::showSettings(const PanelSettings &settings)
 void Panel1::showValue(int k, const QString &text)
 {
     m_lblTemp[k - 1]->setText(text);
+}
+
+void Panel1::setSamplingStopped(bool stopped)
+{
+    m_link->setSamplingStopped(stopped);
+}
+
+bool Panel1::isStale(int k) const
+{
+    return k >= 1 && k <= 4 && m_stale[size_t(k - 1)];
+}
+
+void Panel1::showValueState(int k, bool stale, const QString &lastReading)
+{
+    QLabel *digits = m_lblTemp[k - 1];
+    digits->setToolTip(stale ? (lastReading.isEmpty()
+                                    ? QStringLiteral("No reading yet")
+                                    : QStringLiteral("Last reading %1").arg(lastReading))
+                             : QString());
+    if (m_stale[size_t(k - 1)] == stale)
+        return;
+    m_stale[size_t(k - 1)] = stale;
+    paintValue(k);
+}
+
+void Panel1::paintValue(int k)
+{
+    // An old value keeps its digits, dimmed, so that nobody takes it for
+    // the temperature now.
+    const QColor colour = Colours::probesOnScreen()[size_t(k - 1)];
+    m_lblTemp[k - 1]->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; background: black; border: 1px solid grey; "
+                       "font-family: Arial; font-size: 26.25pt; }")
+            .arg(Colours::styleText(m_stale[size_t(k - 1)] ? Colours::stale(colour) : colour)));
 }

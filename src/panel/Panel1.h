@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <array>
 
 class QGroupBox;
 class QLabel;
@@ -42,6 +43,11 @@ public:
     // Request value n (1..4) from the panel.
     void SendRequest(int n);
 
+    // Sampling stopped or started again: stopped, every value shows as old.
+    void setSamplingStopped(bool stopped);
+    // Whether value k (1..4) is shown as older than its cycle.
+    bool isStale(int k) const;
+
     // Menu "Settings" / "Panel1": shows the settings editor.
     void showEditor();
 
@@ -65,11 +71,14 @@ private:
     void showStatus(const PanelStatus &status);
     void showSettings(const PanelSettings &settings);
     void showValue(int k, const QString &text);
+    void showValueState(int k, bool stale, const QString &lastReading);
+    void paintValue(int k);
 
     PanelLink *m_link = nullptr;
     QLabel *m_lblZaTimer = nullptr;
     QLabel *m_lblPoruka = nullptr;
     QLabel *m_lblTemp[4] = {};
+    std::array<bool, 4> m_stale{};
     QLabel *m_lblNaziv[4] = {};
     QLabel *m_lblPanelNaziv = nullptr;
     QGroupBox *m_FrameSet = nullptr;

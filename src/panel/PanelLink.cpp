@@ -1,6 +1,7 @@
 #include "panel/PanelLink.h"
 
 #include "core/Clock.h"
+#include "core/ClockFormats.h"
 #include "core/Waiter.h"
 #include "panel/BytePort.h"
 #include "panel/PanelSettingsFile.h"
@@ -13,6 +14,20 @@ PanelLink::PanelLink(const AppContext &context, const PortFactory &makePort, QOb
         m_port = makePort();
     m_protocol.setPort(m_port.get());
     connect(&m_protocol, &PanelProtocol::readingComplete, this, &PanelLink::WriteLog);
+    // After the protocol has shown the port error: the reason gains its time.
+    if (m_port)
+        connect(m_port.get(), &BytePort::lost, this, &PanelLink::portFailed);
+    connect(&m_protocol, &PanelProtocol::valueStored, this, [this](int k) {
+        m_readSinceCycleStart = true;
+        m_lastReading[size_t(k - 1)] = m_context.clock.now();
+        emit valueState(k, false, ClockFormats::hhmm(m_lastReading[size_t(k - 1)]));
+    });
+    connect(&m_protocol, &PanelProtocol::unanswered, this, &PanelLink::markStale);
+    connect(&m_protocol, &PanelProtocol::unrequestedReply, this, [this](qint64 count) {
+        m_statusLine.setDetail(
+            StatusLine::Detail::Unrequested,
+            QStringLiteral("Unrequested replies: %1 (shown, not logged)").arg(count));
+    });
 }
 
 PanelLink::~PanelLink()
@@ -47,7 +62,11 @@ bool PanelLink::OpenPort()
     // Ticks and received characters are handled during the wait; a request
     // that falls into it finds the port closed and says so.
     m_context.waiter.wait(OpenDelay);
+    return openNow();
+}
 
+bool PanelLink::openNow()
+{
     QString reason;
     const PortNames::Choice port = PortNames::portText(m_settings.Com);
     if (!port.ok())
@@ -59,13 +78,76 @@ bool PanelLink::OpenPort()
     else {
         const Outcome opened = m_port->open(port.value, m_settings.Baud.trimmed());
         if (opened.ok) {
+            m_failingSince = QDateTime();
             m_protocol.clearPortProblem();
+            showPort();
             return true;
         }
         reason = opened.reason;
     }
-    m_protocol.reportPortError(reason);
+    portFailed(reason);
     return false;
+}
+
+void PanelLink::portFailed(const QString &reason)
+{
+    if (!m_failingSince.isValid())
+        m_failingSince = m_context.clock.now();
+    showPort();
+    m_protocol.reportPortError(reason + QStringLiteral("\nFailing since %1 %2.")
+                                            .arg(ClockFormats::ddmmyyyy(m_failingSince),
+                                                 ClockFormats::hhmm(m_failingSince)));
+}
+
+QString PanelLink::portName() const
+{
+    const PortNames::Choice port = PortNames::portText(m_settings.Com);
+    if (!port.ok())
+        return QStringLiteral("COM %1").arg(m_settings.Com.trimmed());
+    return port.value.startsWith(QLatin1Char('/')) ? port.value
+                                                   : QStringLiteral("COM") + port.value;
+}
+
+void PanelLink::showPort()
+{
+    const bool open = m_port && m_port->isOpen();
+    m_statusLine.setDetail(StatusLine::Detail::Port,
+                           open ? QStringLiteral("%1 = %2").arg(portName(), m_port->device())
+                                : QStringLiteral("%1: not open").arg(portName()));
+}
+
+void PanelLink::SendRequest(int n)
+{
+    if (n == 1 && m_port) {
+        const QString com = PortNames::portText(m_settings.Com).value;
+        if (!m_port->isOpen()) {
+            openNow();
+        } else if (!m_readSinceCycleStart && !com.isEmpty() &&
+                   m_port->deviceFor(com) != m_port->device()) {
+            // No reading for a whole cycle and the name now leads elsewhere:
+            // the adapter came back under its link, or the link was made.
+            m_port->close();
+            openNow();
+        }
+        m_readSinceCycleStart = false;
+    }
+    m_protocol.SendRequest(n);
+}
+
+void PanelLink::setSamplingStopped(bool stopped)
+{
+    if (!stopped)
+        return;
+    for (int k = 1; k <= 4; ++k)
+        markStale(k);
+}
+
+void PanelLink::markStale(int k)
+{
+    if (k < 1 || k > 4)
+        return;
+    const QDateTime &last = m_lastReading[size_t(k - 1)];
+    emit valueState(k, true, last.isValid() ? ClockFormats::hhmm(last) : QString());
 }
 
 void PanelLink::SaveClose(const PanelSettings &edited)

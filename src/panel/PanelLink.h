@@ -7,7 +7,9 @@
 #include "panel/PanelSettings.h"
 #include "panel/StatusLine.h"
 
+#include <QDateTime>
 #include <QObject>
+#include <array>
 #include <chrono>
 #include <memory>
 
@@ -34,6 +36,16 @@ public:
     // Error!" on the status line, when it cannot be opened.
     bool OpenPort();
 
+    // Request value n (1..4). The first request of a cycle first mends the
+    // link: a port that failed or went away is opened again (no wait, once
+    // a cycle), and after a cycle without a reading the port's name is
+    // looked up again, so a COMn link that appeared or moved is followed.
+    void SendRequest(int n);
+
+    // Sampling stopped (Timer / Stop, or no sampling time): every value on
+    // show is as old as its last reading.
+    void setSamplingStopped(bool stopped);
+
     // "Save-Close": writes the edited settings, closes the editor and the
     // port, and loads again. When the file cannot be written the edited
     // settings are used all the same and the status line says so.
@@ -54,9 +66,19 @@ signals:
     // "Save-Close" has written the file: the editor is put away.
     void editorClosed();
     void logWritten(const QString &logFolder, const QString &filePath);
+    // Value k (1..4) is current, or older than its cycle (stale); `lastReading`
+    // is the "hh:mm" of its last reading, empty when there was none.
+    void valueState(int k, bool stale, const QString &lastReading);
 
 private:
     void apply(const PanelSettings &settings);
+    // Opens the port now, without the wait; reports the outcome.
+    bool openNow();
+    void portFailed(const QString &reason);
+    void showPort();
+    void markStale(int k);
+    // "COM1", or the device path when Com holds one.
+    QString portName() const;
 
     const AppContext &m_context;
     PanelSettings m_settings;
@@ -64,4 +86,9 @@ private:
     StatusLine m_statusLine;
     PanelProtocol m_protocol{m_statusLine};
     DailyLog m_log;
+    // Since when the port has been failing, and why; invalid while it works.
+    QDateTime m_failingSince;
+    // Whether the panel gave a value since the cycle's first request.
+    bool m_readSinceCycleStart = true;
+    std::array<QDateTime, 4> m_lastReading;
 };

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 const QString PortErrorText = QStringLiteral("COM Port Error!");
@@ -37,16 +38,21 @@ void PanelProtocol::SendRequest(int n)
     m_statusLine.setText(QStringLiteral("Comm..."));
     if (n < 1 || n > 4)
         return;
+    if (m_awaiting != 0)
+        emit unanswered(std::exchange(m_awaiting, 0));
     const QByteArray request = m_ID.toLatin1() + QByteArrayLiteral("V0") + char('0' + n) + '\r';
     if (!m_port || !m_port->isOpen()) {
         reportPortError(m_portProblem.isEmpty() ? QStringLiteral("The port is not open.")
                                                 : m_portProblem);
+        emit unanswered(n);
         return;
     }
     if (!m_port->write(request)) {
         reportPortError(QStringLiteral("The port did not take the request."));
+        emit unanswered(n);
         return;
     }
+    m_awaiting = n;
     m_TimerCom.start();
 }
 
@@ -105,14 +111,22 @@ void PanelProtocol::HandleReply(const QString &line)
     }
     float &temp = m_Temp[size_t(k - 1)];
     temp = float(*value);
+    const bool requested = k == m_awaiting;
+    if (requested)
+        m_awaiting = 0;
+    else
+        emit unrequestedReply(++m_unrequested);
     emit valueStored(k, ValueText::format(temp));
-    if (k == 4)
+    if (k == 4 && requested)
         emit readingComplete();
 }
 
 void PanelProtocol::onTimerCom()
 {
     m_TimerCom.stop();
+    // A reply that comes late in the cycle still answers the request.
+    if (m_awaiting != 0)
+        emit unanswered(m_awaiting);
     m_statusLine.set(QStringLiteral("CommError: No response!!!"), PanelStatus::NoResponse, {});
 }
 
@@ -121,6 +135,9 @@ void PanelProtocol::reportPortError(const QString &reason)
     // Kept so that every later request can say why the port is closed.
     m_portProblem = reason;
     m_TimerCom.stop();
+    // Whatever was asked can no longer be answered.
+    if (m_awaiting != 0)
+        emit unanswered(std::exchange(m_awaiting, 0));
     m_statusLine.set(PortErrorText, PanelStatus::PortError, reason);
 }
 

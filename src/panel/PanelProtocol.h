@@ -40,6 +40,11 @@ public:
     // Reply timeout, one-shot; armed by each request (a new request restarts
     // the count, so the timeout always refers to the latest one).
     const QTimer &TimerCom() const { return m_TimerCom; }
+    // The value asked for and not answered yet; 0 when none is.
+    int awaiting() const { return m_awaiting; }
+    // Replies that came without being asked for (stored and shown, but never
+    // logged).
+    qint64 unrequested() const { return m_unrequested; }
 
     // Request value n (1..4).
     void SendRequest(int n);
@@ -60,8 +65,15 @@ public:
 signals:
     // Value k (1..4) was stored; text is what its label shows.
     void valueStored(int k, const QString &text);
-    // A V04 value was stored: the reading is complete and goes to the log.
+    // The V04 value that answers the V04 request was stored: the reading is
+    // complete and goes to the log. At most once per request, so a device
+    // that chatters cannot fill the day.
     void readingComplete();
+    // Request k got no answer: timed out, replaced by the next request, or
+    // the port could not send it. Value k is as old as its last reply.
+    void unanswered(int k);
+    // A value came that was not asked for; `count` so far.
+    void unrequestedReply(qint64 count);
 
 private:
     StatusLine &m_statusLine;
@@ -72,4 +84,6 @@ private:
     QTimer m_TimerCom;
     QString m_portProblem;
     bool m_lineTooLong = false;
+    int m_awaiting = 0;
+    qint64 m_unrequested = 0;
 };

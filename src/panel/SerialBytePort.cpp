@@ -22,15 +22,15 @@ Outcome SerialBytePort::open(const QString &port, const QString &baud)
     const PortNames::Choice text = PortNames::portText(port);
     if (!text.ok())
         return Outcome::failure(text.reason);
-    const PortNames::Choice device = PortNames::device(text.value, m_programFolder);
-    if (!device.ok())
-        return Outcome::failure(device.reason);
+    const PortNames::Choice found = PortNames::device(text.value, m_programFolder);
+    if (!found.ok())
+        return Outcome::failure(found.reason);
     // QSerialPort takes any rate until the port opens; refuse nonsense here.
     const std::optional<qint32> rate = PortNames::baudRate(baud);
     if (!rate)
         return Outcome::failure(PortNames::unusableBaud(baud));
 
-    m_serial.setPortName(device.value);
+    m_serial.setPortName(found.value);
     m_serial.setBaudRate(*rate);
     m_serial.setDataBits(QSerialPort::Data8);
     m_serial.setParity(QSerialPort::NoParity);
@@ -47,18 +47,43 @@ Outcome SerialBytePort::open(const QString &port, const QString &baud)
     }
     m_opening = false;
     if (!opened) {
-        const QString reason = describeOpenFailure(device.value);
+        const QString reason = describeOpenFailure(found.value);
         m_serial.clearError();
         return Outcome::failure(reason);
     }
     if (m_serial.baudRate() != *rate) {
         m_serial.close();
         return Outcome::failure(
-            QStringLiteral("%1 does not take %2 baud.").arg(device.value).arg(*rate));
+            QStringLiteral("%1 does not take %2 baud.").arg(found.value).arg(*rate));
     }
     m_serial.clearError();
     m_lost = false;
     return Outcome::success();
+}
+
+namespace {
+// A COMn link is named with the device it stands for.
+QString shown(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isSymLink() ? path + QStringLiteral(" -> ") + info.symLinkTarget() : path;
+}
+} // namespace
+
+QString SerialBytePort::device() const
+{
+    return shown(m_serial.portName());
+}
+
+QString SerialBytePort::deviceFor(const QString &port) const
+{
+    const PortNames::Choice text = PortNames::portText(port);
+    if (!text.ok())
+        return {};
+    const PortNames::Choice found = PortNames::device(text.value, m_programFolder);
+    if (!found.ok())
+        return {};
+    return shown(found.value);
 }
 
 void SerialBytePort::close()
@@ -107,8 +132,14 @@ void SerialBytePort::onError(QSerialPort::SerialPortError error)
     // would spin the event loop. Stop using it now and close it as soon as
     // the serial port's own handler has returned.
     m_lost = true;
+    // The system's words for a vanished device ("File exists", "Input/output
+    // error") explain nothing to an operator; whether the device is still
+    // there does.
+    const QString path = m_serial.portName();
     const QString reason =
-        QStringLiteral("%1 went away: %2").arg(m_serial.portName(), m_serial.errorString());
+        QFileInfo::exists(path)
+            ? QStringLiteral("%1 stopped working (%2).").arg(device(), m_serial.errorString())
+            : QStringLiteral("%1 is gone: the adapter was unplugged or reset.").arg(device());
     QTimer::singleShot(0, this, [this] {
         if (m_lost)
             close();
@@ -116,21 +147,27 @@ void SerialBytePort::onError(QSerialPort::SerialPortError error)
     emit lost(reason);
 }
 
-QString SerialBytePort::describeOpenFailure(const QString &device) const
+QString SerialBytePort::describeOpenFailure(const QString &path) const
 {
     const QString system = m_serial.errorString();
     switch (m_serial.error()) {
-    case QSerialPort::DeviceNotFoundError:
-        return QStringLiteral("No such device: %1 (%2).").arg(device, system);
+    case QSerialPort::DeviceNotFoundError: {
+        const QFileInfo link(path);
+        if (link.isSymLink())
+            return QStringLiteral("%1 points to %2, which does not exist: the adapter is "
+                                  "unplugged or has another name now.")
+                .arg(path, link.symLinkTarget());
+        return QStringLiteral("No such device: %1 (%2).").arg(path, system);
+    }
     case QSerialPort::PermissionError:
 #ifndef Q_OS_WIN
-        if (::access(QFile::encodeName(device).constData(), R_OK | W_OK) != 0)
+        if (::access(QFile::encodeName(path).constData(), R_OK | W_OK) != 0)
             return QStringLiteral("Permission denied on %1 (%2). Add your user to the dialout "
                                   "group (sudo usermod -aG dialout $USER) and log in again.")
-                .arg(device, system);
+                .arg(path, system);
 #endif
-        return QStringLiteral("%1 is busy: another program has it open (%2).").arg(device, system);
+        return QStringLiteral("%1 is busy: another program has it open (%2).").arg(path, system);
     default:
-        return QStringLiteral("%1 cannot be opened: %2.").arg(device, system);
+        return QStringLiteral("%1 cannot be opened: %2.").arg(path, system);
     }
 }

@@ -19,12 +19,12 @@ public:
     qint64 bytesAvailable() const override;
     bool readChar(char &c) override;
 
-    // The device the last open used (a COMn link, /dev/ttyUSB0...).
-    QString device() const { return m_serial.portName(); }
+    QString device() const override;
+    QString deviceFor(const QString &port) const override;
 
 private:
     void onError(QSerialPort::SerialPortError error);
-    QString describeOpenFailure(const QString &device) const;
+    QString describeOpenFailure(const QString &path) const;
 
     QString m_programFolder;
     QSerialPort m_serial;

@@ -26,17 +26,33 @@ void StatusLine::clearHeldProblem(Held kind)
         emit changed(shownStatus());
 }
 
+void StatusLine::setDetail(Detail kind, const QString &text)
+{
+    if (m_details.value(kind) == text)
+        return;
+    if (text.isEmpty())
+        m_details.remove(kind);
+    else
+        m_details.insert(kind, text);
+    emit changed(shownStatus());
+}
+
 PanelStatus StatusLine::shownStatus() const
 {
-    if (m_held.isEmpty())
-        return m_status;
     PanelStatus shown = m_status;
-    shown.background = PanelStatus::PortError;
+    QStringList tip;
+    if (m_details.contains(Detail::Port))
+        tip << m_details.value(Detail::Port);
+    if (!m_status.toolTip.isEmpty())
+        tip << m_status.toolTip;
+    if (m_details.contains(Detail::Unrequested))
+        tip << m_details.value(Detail::Unrequested);
+    if (!m_held.isEmpty())
+        shown.background = PanelStatus::PortError;
     for (const HeldProblem &problem : m_held) {
         shown.text += QStringLiteral("  |  ") + problem.text;
-        if (!shown.toolTip.isEmpty())
-            shown.toolTip += QLatin1Char('\n');
-        shown.toolTip += problem.reason;
+        tip << problem.reason;
     }
+    shown.toolTip = tip.join(QLatin1Char('\n'));
     return shown;
 }

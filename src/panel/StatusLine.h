@@ -41,8 +41,19 @@ public:
     void clearHeldProblem(Held kind);
     bool hasHeldProblem(Held kind) const { return m_held.contains(kind); }
 
+    // Facts about the link rather than problems, shown in the tooltip only:
+    // the device in use, replies that nobody asked for. An empty text
+    // removes the line.
+    enum class Detail
+    {
+        Port,
+        Unrequested
+    };
+    void setDetail(Detail kind, const QString &text);
+    QString detail(Detail kind) const { return m_details.value(kind); }
+
     // What the status line shows: the exchange's status with the held
-    // problems added.
+    // problems added; the tooltip names the port first.
     PanelStatus shownStatus() const;
 
 signals:
@@ -57,4 +68,5 @@ private:
 
     PanelStatus m_status;
     QMap<Held, HeldProblem> m_held;
+    QMap<Detail, QString> m_details;
 };

@@ -19,6 +19,11 @@ QColor Colours::of(Rgb rgb)
     return QColor(rgb.red, rgb.green, rgb.blue);
 }
 
+QColor Colours::stale(const QColor &colour)
+{
+    return colour.darker(300);
+}
+
 QString Colours::styleText(const QColor &colour)
 {
     return QStringLiteral("rgb(%1,%2,%3)").arg(colour.red()).arg(colour.green()).arg(colour.blue());

@@ -16,6 +16,8 @@ const std::array<QColor, 4> &probesOnScreen();
 const std::array<QColor, 4> &probesOnPaper();
 
 QColor of(Rgb rgb);
+// A colour dimmed, for a value that is older than its cycle.
+QColor stale(const QColor &colour);
 // "rgb(r,g,b)", for style sheets.
 QString styleText(const QColor &colour);
 

@@ -9,9 +9,13 @@
 #include "support/QtPrinters.h"
 #include "support/TestContext.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -146,6 +150,109 @@ TEST_F(PanelLinkE2E, HangUpIsAPortErrorWithoutABusyLoop)
     m_panel->SendRequest(2);
     EXPECT_EQ(status(), QStringLiteral("COM Port Error!"));
     EXPECT_FALSE(m_panel->link().protocol().TimerCom().isActive());
+}
+
+// One measuring cycle at STime 10, tick by tick. When `answered`, each
+// request's reply is waited for.
+void runCycle(ReadingScheduler &scheduler, const std::function<QString()> &status, bool answered)
+{
+    for (int tick = 0; tick < 10 + 8; ++tick) {
+        scheduler.onTick();
+        if (!answered || status() != QStringLiteral("Comm..."))
+            continue;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return status() == QStringLiteral("Waiting for comm..."); }, ReplyDeadlineMs))
+            << "tick " << scheduler.TimerCount() << ": " << qPrintable(status());
+    }
+}
+
+QStringList records(const QString &logFolder)
+{
+    QStringList out;
+    for (const QFileInfo &day : QDir(logFolder).entryInfoList(QDir::Files)) {
+        QFile file(day.filePath());
+        if (file.open(QIODevice::ReadOnly))
+            out += QString::fromLatin1(file.readAll())
+                       .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    }
+    return out;
+}
+
+// The adapter drops out for two cycles and comes back under the same COM7
+// link (as a replug under another ttyUSB number does): readings resume by
+// themselves and every reading after the return is logged.
+TEST_F(PanelLinkE2E, AdapterThatDropsOutComesBackByItself)
+{
+    start({"--hangup-after", "4"});
+    ReadingScheduler scheduler(m_test.clock);
+    scheduler.setSTime(10);
+    QObject::connect(&scheduler, &ReadingScheduler::requestValue, m_panel.get(),
+                     &Panel1::SendRequest);
+    const auto shown = [this] { return status(); };
+    const QString logFolder = m_test.context.paths.logFolder();
+
+    runCycle(scheduler, shown, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status() == QStringLiteral("COM Port Error!"); },
+                                ReplyDeadlineMs))
+        << qPrintable(status());
+    EXPECT_EQ(records(logFolder).size(), 1);
+
+    // Two cycles with the device gone: the error says so, nothing is logged.
+    for (int cycle = 0; cycle < 2; ++cycle)
+        runCycle(scheduler, shown, false);
+    EXPECT_EQ(status(), QStringLiteral("COM Port Error!"));
+    EXPECT_TRUE(statusLabel()->toolTip().contains(QStringLiteral("No such device for COM 7")))
+        << qPrintable(statusLabel()->toolTip());
+    EXPECT_EQ(records(logFolder).size(), 1);
+
+    // Plugged in again: a new terminal behind the same link.
+    PanelSimProcess again;
+    ASSERT_TRUE(again.start(m_test.folder.file(QStringLiteral("COM7"))))
+        << qPrintable(again.output());
+    for (int cycle = 0; cycle < 2; ++cycle)
+        runCycle(scheduler, shown, true);
+    EXPECT_EQ(again.requests(),
+              QStringList({"V01", "V02", "V03", "V04", "V01", "V02", "V03", "V04"}));
+    const QStringList logged = records(logFolder);
+    ASSERT_EQ(logged.size(), 3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return again.lastSent().size() == 4; }, ReplyDeadlineMs));
+    const QMap<int, QString> sent = again.lastSent();
+    EXPECT_TRUE(logged.last().endsWith(
+        QStringLiteral(",%1,%2,%3,%4").arg(sent[1], sent[2], sent[3], sent[4])))
+        << qPrintable(logged.last());
+    EXPECT_TRUE(statusLabel()->toolTip().startsWith(QStringLiteral("COM7 = ")))
+        << qPrintable(statusLabel()->toolTip());
+}
+
+// A device that chatters V04 lines nobody asked for: they are shown and
+// counted, but write nothing and cost little; a requested V04 still writes
+// its one record.
+TEST_F(PanelLinkE2E, ChatteringDeviceWritesNothingAndCostsLittle)
+{
+    start({"--flood-ms", "1"});
+    const QString logFolder = m_test.context.paths.logFolder();
+    const double cpuBefore = cpuSeconds();
+    QElapsedTimer window;
+    window.start();
+    QTest::qWait(2000);
+    const double cpu = cpuSeconds() - cpuBefore;
+    const qint64 flooded = m_panel->link().protocol().unrequested();
+    EXPECT_GT(flooded, 200);
+    EXPECT_TRUE(records(logFolder).isEmpty());
+    EXPECT_NE(label(QStringLiteral("lblTemp4"))->text(), QStringLiteral("--"));
+    EXPECT_TRUE(statusLabel()->toolTip().contains(QStringLiteral("Unrequested replies: ")))
+        << qPrintable(statusLabel()->toolTip());
+    EXPECT_LT(cpu, 0.5 * double(window.elapsed()) / 1000.0)
+        << "cpu " << cpu << " s for " << flooded << " lines";
+
+    ReadingScheduler scheduler(m_test.clock);
+    scheduler.setSTime(10);
+    QObject::connect(&scheduler, &ReadingScheduler::requestValue, m_panel.get(),
+                     &Panel1::SendRequest);
+    runCycle(
+        scheduler, [this] { return status(); }, true);
+    QTest::qWait(200);
+    EXPECT_EQ(records(logFolder).size(), 1);
 }
 
 TEST_F(PanelLinkE2E, SilentPanelTimesOut)

@@ -243,16 +243,18 @@ TEST_F(PanelWindowTest, PortThatRefusesShowsTheSystemsReason)
     m_port->refuseWith(QStringLiteral("Permission denied on /dev/ttyUSB0"));
     m_panel->load();
     EXPECT_EQ(text("lblPoruka"), QStringLiteral("COM Port Error!"));
+    // The port, the reason and since when.
     EXPECT_EQ(child<QLabel>("lblPoruka")->toolTip(),
-              QStringLiteral("Permission denied on /dev/ttyUSB0"));
+              QStringLiteral("COM1: not open\nPermission denied on /dev/ttyUSB0\n"
+                             "Failing since 03.12.2024 09:07."));
 
-    // Once the port opens, the old reason is gone from the tooltip.
+    // Once the port opens, the old reason is gone and the device in use is
+    // named.
     m_port->refuseWith({});
     m_panel->showEditor();
     m_panel->C_SetExit_Click();
     EXPECT_TRUE(m_port->isOpen());
-    EXPECT_TRUE(child<QLabel>("lblPoruka")->toolTip().isEmpty())
-        << qPrintable(child<QLabel>("lblPoruka")->toolTip());
+    EXPECT_EQ(child<QLabel>("lblPoruka")->toolTip(), QStringLiteral("COM1 = /dev/ttyUSB0"));
 }
 
 TEST_F(PanelWindowTest, RepliesFillTheLabelsAndV04WritesTheLog)
@@ -265,6 +267,7 @@ TEST_F(PanelWindowTest, RepliesFillTheLabelsAndV04WritesTheLog)
     EXPECT_EQ(text("lblTemp3"), QStringLiteral("20"));
     EXPECT_EQ(logged.count(), 0);
 
+    panel.SendRequest(4);
     m_port->feed("V04=4\r\n");
     EXPECT_EQ(text("lblTemp4"), QStringLiteral("4"));
     ASSERT_EQ(logged.count(), 1);
@@ -282,6 +285,7 @@ TEST_F(PanelWindowTest, LogThatCannotBeWrittenStaysOnTheStatusLineUntilAWriteSuc
     m_test.folder.write(QStringLiteral("quenovarsLog"), "not a folder");
     Panel1 &panel = start();
     QSignalSpy logged(&panel, &Panel1::logWritten);
+    panel.SendRequest(4);
     m_port->feed("V04=4\r");
     EXPECT_EQ(logged.count(), 1);
     EXPECT_TRUE(text("lblPoruka").contains(QStringLiteral("Log not written! ")))
@@ -298,6 +302,7 @@ TEST_F(PanelWindowTest, LogThatCannotBeWrittenStaysOnTheStatusLineUntilAWriteSuc
     // Once the folder can be made, the next reading (and the kept one) goes
     // out and the status is the usual one again.
     ASSERT_TRUE(QFile::remove(m_test.folder.file("quenovarsLog")));
+    panel.SendRequest(4);
     m_port->feed("V04=5\r");
     EXPECT_EQ(text("lblPoruka"), QStringLiteral("Waiting for comm..."));
     EXPECT_EQ(panel.link().statusLine().shownStatus().background, PanelStatus::Receiving);
@@ -306,6 +311,140 @@ TEST_F(PanelWindowTest, LogThatCannotBeWrittenStaysOnTheStatusLineUntilAWriteSuc
     const QByteArray records = file.readAll();
     EXPECT_TRUE(records.contains(",0,0,0,4\r\n") && records.contains(",0,0,0,5\r\n"))
         << records.constData();
+}
+
+} // namespace
+
+namespace {
+
+// An adapter that drops out, or a port that could not be opened at start,
+// is opened again by the first request of the next cycle: once a cycle,
+// without the start-up wait, and the exchange goes on by itself.
+TEST_F(PanelWindowTest, PortIsOpenedAgainAtTheStartOfEachCycleUntilItWorks)
+{
+    m_panel = std::make_unique<Panel1>(m_test.context, m_makePort);
+    m_port->refuseWith(QStringLiteral("No such device: /dev/ttyUSB0"));
+    m_panel->load();
+    EXPECT_EQ(text("lblPoruka"), QStringLiteral("COM Port Error!"));
+    const int waits = m_test.waiter.waits();
+
+    // Still missing: one try per cycle, none on the other requests.
+    for (int n = 1; n <= 4; ++n)
+        m_panel->SendRequest(n);
+    EXPECT_EQ(m_port->opens().size(), 2);
+    EXPECT_EQ(text("lblPoruka"), QStringLiteral("COM Port Error!"));
+    EXPECT_TRUE(child<QLabel>("lblPoruka")
+                    ->toolTip()
+                    .contains(QStringLiteral(
+                        "No such device: /dev/ttyUSB0\nFailing since 03.12.2024 09:07.")))
+        << qPrintable(child<QLabel>("lblPoruka")->toolTip());
+
+    // Plugged in: the next cycle opens it and asks at once.
+    m_port->refuseWith({});
+    m_test.clock.advanceSeconds(300);
+    m_panel->SendRequest(1);
+    EXPECT_EQ(m_port->opens().size(), 3);
+    EXPECT_EQ(m_port->takeWritten(), QByteArray("V01\r"));
+    EXPECT_EQ(text("lblPoruka"), QStringLiteral("Comm..."));
+    EXPECT_EQ(child<QLabel>("lblPoruka")->toolTip(), QStringLiteral("COM1 = /dev/ttyUSB0"));
+    EXPECT_EQ(m_test.waiter.waits(), waits) << "no wait on a tick";
+
+    // Pulled out mid-cycle: the error names the time it began; the next
+    // cycle's first request brings it back.
+    m_port->feed("V01=21.5\r");
+    m_test.clock.advanceSeconds(2);
+    m_port->lose(QStringLiteral("/dev/ttyUSB0 is gone: the adapter was unplugged or reset."));
+    EXPECT_EQ(text("lblPoruka"), QStringLiteral("COM Port Error!"));
+    EXPECT_TRUE(
+        child<QLabel>("lblPoruka")
+            ->toolTip()
+            .contains(QStringLiteral("unplugged or reset.\nFailing since 03.12.2024 09:12.")))
+        << qPrintable(child<QLabel>("lblPoruka")->toolTip());
+    m_panel->SendRequest(2);
+    EXPECT_EQ(m_port->opens().size(), 3);
+    m_panel->SendRequest(1);
+    EXPECT_EQ(m_port->opens().size(), 4);
+    EXPECT_TRUE(m_port->isOpen());
+}
+
+// A COMn link made after start-up (an adapter that enumerates late) is used
+// as soon as a cycle passes without a reading; a port that reads is left
+// alone.
+TEST_F(PanelWindowTest, ANewDeviceBehindThePortNameIsFollowedAfterACycleWithoutReading)
+{
+    m_panel = std::make_unique<Panel1>(m_test.context, m_makePort);
+    m_port->setDevice(QStringLiteral("/dev/ttyS0"));
+    m_panel->load();
+    ASSERT_TRUE(m_port->isOpen());
+
+    // The link appears while the panel answers: nothing changes.
+    m_port->setDevice(QStringLiteral("/opt/q/COM1 -> /dev/ttyUSB0"));
+    m_panel->SendRequest(1);
+    m_port->feed("V01=1\r");
+    m_panel->SendRequest(1);
+    EXPECT_EQ(m_port->opens().size(), 1);
+
+    // A cycle without a reading: the next one opens what the name leads to.
+    m_panel->SendRequest(1);
+    EXPECT_EQ(m_port->opens().size(), 2);
+    EXPECT_EQ(m_port->device(), QStringLiteral("/opt/q/COM1 -> /dev/ttyUSB0"));
+    EXPECT_EQ(child<QLabel>("lblPoruka")->toolTip(),
+              QStringLiteral("COM1 = /opt/q/COM1 -> /dev/ttyUSB0"));
+    m_panel->SendRequest(1);
+    EXPECT_EQ(m_port->opens().size(), 2) << "same device: no reopen";
+}
+
+// A value that did not come in its cycle keeps its digits, dimmed, and says
+// when it was read; stopping the sampling makes every value old at once.
+TEST_F(PanelWindowTest, ValuesOlderThanTheirCycleShowAsStale)
+{
+    Panel1 &panel = start();
+    auto tip = [&](int k) {
+        return child<QLabel>(qPrintable(QStringLiteral("lblTemp%1").arg(k)))->toolTip();
+    };
+    panel.SendRequest(1);
+    m_port->feed("V01=21.5\r");
+    panel.SendRequest(2);
+    m_port->feed("V02=30\r");
+    EXPECT_FALSE(panel.isStale(1));
+    EXPECT_TRUE(tip(1).isEmpty());
+    const QString freshSheet = child<QLabel>("lblTemp1")->styleSheet();
+
+    // Next cycle: V01 gets no answer before V02 is asked for; V02 times out.
+    m_test.clock.advanceSeconds(300);
+    panel.SendRequest(1);
+    panel.SendRequest(2);
+    EXPECT_TRUE(panel.isStale(1));
+    EXPECT_EQ(text("lblTemp1"), QStringLiteral("21.5"));
+    EXPECT_EQ(tip(1), QStringLiteral("Last reading 09:07"));
+    EXPECT_NE(child<QLabel>("lblTemp1")->styleSheet(), freshSheet);
+    EXPECT_FALSE(panel.isStale(2));
+    panel.link().protocol().onTimerCom();
+    EXPECT_TRUE(panel.isStale(2));
+
+    // A reply makes it current again.
+    m_port->feed("V02=31\r");
+    EXPECT_FALSE(panel.isStale(2));
+    EXPECT_TRUE(tip(2).isEmpty());
+
+    panel.setSamplingStopped(true);
+    for (int k = 1; k <= 4; ++k)
+        EXPECT_TRUE(panel.isStale(k)) << k;
+    EXPECT_EQ(tip(2), QStringLiteral("Last reading 09:12"));
+    EXPECT_EQ(tip(3), QStringLiteral("No reading yet"));
+}
+
+TEST_F(PanelWindowTest, LabelsShowMarkupAsTyped)
+{
+    const QByteArray markup = "<img src=/dev/zero>";
+    m_test.folder.write(QStringLiteral("quenovarsPanel1.ini"),
+                        "\"1\",\"9600\",\"\",\"<b>" + markup + "</b>\"\r\n");
+    Panel1 &panel = start();
+    panel.setNaziv(1, QString::fromLatin1(markup));
+    for (const char *name : {"lblNaziv1", "lblNaziv", "lblPoruka", "lblZaTimer", "lblTemp1"})
+        EXPECT_EQ(child<QLabel>(name)->textFormat(), Qt::PlainText) << name;
+    EXPECT_EQ(text("lblNaziv1"), QString::fromLatin1(markup));
+    EXPECT_EQ(text("lblNaziv"), QStringLiteral("<b><img src=/dev/zero></b>"));
 }
 
 } // namespace

@@ -141,7 +141,8 @@ TEST(PanelProtocol, RepliesAfterARequest)
         QSignalSpy stored(&protocol, &PanelProtocol::valueStored);
         QSignalSpy complete(&protocol, &PanelProtocol::readingComplete);
 
-        protocol.SendRequest(1);
+        // The value the reply gives is the one asked for.
+        protocol.SendRequest(c.k != 0 ? c.k : 1);
         for (const QByteArray &bytes : c.events)
             port.feed(bytes);
 
@@ -161,6 +162,75 @@ TEST(PanelProtocol, RepliesAfterARequest)
         EXPECT_EQ(protocol.TimerCom().isActive(), c.timerRunning);
         EXPECT_TRUE(protocol.RxBuffer().isEmpty());
     }
+}
+
+// A record is written for the V04 reply that answers the V04 request, once;
+// replies nobody asked for are stored and shown but never logged, so a
+// device that chatters can neither fill the day nor pin a core.
+TEST_F(ProtocolTest, OneRecordPerRequestAndUnrequestedRepliesAreNotLogged)
+{
+    QSignalSpy complete(&m_protocol, &PanelProtocol::readingComplete);
+    QSignalSpy stored(&m_protocol, &PanelProtocol::valueStored);
+    QSignalSpy unrequested(&m_protocol, &PanelProtocol::unrequestedReply);
+
+    m_protocol.SendRequest(4);
+    m_port.feed("V04=1\r");
+    EXPECT_EQ(complete.count(), 1);
+    EXPECT_EQ(m_protocol.awaiting(), 0);
+
+    // The same reply again, and a flood of them: shown, counted, not logged.
+    for (int i = 0; i < 1000; ++i)
+        m_port.feed("V04=2\r\n");
+    EXPECT_EQ(complete.count(), 1);
+    EXPECT_EQ(stored.count(), 1001);
+    EXPECT_EQ(m_protocol.Temp()[3], 2.0f);
+    EXPECT_EQ(m_protocol.unrequested(), 1000);
+    EXPECT_EQ(unrequested.last().at(0).toLongLong(), 1000);
+
+    // V04 while V01 is asked for is no answer either.
+    m_protocol.SendRequest(1);
+    m_port.feed("V04=3\r");
+    EXPECT_EQ(complete.count(), 1);
+    EXPECT_EQ(m_protocol.awaiting(), 1);
+
+    // A late V04 reply, after its timeout but before the next request, still
+    // answers it.
+    m_protocol.SendRequest(4);
+    m_protocol.onTimerCom();
+    m_port.feed("V04=5\r");
+    EXPECT_EQ(complete.count(), 2);
+}
+
+TEST_F(ProtocolTest, RequestsThatGetNoAnswerAreReported)
+{
+    QSignalSpy unanswered(&m_protocol, &PanelProtocol::unanswered);
+    auto reported = [&] {
+        QList<int> out;
+        for (const QList<QVariant> &args : unanswered)
+            out << args.at(0).toInt();
+        unanswered.clear();
+        return out;
+    };
+
+    // Answered: nothing to report.
+    m_protocol.SendRequest(1);
+    m_port.feed("V01=1\r");
+    m_protocol.SendRequest(2);
+    EXPECT_EQ(reported(), QList<int>());
+
+    // V02 unanswered when V03 goes out; V03 times out.
+    m_protocol.SendRequest(3);
+    EXPECT_EQ(reported(), QList<int>({2}));
+    m_protocol.onTimerCom();
+    EXPECT_EQ(reported(), QList<int>({3}));
+
+    // The device goes away while V04 is asked for; the next request cannot go.
+    m_port.feed("V03=1\r");
+    m_protocol.SendRequest(4);
+    m_port.lose(QStringLiteral("gone"));
+    EXPECT_EQ(reported(), QList<int>({4}));
+    m_protocol.SendRequest(1);
+    EXPECT_EQ(reported(), QList<int>({1}));
 }
 
 TEST_F(ProtocolTest, PartialLineWaitsAcrossEmptyEvents)

@@ -17,6 +17,7 @@ public:
         if (!m_refusal.isEmpty())
             return Outcome::failure(m_refusal);
         m_open = true;
+        m_device = m_nextDevice;
         return Outcome::success();
     }
     void close() override
@@ -26,6 +27,8 @@ public:
         m_open = false;
     }
     bool isOpen() const override { return m_open; }
+    QString device() const override { return m_open || !m_opens.isEmpty() ? m_device : QString(); }
+    QString deviceFor(const QString &) const override { return m_nextDevice; }
     bool write(const QByteArray &bytes) override
     {
         if (!m_open)
@@ -56,6 +59,8 @@ public:
         emit lost(reason);
     }
     void refuseWith(const QString &reason) { m_refusal = reason; }
+    // The device the lookup names now: an open takes it.
+    void setDevice(const QString &device) { m_nextDevice = device; }
 
     const QList<QPair<QString, QString>> &opens() const { return m_opens; }
     int closes() const { return m_closes; }
@@ -65,6 +70,8 @@ private:
     bool m_open = false;
     int m_closes = 0;
     QString m_refusal;
+    QString m_device;
+    QString m_nextDevice = QStringLiteral("/dev/ttyUSB0");
     QByteArray m_incoming;
     QByteArray m_written;
     QList<QPair<QString, QString>> m_opens;

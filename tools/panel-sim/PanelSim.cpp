@@ -81,6 +81,14 @@ bool PanelSim::start()
         }
     }
 
+    if (m_options.floodMs >= 0) {
+        // A device that chatters: lines nobody asked for, as fast as told.
+        auto *flood = new QTimer(this);
+        flood->setInterval(std::max(m_options.floodMs, 1));
+        connect(flood, &QTimer::timeout, this, &PanelSim::floodLine);
+        flood->start();
+    }
+
     m_notifier = new QSocketNotifier(m_master, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &PanelSim::onReadable);
     log(QStringLiteral("ready on %1%2")
@@ -171,6 +179,13 @@ void PanelSim::send(const QByteArray &bytes)
                 writeAll(m_master, piece);
         });
     }
+}
+
+void PanelSim::floodLine()
+{
+    if (m_master >= 0)
+        writeAll(m_master, m_options.id + QByteArrayLiteral("V04=") +
+                               QByteArray::number(value(4), 'f', 1) + QByteArrayLiteral("\r\n"));
 }
 
 void PanelSim::hangUp()

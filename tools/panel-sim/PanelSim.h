@@ -24,6 +24,7 @@ public:
         bool garbage = false;     // send noise before each reply
         QByteArray valueOverride; // answer with this text instead of the value
         int hangupAfter = -1;     // drop the line after this many requests
+        int floodMs = -1;         // send an unrequested V04 line every this many ms
     };
 
     explicit PanelSim(Options options, QObject *parent = nullptr);
@@ -41,6 +42,7 @@ private:
     void reply(int k);
     void send(const QByteArray &bytes);
     void hangUp();
+    void floodLine();
     void log(const QString &text) const;
 
     Options m_options;

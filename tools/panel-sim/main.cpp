@@ -51,7 +51,11 @@ int main(int argc, char *argv[])
     const QCommandLineOption hangup(QStringLiteral("hangup-after"),
                                     QStringLiteral("Drop the line after <n> requests."),
                                     QStringLiteral("n"));
-    parser.addOptions({link, id, silent, delay, split, garbage, value, hangup});
+    const QCommandLineOption flood(QStringLiteral("flood-ms"),
+                                   QStringLiteral("Chatter: send an unrequested V04 line every "
+                                                  "<ms> milliseconds."),
+                                   QStringLiteral("ms"));
+    parser.addOptions({link, id, silent, delay, split, garbage, value, hangup, flood});
     parser.process(app);
 
     PanelSim::Options options;
@@ -64,6 +68,8 @@ int main(int argc, char *argv[])
     options.valueOverride = parser.value(value).toLatin1();
     if (parser.isSet(hangup))
         options.hangupAfter = parser.value(hangup).toInt();
+    if (parser.isSet(flood))
+        options.floodMs = parser.value(flood).toInt();
 
     std::strncpy(g_linkPath, qPrintable(options.linkPath), sizeof g_linkPath - 1);
     std::signal(SIGTERM, stop);
