@@ -157,6 +157,11 @@ CAutoData4P::Result CAutoData4P::fromBytes(QByteArrayView bytes, const GrafData 
             continue;
 
         const int count = splitFields(line, fields, wanted);
+        // A last line without its line end and too short for a record is a
+        // write that never completed (the power failed in the middle of it):
+        // no record, and no reason to refuse the records before it.
+        if (!lf && count < columns)
+            break;
         if (firstLine) {
             firstLine = false;
             if (count < columns) {

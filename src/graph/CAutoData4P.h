@@ -17,7 +17,9 @@
 // record (its first field a time of day, "14:05" or "9:05"); the daily log
 // writes no column names, so its first reading of a day is record 0.
 // A value field that is not a number (or is empty) gives an empty cell, which
-// the chart leaves out of its line; the rest of the record still counts.
+// the chart leaves out of its line; the rest of the record still counts. A
+// last line without its line end that has fewer fields than a record is a
+// record cut off while it was written, and is left out.
 class CAutoData4P
 {
 public:

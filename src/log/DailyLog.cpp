@@ -3,10 +3,119 @@
 #include "core/ClockFormats.h"
 #include "core/FileText.h"
 #include "core/QuotedRecordWriter.h"
+#include "core/TimeOfDay.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+
+// Fields of a log record: the time, then the four values.
+constexpr int RecordFields = 5;
+
+// Whether a line reads as a whole record to the log table loader: at least
+// five fields, the first a time of day. Fields split as the loader splits
+// them: a quoted field runs to its closing quote, commas included.
+bool isWholeRecord(QByteArrayView line)
+{
+    const char *p = line.data();
+    const char *const end = p + line.size();
+    auto find = [end](const char *from, char c) {
+        return static_cast<const char *>(std::memchr(from, c, size_t(end - from)));
+    };
+    QByteArrayView time;
+    int count = 0;
+    while (true) {
+        while (p < end && (*p == ' ' || *p == '\t' || *p == '\r'))
+            ++p;
+        const bool quoted = p < end && *p == '"';
+        const char *from = quoted ? p + 1 : p;
+        const char *close = quoted ? find(from, '"') : nullptr;
+        if (quoted && !close)
+            close = end;
+        const char *comma = find(quoted ? std::min(close + 1, end) : p, ',');
+        if (count++ == 0)
+            time = QByteArrayView(from, (quoted ? close : comma ? comma : end) - from);
+        if (!comma)
+            break;
+        p = comma + 1;
+    }
+    return count >= RecordFields && TimeOfDay::minuteOfDay(time) >= 0;
+}
+
+// Where the file's last line end is (just after its LF); 0 when it has none,
+// -1 when the file cannot be read.
+qint64 endOfLastLine(QFile &file, qint64 size)
+{
+    // The last byte alone first: nearly always it is the line end.
+    for (qint64 end = size, step = 1; end > 0; step = 4096) {
+        const qint64 start = std::max<qint64>(0, end - step);
+        if (!file.seek(start))
+            return -1;
+        const QByteArray bytes = file.read(end - start);
+        if (bytes.size() != end - start)
+            return -1;
+        const qsizetype lf = bytes.lastIndexOf('\n');
+        if (lf >= 0)
+            return start + lf + 1;
+        end = start;
+    }
+    return 0;
+}
+
+// Appends the bytes in one write and has them on the disk before it returns.
+Outcome appendDurably(QFile &file, const QByteArray &bytes)
+{
+#ifdef Q_OS_WIN
+    if (!file.seek(file.size()) || file.write(bytes) != bytes.size())
+        return Outcome::failure(file.errorString());
+    // _commit hands the file's data to the disk (FlushFileBuffers).
+    if (::_commit(file.handle()) != 0)
+        return Outcome::failure(qt_error_string(errno));
+    return Outcome::success();
+#else
+    // The file is open for appending: every write lands at its end.
+    const int fd = file.handle();
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const auto n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return Outcome::failure(qt_error_string(n < 0 ? errno : ENOSPC));
+        done += n;
+    }
+#ifdef Q_OS_LINUX
+    if (::fdatasync(fd) != 0)
+#else
+    if (::fsync(fd) != 0)
+#endif
+        return Outcome::failure(qt_error_string(errno));
+    return Outcome::success();
+#endif
+}
+
+// Cuts the file back to `size` bytes.
+Outcome cutBack(QFile &file, qint64 size)
+{
+#ifdef Q_OS_WIN
+    return file.resize(size) ? Outcome::success() : Outcome::failure(file.errorString());
+#else
+    return ::ftruncate(file.handle(), off_t(size)) == 0 ? Outcome::success()
+                                                        : Outcome::failure(qt_error_string(errno));
+#endif
+}
+
+} // namespace
 
 DailyLog::DailyLog(AppPaths paths) : m_paths(std::move(paths)) {}
 
@@ -66,25 +175,56 @@ Outcome DailyLog::writeKept()
             ++count;
         }
 
+        // Unbuffered: the lines go to the system in one write of our own, so a
+        // failure is seen at once and nothing is left in a buffer to follow.
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        if (!file.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered))
             return Outcome::failure(QStringLiteral("cannot open %1: %2")
                                         .arg(QDir::toNativeSeparators(path), file.errorString()));
-        const qint64 sizeBefore = file.size();
-        const bool ok = file.write(lines) == lines.size() && file.flush();
-        if (!ok) {
-            // A half-written line would be followed by the whole line again at
-            // the next try; cut the file back to where it was.
-            const QString reason = file.errorString();
-            file.resize(sizeBefore);
-            file.close();
+        auto cannot = [&](const char *what, const QString &reason) {
             return Outcome::failure(
-                QStringLiteral("cannot write %1: %2").arg(QDir::toNativeSeparators(path), reason));
+                QStringLiteral("cannot %1 %2: %3")
+                    .arg(QLatin1String(what), QDir::toNativeSeparators(path), reason));
+        };
+
+        // Every line reported as written ends with CR LF and was on the disk
+        // before WriteLog returned. So a last line without its line end is a
+        // write that never completed (the power failed or the system stopped
+        // in the middle of it) and was never reported as written: cutting it
+        // loses nothing the operator was told is kept, while leaving it would
+        // run the next record on from it. A tail that still reads as a whole
+        // record is ended instead and stays.
+        qint64 sizeBefore = file.size();
+        QByteArray bytes;
+        if (sizeBefore > 0) {
+            const qint64 lineEnd = endOfLastLine(file, sizeBefore);
+            if (lineEnd < 0)
+                return cannot("read", file.errorString());
+            if (lineEnd < sizeBefore) {
+                const QByteArray tail =
+                    file.seek(lineEnd) ? file.read(sizeBefore - lineEnd) : QByteArray();
+                if (tail.size() != sizeBefore - lineEnd)
+                    return cannot("read", file.errorString());
+                if (isWholeRecord(tail)) {
+                    bytes = tail.endsWith('\r') ? "\n" : "\r\n";
+                } else {
+                    const Outcome cut = cutBack(file, lineEnd);
+                    if (!cut.ok)
+                        return cannot("write", cut.reason);
+                    sizeBefore = lineEnd;
+                }
+            }
         }
-        file.close();
-        if (file.error() != QFileDevice::NoError)
-            return Outcome::failure(QStringLiteral("cannot write %1: %2")
-                                        .arg(QDir::toNativeSeparators(path), file.errorString()));
+        bytes += lines;
+
+        const Outcome written = appendDurably(file, bytes);
+        if (!written.ok) {
+            // Whatever part of the lines reached the file is cut off again, so
+            // the kept readings go out whole at the next write that works.
+            // Cutting only gives space back, so it works on a full disk too.
+            cutBack(file, sizeBefore);
+            return cannot("write", written.reason);
+        }
         m_kept.erase(m_kept.begin(), m_kept.begin() + qsizetype(count));
     }
     return Outcome::success();

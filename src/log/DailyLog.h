@@ -9,8 +9,9 @@
 #include <deque>
 
 // Appends each complete reading to the day's log file, one quoted record per
-// line, in the log folder beside the executable. A reading that cannot reach
-// the disk (folder not creatable, disk full, file locked) is kept in memory and
+// line, in the log folder beside the executable. A record is on the disk when
+// WriteLog returns, or not in the file at all. A reading that cannot reach the
+// disk (folder not creatable, disk full, file locked) is kept in memory and
 // written, in order and to its own day's file, at the next write that succeeds.
 class DailyLog
 {

@@ -2,6 +2,7 @@
 #include "support/ManualClock.h"
 
 #include <QSignalSpy>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -9,7 +10,9 @@ namespace {
 
 // Runs `ticks` ticks and returns, for each tick number (1-based) that did
 // something, the request numbers sent (0 stands for the end of cycle).
-std::map<int, int> run(ReadingScheduler &scheduler, int ticks)
+// `beforeTick`, when given, runs before each tick with its number.
+std::map<int, int> run(ReadingScheduler &scheduler, int ticks,
+                       const std::function<void(int)> &beforeTick = {})
 {
     std::map<int, int> events;
     int tick = 0;
@@ -17,8 +20,11 @@ std::map<int, int> run(ReadingScheduler &scheduler, int ticks)
                      [&](int n) { events[tick] = n; });
     QObject::connect(&scheduler, &ReadingScheduler::endOfCycle, &scheduler,
                      [&](const QString &) { events[tick] = 0; });
-    for (tick = 1; tick <= ticks; ++tick)
+    for (tick = 1; tick <= ticks; ++tick) {
+        if (beforeTick)
+            beforeTick(tick);
         scheduler.onTick();
+    }
     return events;
 }
 
@@ -123,6 +129,44 @@ TEST(ReadingScheduler, CounterNeverOverflows)
     stopped.setTimerCount(32766);
     events = run(stopped, 4);
     EXPECT_EQ(events, (std::map<int, int>{{4, 2}}));
+}
+
+TEST(ReadingScheduler, WallClockJumpsLeaveThePaceAlone)
+{
+    // Ticks come from a monotonic timer; the wall clock only names the end of
+    // cycle. It moves one second a tick, plus a jump before some ticks.
+    struct Case
+    {
+        const char *name;
+        QDateTime start;
+        std::map<int, qint64> jumps; // tick -> seconds
+        const char *endText;         // the clock at tick 18
+    };
+    const QDate dec3(2024, 12, 3);
+    const Case cases[] = {
+        {"back an hour", {dec3, QTime(9, 7)}, {{3, -3600}}, "08:07"},
+        {"forward a day", {dec3, QTime(9, 7)}, {{3, 86400}}, "09:07"},
+        {"back across midnight", {dec3.addDays(1), QTime(0, 0)}, {{3, -120}}, "23:58"},
+        {"back and forth",
+         {dec3, QTime(9, 7)},
+         {{2, -3600}, {9, 86400}, {17, -7200}, {25, 3600}},
+         "06:07"},
+    };
+    // STime 10 from zero: V01 at 10, V02..V04 two ticks apart, end at 18.
+    const std::map<int, int> pace{{10, 1}, {12, 2}, {14, 3}, {16, 4}, {18, 0}, {28, 1}, {30, 2}};
+    for (const Case &c : cases) {
+        ManualClock clock(c.start);
+        ReadingScheduler scheduler(clock);
+        scheduler.setSTime(10);
+        QSignalSpy end(&scheduler, &ReadingScheduler::endOfCycle);
+        const auto events = run(scheduler, 30, [&](int tick) {
+            const auto jump = c.jumps.find(tick);
+            clock.advanceSeconds(1 + (jump != c.jumps.end() ? jump->second : 0));
+        });
+        EXPECT_EQ(events, pace) << c.name;
+        ASSERT_EQ(end.count(), 1) << c.name;
+        EXPECT_EQ(end.at(0).at(0).toString(), QLatin1String(c.endText)) << c.name;
+    }
 }
 
 } // namespace

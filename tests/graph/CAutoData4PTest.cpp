@@ -75,6 +75,15 @@ const LoadCase loadCases[] = {
      2,
      {{0, 1, 23.5}, {0, 2, {}}, {0, 3, {}}, {0, 4, -4.0}, {1, 3, 22.5}, {1, 4, {}}}},
     {"blank-lines.txt", 2, {{0, 0, "14:05"}, {1, 0, "14:10"}, {1, 4, 4.0}, {2, 0, {}}}},
+    // A record cut off while it was written (no line end, three fields) is
+    // left out; the records before it are all there.
+    {"torn-last-record.txt",
+     2,
+     {{0, 0, "14:05"}, {1, 0, "14:10"}, {1, 4, 22.0}, {2, 0, {}}, {2, 1, {}}}},
+    // The first record of a day cut off: no record yet, and no error.
+    {"torn-only-record.txt", 0, {}},
+    // A last line without its line end that has every field is a record.
+    {"unended-last-record.txt", 2, {{1, 0, "14:10"}, {1, 3, -1.5}, {1, 4, 22.0}}},
 };
 
 class LoadFixture : public ::testing::TestWithParam<LoadCase>
