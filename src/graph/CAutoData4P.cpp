@@ -2,6 +2,7 @@
 
 #include "core/FileText.h"
 #include "core/InvariantNumber.h"
+#include "core/RecordFields.h"
 #include "core/TimeOfDay.h"
 
 #include <QFile>
@@ -12,58 +13,6 @@
 #include <limits>
 
 namespace {
-
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r';
-}
-
-QByteArrayView trimmed(QByteArrayView v)
-{
-    qsizetype b = 0;
-    qsizetype e = v.size();
-    while (b < e && isBlank(v[b]))
-        ++b;
-    while (e > b && isBlank(v[e - 1]))
-        --e;
-    return v.sliced(b, e - b);
-}
-
-// Splits one line (without its LF) into fields, the quotes taken off quoted
-// ones. A quoted field runs to its closing quote, commas included, but never
-// past the end of its line: one stray quote cannot swallow the rest of a file.
-// Gives the number of fields in the line; only the first `wanted` are stored.
-int splitFields(QByteArrayView line, QByteArrayView *fields, int wanted)
-{
-    const char *p = line.data();
-    const char *const end = p + line.size();
-    int count = 0;
-    while (true) {
-        while (p < end && isBlank(*p))
-            ++p;
-        QByteArrayView field;
-        const char *comma = nullptr;
-        if (p < end && *p == '"') {
-            const char *open = p + 1;
-            const char *close =
-                static_cast<const char *>(std::memchr(open, '"', size_t(end - open)));
-            if (!close)
-                close = end;
-            field = QByteArrayView(open, close - open);
-            const char *after = close < end ? close + 1 : end;
-            comma = static_cast<const char *>(std::memchr(after, ',', size_t(end - after)));
-        } else {
-            comma = static_cast<const char *>(std::memchr(p, ',', size_t(end - p)));
-            field = trimmed(QByteArrayView(p, (comma ? comma : end) - p));
-        }
-        if (count < wanted)
-            fields[count] = field;
-        ++count;
-        if (!comma)
-            return count;
-        p = comma + 1;
-    }
-}
 
 bool isAscii(QByteArrayView v)
 {
@@ -153,10 +102,10 @@ CAutoData4P::Result CAutoData4P::fromBytes(QByteArrayView bytes, const GrafData 
         const QByteArrayView line(p, lineEnd - p);
         p = lf ? lf + 1 : end;
         ++lineNumber;
-        if (trimmed(line).isEmpty())
+        if (RecordFields::trimmed(line).isEmpty())
             continue;
 
-        const int count = splitFields(line, fields, wanted);
+        const int count = RecordFields::split(line, fields, wanted);
         // A last line without its line end and too short for a record is a
         // write that never completed (the power failed in the middle of it):
         // no record, and no reason to refuse the records before it.

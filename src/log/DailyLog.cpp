@@ -3,7 +3,7 @@
 #include "core/ClockFormats.h"
 #include "core/FileText.h"
 #include "core/QuotedRecordWriter.h"
-#include "core/TimeOfDay.h"
+#include "core/RecordFields.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,39 +18,6 @@
 #endif
 
 namespace {
-
-// Fields of a log record: the time, then the four values.
-constexpr int RecordFields = 5;
-
-// Whether a line reads as a whole record to the log table loader: at least
-// five fields, the first a time of day. Fields split as the loader splits
-// them: a quoted field runs to its closing quote, commas included.
-bool isWholeRecord(QByteArrayView line)
-{
-    const char *p = line.data();
-    const char *const end = p + line.size();
-    auto find = [end](const char *from, char c) {
-        return static_cast<const char *>(std::memchr(from, c, size_t(end - from)));
-    };
-    QByteArrayView time;
-    int count = 0;
-    while (true) {
-        while (p < end && (*p == ' ' || *p == '\t' || *p == '\r'))
-            ++p;
-        const bool quoted = p < end && *p == '"';
-        const char *from = quoted ? p + 1 : p;
-        const char *close = quoted ? find(from, '"') : nullptr;
-        if (quoted && !close)
-            close = end;
-        const char *comma = find(quoted ? std::min(close + 1, end) : p, ',');
-        if (count++ == 0)
-            time = QByteArrayView(from, (quoted ? close : comma ? comma : end) - from);
-        if (!comma)
-            break;
-        p = comma + 1;
-    }
-    return count >= RecordFields && TimeOfDay::minuteOfDay(time) >= 0;
-}
 
 // Where the file's last line end is (just after its LF); 0 when it has none,
 // -1 when the file cannot be read.
@@ -205,7 +172,7 @@ Outcome DailyLog::writeKept()
                     file.seek(lineEnd) ? file.read(sizeBefore - lineEnd) : QByteArray();
                 if (tail.size() != sizeBefore - lineEnd)
                     return cannot("read", file.errorString());
-                if (isWholeRecord(tail)) {
+                if (RecordFields::isWholeRecord(tail)) {
                     bytes = tail.endsWith('\r') ? "\n" : "\r\n";
                 } else {
                     const Outcome cut = cutBack(file, lineEnd);

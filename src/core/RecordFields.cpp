@@ -1,0 +1,61 @@
+#include "core/RecordFields.h"
+
+#include "core/TimeOfDay.h"
+
+#include <cstring>
+
+namespace {
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r';
+}
+} // namespace
+
+QByteArrayView RecordFields::trimmed(QByteArrayView text)
+{
+    qsizetype b = 0;
+    qsizetype e = text.size();
+    while (b < e && isBlank(text[b]))
+        ++b;
+    while (e > b && isBlank(text[e - 1]))
+        --e;
+    return text.sliced(b, e - b);
+}
+
+int RecordFields::split(QByteArrayView line, QByteArrayView *fields, int wanted)
+{
+    const char *p = line.data();
+    const char *const end = p + line.size();
+    int count = 0;
+    while (true) {
+        while (p < end && isBlank(*p))
+            ++p;
+        QByteArrayView field;
+        const char *comma = nullptr;
+        if (p < end && *p == '"') {
+            const char *open = p + 1;
+            const char *close =
+                static_cast<const char *>(std::memchr(open, '"', size_t(end - open)));
+            if (!close)
+                close = end;
+            field = QByteArrayView(open, close - open);
+            const char *after = close < end ? close + 1 : end;
+            comma = static_cast<const char *>(std::memchr(after, ',', size_t(end - after)));
+        } else {
+            comma = static_cast<const char *>(std::memchr(p, ',', size_t(end - p)));
+            field = trimmed(QByteArrayView(p, (comma ? comma : end) - p));
+        }
+        if (count < wanted)
+            fields[count] = field;
+        ++count;
+        if (!comma)
+            return count;
+        p = comma + 1;
+    }
+}
+
+bool RecordFields::isWholeRecord(QByteArrayView line)
+{
+    QByteArrayView time;
+    return split(line, &time, 1) >= InRecord && TimeOfDay::minuteOfDay(time) >= 0;
+}
