@@ -9,13 +9,17 @@
 #include "panel/Panel1.h"
 #include "panel/PanelLink.h"
 #include "print/AutoPrintCheck.h"
+#include "print/AutoPrintMarkFile.h"
 #include "print/PrintCommands.h"
 #include "print/frmAutoPrintGraf1.h"
 #include "ui/ScreenPlacement.h"
 #include "ui/Twips.h"
 
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -44,6 +48,7 @@ frmMain::frmMain(const AppContext &context, PortFactory makePort, QWidget *paren
     setStatusBar(static_cast<QStatusBar *>(m_sbStatusBar));
 
     buildMenus();
+    showSamplingState();
 
     connect(&m_scheduler, &ReadingScheduler::counterTextChanged, this,
             [this](const QString &text) { panel1().setCounterText(text); });
@@ -106,8 +111,15 @@ void frmMain::buildMenus()
 
     QMenu *timer = menuBar()->addMenu(QStringLiteral("Timer"));
     timer->setObjectName(QStringLiteral("mnuTimer"));
-    item(timer, "mnuStartTimer", QStringLiteral("Start"), &frmMain::mnuStartTimer);
-    item(timer, "mnuStopTimer", QStringLiteral("Stop"), &frmMain::mnuStopTimer);
+    // The check mark shows which of the two is in force.
+    m_timerActions = new QActionGroup(this);
+    m_timerActions->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+    for (QAction *action :
+         {item(timer, "mnuStartTimer", QStringLiteral("Start"), &frmMain::mnuStartTimer),
+          item(timer, "mnuStopTimer", QStringLiteral("Stop"), &frmMain::mnuStopTimer)}) {
+        action->setCheckable(true);
+        m_timerActions->addAction(action);
+    }
 
     QMenu *graph = menuBar()->addMenu(QStringLiteral("Graph"));
     graph->setObjectName(QStringLiteral("mnuGraph"));
@@ -126,6 +138,8 @@ void frmMain::load()
     menuAction(QStringLiteral("mnuPodesavanjaOcitavanje"))->setText(QStringLiteral("Basic"));
 
     LoadSettings();
+    m_autoPrintMark = AutoPrintMarkFile::load(m_context.paths.autoPrintMarkPath());
+    followAutoPrintDay();
 
     placeChild(&panel1(), 0, 50);
     panel1().show();
@@ -149,10 +163,19 @@ bool frmMain::saveSettings(const BasicSettings &record)
 {
     m_settings = record;
     const Outcome saved = SettingsFile::save(m_context.paths.settingsPath(), m_settings);
-    if (saved.ok) {
+    if (saved.ok)
         LoadSettings();
-        return true;
-    }
+    else
+        reportUnsavedSettings(saved);
+    // Sampling goes on while the dialog is open, so a sampling time of 0
+    // saved is where it stops: "If it is zero then there is no sampling".
+    if (m_settings.STime <= 0)
+        stopSampling();
+    return saved.ok;
+}
+
+void frmMain::reportUnsavedSettings(const Outcome &saved)
+{
     MessageBoxes::Request box;
     box.title = QStringLiteral("Settings not saved");
     box.text = QStringLiteral("The settings could not be written to %1:\n%2\n\n"
@@ -162,7 +185,6 @@ bool frmMain::saveSettings(const BasicSettings &record)
     box.icon = MessageBoxes::Icon::Critical;
     m_context.messageBoxes.show(box);
     applySettings();
-    return false;
 }
 
 void frmMain::applySettings()
@@ -177,6 +199,7 @@ void frmMain::applySettings()
     panel.setNaziv(2, m_settings.Naziv2);
     panel.setNaziv(3, m_settings.Naziv3);
     panel.setNaziv(4, m_settings.Naziv4);
+    showSamplingState();
 }
 
 Graf1 &frmMain::graf1()
@@ -236,21 +259,27 @@ frmSettings &frmMain::settingsDialog()
     if (!m_frmSettings) {
         m_frmSettings = new frmSettings(m_context.messageBoxes);
         // Saved: the record is written and applied, which restarts the
-        // scheduler when there is a sampling time.
+        // scheduler when there is a sampling time and stops it when there is
+        // none. Until then sampling goes on with the record as it was: the
+        // dialog edits its own copy.
         connect(m_frmSettings, &frmSettings::saved, this, [this](const BasicSettings &record) {
             saveSettings(record);
             setEnabled(true);
         });
-        // Closed through its frame it is gone (the next use makes a new one)
-        // and sampling goes on, whatever the sampling time.
+        // Closed through its frame it is gone (the next use makes a new one),
+        // sampling goes on, whatever the sampling time, and the auto-print
+        // may fire again.
         connect(m_frmSettings, &frmSettings::closedThroughFrame, this, [this]() {
-            m_scheduler.start();
+            startSampling();
             setEnabled(true);
             m_frmSettings = nullptr;
+            armAutoPrintMark();
         });
         // Load step: this window stays disabled while the dialog is in use.
         setEnabled(false);
         m_frmSettings->load(m_settings);
+        followAutoPrintDay();
+        showAutoPrintMark();
     }
     return *m_frmSettings;
 }
@@ -288,7 +317,6 @@ void frmMain::closeEvent(QCloseEvent *event)
 
 void frmMain::mnuPodesavanjaOcitavanje()
 {
-    m_scheduler.stop();
     frmSettings &dialog = settingsDialog();
     dialog.show();
     dialog.raise();
@@ -313,12 +341,12 @@ void frmMain::mnuHelpHelp1()
 
 void frmMain::mnuStartTimer()
 {
-    m_scheduler.start();
+    startSampling();
 }
 
 void frmMain::mnuStopTimer()
 {
-    m_scheduler.stop();
+    stopSampling();
 }
 
 void frmMain::mnuViewSaved()
@@ -333,18 +361,87 @@ void frmMain::mnuPrintGraph()
 
 void frmMain::autoPrintCheck(const QString &hhmm)
 {
+    followAutoPrintDay();
+    if (!AutoPrintCheck::timeReached(m_settings.VremeAutoPrinta, hhmm) ||
+        !m_autoPrintMark.isArmed())
+        return;
     const QDate today = m_context.clock.now().date();
-    if (m_frmSettings)
-        m_frmSettings->autoPrintNewDay(today);
-    if (!AutoPrintCheck::timeReached(m_settings.VremeAutoPrinta, hhmm))
-        return;
-    // The mark lives in the settings dialog; looking at it creates the dialog,
-    // hidden, and its load step disables this window until the print is done.
+    // The print comes with the settings dialog at hand, made hidden if there
+    // is none: its load step disables this window, so no menu command starts
+    // in the middle of the print.
     QPointer<frmSettings> dialog = &settingsDialog();
-    if (!dialog->autoPrintArmed())
-        return;
     m_printCommands->C_PrintGraf();
-    if (dialog)
-        dialog->setAutoPrintPrinted(today);
-    setEnabled(true);
+    setAutoPrintPrinted(today);
+    // A dialog the operator has open keeps this window as it left it.
+    if (!dialog || !dialog->isVisible())
+        setEnabled(true);
+}
+
+void frmMain::setAutoPrintPrinted(QDate day)
+{
+    m_autoPrintMark.setPrinted(day);
+    showAutoPrintMark();
+    saveAutoPrintMark();
+}
+
+void frmMain::followAutoPrintDay()
+{
+    if (m_autoPrintMark.newDay(m_context.clock.now().date()))
+        showAutoPrintMark();
+}
+
+void frmMain::armAutoPrintMark()
+{
+    const bool hadDay = m_autoPrintMark.printedOn().isValid();
+    m_autoPrintMark.arm();
+    showAutoPrintMark();
+    // The file must not hold back the next print after a restart either.
+    if (hadDay || QFileInfo::exists(m_context.paths.autoPrintMarkPath()))
+        saveAutoPrintMark();
+}
+
+void frmMain::showAutoPrintMark()
+{
+    if (m_frmSettings)
+        m_frmSettings->showAutoPrintMark(m_autoPrintMark.isArmed());
+}
+
+void frmMain::saveAutoPrintMark()
+{
+    const QString path = m_context.paths.autoPrintMarkPath();
+    const Outcome saved = AutoPrintMarkFile::save(path, m_autoPrintMark);
+    if (!saved.ok)
+        panel1().link().statusLine().reportOutcome(
+            QStringLiteral("Auto-print day not saved: a restart may print it again"), false,
+            QDir::toNativeSeparators(path) + QStringLiteral(": ") + saved.reason);
+}
+
+void frmMain::startSampling()
+{
+    m_scheduler.start();
+    showSamplingState();
+}
+
+void frmMain::stopSampling()
+{
+    m_scheduler.stop();
+    showSamplingState();
+}
+
+void frmMain::showSamplingState()
+{
+    const bool running = m_scheduler.isRunning();
+    menuAction(QStringLiteral("mnuStartTimer"))->setChecked(running);
+    menuAction(QStringLiteral("mnuStopTimer"))->setChecked(!running);
+    // Before the settings are applied there is no panel window to tell.
+    if (!m_panel1)
+        return;
+    m_panel1->setSamplingStopped(!running);
+    // While running, every tick writes the counter; stopped, the last
+    // counter text would look like a frozen program.
+    if (!running)
+        m_panel1->setCounterText(
+            m_scheduler.sTime() > 0
+                ? QStringLiteral("Sampling stopped")
+                : QStringLiteral("Sampling off (STime %1)").arg(m_scheduler.sTime()));
 }

@@ -2,14 +2,17 @@
 
 #include "core/AppContext.h"
 #include "core/BasicSettings.h"
+#include "core/Outcome.h"
 #include "core/ReadingScheduler.h"
 #include "panel/BytePort.h"
+#include "print/AutoPrintMark.h"
 
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
 
 class QAction;
+class QActionGroup;
 class QMdiArea;
 class QMdiSubWindow;
 class Panel1;
@@ -30,7 +33,8 @@ public:
                      QWidget *parent = nullptr);
     ~frmMain() override;
 
-    // Load step: caption, settings, then the panel and graph windows placed.
+    // Load step: caption, settings, the auto-print mark, then the panel and
+    // graph windows placed.
     void load();
 
     // Reads the basic settings file (defaults on any failure) and applies it.
@@ -38,7 +42,8 @@ public:
 
     // Replaces the record, writes the file and applies it. When the file
     // cannot be written the operator is told, the record stays in memory and
-    // is applied as it is; returns whether the file was written.
+    // is applied as it is; returns whether the file was written. A sampling
+    // time of 0 (or below) stops sampling.
     bool saveSettings(const BasicSettings &record);
 
     const BasicSettings &settings() const { return m_settings; }
@@ -55,6 +60,12 @@ public:
     frmSettings *existingSettingsDialog() const;
     PrintCommands &printCommands() { return *m_printCommands; }
 
+    // The daily auto-print's once-a-day mark, kept in its own file so that a
+    // restart does not print the same day again; the settings dialog shows it.
+    const AutoPrintMark &autoPrintMark() const { return m_autoPrintMark; }
+    // The auto-print went out on `day`: the mark is set, saved and shown.
+    void setAutoPrintPrinted(QDate day);
+
     // Names of the windows in the order they came into being.
     const QStringList &creationOrder() const { return m_creationOrder; }
 
@@ -66,6 +77,7 @@ protected:
 private:
     void buildMenus();
     void applySettings();
+    void reportUnsavedSettings(const Outcome &saved);
     QMdiSubWindow *addChild(QWidget *child, int widthTwips, int heightTwips);
     void placeChild(QWidget *child, int topTwips, int leftTwips);
 
@@ -82,6 +94,18 @@ private:
     // End of a measuring cycle: the daily auto-print.
     void autoPrintCheck(const QString &hhmm);
 
+    // Every start and stop of sampling goes through these, so the Timer menu
+    // and the panel window always show whether it runs.
+    void startSampling();
+    void stopSampling();
+    void showSamplingState();
+
+    // The auto-print mark: follows the date, armed by hand, shown, saved.
+    void followAutoPrintDay();
+    void armAutoPrintMark();
+    void showAutoPrintMark();
+    void saveAutoPrintMark();
+
     const AppContext &m_context;
     PortFactory m_makePort;
     BasicSettings m_settings;
@@ -93,6 +117,8 @@ private:
     Panel1 *m_panel1 = nullptr;
     QPointer<frmHelp> m_help;
     QPointer<frmSettings> m_frmSettings;
+    AutoPrintMark m_autoPrintMark;
+    QActionGroup *m_timerActions = nullptr;
     PrintCommands *m_printCommands = nullptr;
     QStringList m_creationOrder;
 };

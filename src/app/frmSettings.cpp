@@ -121,7 +121,7 @@ frmSettings::frmSettings(MessageBoxes &messageBoxes)
     place(m_C_SaveSettings, "C_SaveSettings", 4815, 3780, 1800, 375);
     connect(m_C_SaveSettings, &QPushButton::clicked, this, &frmSettings::C_SaveSettings_Click);
 
-    showMark();
+    showAutoPrintMark(true);
 
     ScreenPlacement::centre(*this);
 }
@@ -191,22 +191,10 @@ QColor frmSettings::autoPrintMarkColour() const
     return m_txtVremeAutoPrinta->palette().color(QPalette::Base);
 }
 
-void frmSettings::setAutoPrintPrinted(QDate day)
-{
-    m_mark.setPrinted(day);
-    showMark();
-}
-
-void frmSettings::autoPrintNewDay(QDate today)
-{
-    if (m_mark.newDay(today))
-        showMark();
-}
-
-void frmSettings::showMark()
+void frmSettings::showAutoPrintMark(bool armed)
 {
     QPalette palette = m_txtVremeAutoPrinta->palette();
-    const QColor colour = m_mark.isArmed() ? ArmedColour : PrintedColour;
+    const QColor colour = armed ? ArmedColour : PrintedColour;
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
         palette.setColor(group, QPalette::Base, colour);
     m_txtVremeAutoPrinta->setPalette(palette);

@@ -1,10 +1,8 @@
 #pragma once
 
 #include "core/BasicSettings.h"
-#include "print/AutoPrintMark.h"
 
 #include <QColor>
-#include <QDate>
 #include <QWidget>
 
 class QLabel;
@@ -18,7 +16,7 @@ class MessageBoxes;
 // sampling time. Its auto-print time field also shows the auto-print mark:
 // white while the daily print is still to come, pink once it has printed.
 // It knows nothing of its caller: it shows the record it is given and hands
-// back the edited one.
+// back the edited one, and paints the mark it is told.
 class frmSettings : public QWidget
 {
     Q_OBJECT
@@ -40,12 +38,9 @@ public:
     // through saved() and hides.
     void C_SaveSettings_Click();
 
-    // The auto-print mark, kept as the time field's background colour.
-    bool autoPrintArmed() const { return m_mark.isArmed(); }
+    // The auto-print mark, shown as the time field's background colour.
+    void showAutoPrintMark(bool armed);
     QColor autoPrintMarkColour() const;
-    void setAutoPrintPrinted(QDate day);
-    // The first look on a later day than the print arms the mark again.
-    void autoPrintNewDay(QDate today);
 
 signals:
     // "Save - Close" with a record to write and apply.
@@ -59,11 +54,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void showMark();
-
     MessageBoxes &m_messageBoxes;
     BasicSettings m_record; // the record shown, edited fields go into a copy
-    AutoPrintMark m_mark;
     QPlainTextEdit *m_txtSetLegendaGraf = nullptr;
     QLineEdit *m_txtNaziv[4] = {};
     QLineEdit *m_txtVremeAutoPrinta = nullptr;

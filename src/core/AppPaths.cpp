@@ -25,6 +25,11 @@ QString AppPaths::windowIniPath(const QString &windowName) const
     return inProgramFolder(m_exeName + windowName + QStringLiteral(".ini"));
 }
 
+QString AppPaths::autoPrintMarkPath() const
+{
+    return inProgramFolder(m_exeName + QStringLiteral("AutoPrint.ini"));
+}
+
 QString AppPaths::logFolder() const
 {
     return inProgramFolder(m_exeName + QStringLiteral("Log"));

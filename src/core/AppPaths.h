@@ -20,6 +20,8 @@ public:
     QString settingsPath() const;
     // A window's own settings file: ExeName + window name + ".ini".
     QString windowIniPath(const QString &windowName) const;
+    // The day of the last daily auto-print: ExeName + "AutoPrint.ini".
+    QString autoPrintMarkPath() const;
     // The daily log folder: ExeName + "Log".
     QString logFolder() const;
     // Where prints go as PDF when there is no printer: ExeName + "Print".

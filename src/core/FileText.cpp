@@ -2,6 +2,7 @@
 
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <algorithm>
 
 QString FileText::decode(const QByteArray &bytes)
 {
@@ -15,6 +16,14 @@ QString FileText::decode(const QByteArray &bytes)
 QByteArray FileText::encode(const QString &text)
 {
     return text.toUtf8();
+}
+
+bool FileText::isText(const QByteArray &bytes)
+{
+    return std::none_of(bytes.cbegin(), bytes.cend(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte < 0x20 && byte != '\r' && byte != '\n' && byte != '\t') || byte == 0x7F;
+    });
 }
 
 Outcome FileText::replaceFile(const QString &path, const QString &text)

@@ -1,23 +1,14 @@
 #include "core/SettingsFile.h"
 
 #include "core/FileText.h"
-#include "core/QuotedRecordReader.h"
 #include "core/QuotedRecordWriter.h"
-
-#include <QFile>
+#include "core/SettingsFileReader.h"
 
 namespace SettingsFile {
 
 Outcome load(const QString &path, BasicSettings &record)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        record.setDefaults();
-        return Outcome::failure(file.errorString());
-    }
-    QuotedRecordReader reader(FileText::decode(file.readAll()));
-    file.close();
-
+    SettingsFileReader reader(path);
     // Each field is assigned as soon as it is read, so a failure part-way
     // leaves VremeAutoPrinta with the value read before it.
     const bool ok = reader.readInt16(record.STime) && reader.readText(record.VremeAutoPrinta) &&
@@ -27,7 +18,7 @@ Outcome load(const QString &path, BasicSettings &record)
     if (ok)
         return Outcome::success();
     record.setDefaults();
-    return Outcome::failure(reader.error() ? reader.error()->describe() : QString());
+    return Outcome::failure(reader.failure());
 }
 
 Outcome save(const QString &path, const BasicSettings &record)

@@ -9,9 +9,10 @@
 // record 2 the four value labels.
 namespace SettingsFile {
 
-// Reads the file field by field into the record, as the fields come; on any
-// failure the defaults are set (VremeAutoPrinta keeps what it last received)
-// and the reason says why.
+// Reads the file field by field into the record, as the fields come (texts cut
+// to SettingsFileReader::MaxFieldLength); on any failure, a file that is not
+// text included, the defaults are set (VremeAutoPrinta keeps what it last
+// received) and the reason says why.
 Outcome load(const QString &path, BasicSettings &record);
 
 // Replaces the file with the record. The old file stays whole if the new one

@@ -40,6 +40,8 @@ Graf1::Graf1(const AppContext &context, QWidget *parent) : QWidget(parent), m_co
 
     m_lblGrafPoruka = new QLabel(this);
     m_lblGrafPoruka->setObjectName(QStringLiteral("lblGrafPoruka"));
+    // The message names files, whose names are anyone's: never markup.
+    m_lblGrafPoruka->setTextFormat(Qt::PlainText);
     m_lblGrafPoruka->setGeometry(Twips::rect(600, 6840, 14600, 300, this));
     m_lblGrafPoruka->setStyleSheet(
         QStringLiteral("color: rgb(255, 128, 128); background: black; font-weight: bold;"));

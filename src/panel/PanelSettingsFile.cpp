@@ -1,29 +1,22 @@
 #include "panel/PanelSettingsFile.h"
 
 #include "core/FileText.h"
-#include "core/QuotedRecordReader.h"
 #include "core/QuotedRecordWriter.h"
-
-#include <QFile>
+#include "core/SettingsFileReader.h"
 
 namespace PanelSettingsFile {
 
 Outcome load(const QString &path, PanelSettings &settings)
 {
     settings = PanelSettings();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Outcome::failure(file.errorString());
-    QuotedRecordReader reader(FileText::decode(file.readAll()));
-    file.close();
-
+    SettingsFileReader reader(path);
     PanelSettings read;
     if (reader.readText(read.Com) && reader.readText(read.Baud) && reader.readText(read.ID) &&
         reader.readText(read.Naziv)) {
         settings = read;
         return Outcome::success();
     }
-    return Outcome::failure(reader.error() ? reader.error()->describe() : QString());
+    return Outcome::failure(reader.failure());
 }
 
 Outcome save(const QString &path, const PanelSettings &settings)

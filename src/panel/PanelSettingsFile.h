@@ -9,8 +9,9 @@
 // Naziv.
 namespace PanelSettingsFile {
 
-// Reads the file into `settings`. Any failure gives all four defaults,
-// whatever was read before it.
+// Reads the file into `settings` (texts cut to
+// SettingsFileReader::MaxFieldLength). Any failure, a file that is not text
+// included, gives all four defaults, whatever was read before it.
 Outcome load(const QString &path, PanelSettings &settings);
 
 // Replaces the file; the old one stays whole if the new one cannot be written.

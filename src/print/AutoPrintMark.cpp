@@ -6,11 +6,21 @@ void AutoPrintMark::setPrinted(QDate day)
     m_printedOn = day;
 }
 
-bool AutoPrintMark::newDay(QDate today)
+void AutoPrintMark::arm()
 {
-    if (m_armed || m_printedOn == today)
-        return false;
     m_armed = true;
     m_printedOn = QDate();
+}
+
+bool AutoPrintMark::newDay(QDate today)
+{
+    if (!m_printedOn.isValid())
+        return false;
+    // Only a date after the print arms the mark: a clock set back across
+    // midnight must not print a day a second time.
+    const bool armed = today > m_printedOn;
+    if (armed == m_armed)
+        return false;
+    m_armed = armed;
     return true;
 }

@@ -61,12 +61,15 @@ frmAutoPrintGraf1::frmAutoPrintGraf1(const AppContext &context, QWidget *parent)
 
     m_Label1 = new QLabel(m_sheet);
     m_Label1->setObjectName(QStringLiteral("Label1"));
+    // File names and dates are shown as they are, never as markup.
+    m_Label1->setTextFormat(Qt::PlainText);
     m_Label1->setStyleSheet(heading);
     m_Label1->setIndent(LabelIndent);
     m_Label1->setGeometry(Twips::rect(0, 0, 4800, 255, this));
 
     m_Label2 = new QLabel(m_sheet);
     m_Label2->setObjectName(QStringLiteral("Label2"));
+    m_Label2->setTextFormat(Qt::PlainText);
     m_Label2->setStyleSheet(heading);
     m_Label2->setIndent(LabelIndent);
     m_Label2->setGeometry(Twips::rect(4800, 0, 10680, 255, this));

@@ -1,4 +1,5 @@
 #include "app/frmMain.h"
+#include "app/frmSettings.h"
 #include "graph/Graf1.h"
 #include "panel/Panel1.h"
 #include "print/frmAutoPrintGraf1.h"
@@ -6,9 +7,12 @@
 #include "support/TestContext.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QDir>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -21,6 +25,12 @@ protected:
         m_main = std::make_unique<frmMain>(m_test.context);
         m_main->load();
         return *m_main;
+    }
+
+    static QString panelField(frmMain &main, const char *name)
+    {
+        auto *box = main.panel1().findChild<QLineEdit *>(QLatin1String(name));
+        return box ? box->text() : QStringLiteral("(no %1)").arg(QLatin1String(name));
     }
 
     TestContext m_test;
@@ -81,7 +91,7 @@ TEST_F(MainWindowTest, MenusInOrderWithPanel2To4Disabled)
         EXPECT_TRUE(main.menuAction(QLatin1String(name))->isEnabled()) << name;
 }
 
-TEST_F(MainWindowTest, TimerMenuAndBasicStopTheSchedulerPanel1DoesNot)
+TEST_F(MainWindowTest, TimerMenuStopsTheSchedulerBasicAndPanel1DoNot)
 {
     frmMain &main = start();
     main.menuAction("mnuStopTimer")->trigger();
@@ -91,8 +101,68 @@ TEST_F(MainWindowTest, TimerMenuAndBasicStopTheSchedulerPanel1DoesNot)
     EXPECT_EQ(main.scheduler().TimerCount(), 295);
     main.menuAction("mnuPodesavanjaPanel1")->trigger();
     EXPECT_TRUE(main.scheduler().isRunning());
+    // The dialog edits a copy of the record; sampling goes on meanwhile.
     main.menuAction("mnuPodesavanjaOcitavanje")->trigger();
-    EXPECT_FALSE(main.scheduler().isRunning());
+    EXPECT_TRUE(main.scheduler().isRunning());
+}
+
+TEST_F(MainWindowTest, TimerMenuAndPanelShowWhetherSamplingRuns)
+{
+    frmMain &main = start();
+    QAction *startItem = main.menuAction("mnuStartTimer");
+    QAction *stopItem = main.menuAction("mnuStopTimer");
+    ASSERT_TRUE(startItem->isCheckable());
+    ASSERT_TRUE(stopItem->isCheckable());
+    ASSERT_NE(startItem->actionGroup(), nullptr);
+    EXPECT_EQ(startItem->actionGroup(), stopItem->actionGroup());
+    EXPECT_TRUE(startItem->actionGroup()->isExclusive());
+
+    auto saveSTime = [&](qint16 sTime) {
+        BasicSettings record = main.settings();
+        record.STime = sTime;
+        main.saveSettings(record);
+    };
+    struct Step
+    {
+        const char *name;
+        std::function<void()> act;
+        bool running;
+        QString counter; // shown after the step, and after a tick when running
+    };
+    const Step steps[] = {
+        {"started with the settings", [] {}, true, "STime:300  Timer:296"},
+        {"Timer / Stop", [&] { stopItem->trigger(); }, false, "Sampling stopped"},
+        {"Stop again", [&] { stopItem->trigger(); }, false, "Sampling stopped"},
+        {"Timer / Start", [&] { startItem->trigger(); }, true, "STime:300  Timer:297"},
+        {"Start again", [&] { startItem->trigger(); }, true, "STime:300  Timer:298"},
+        {"sampling time 0 saved", [&] { saveSTime(0); }, false, "Sampling off (STime 0)"},
+        {"Start with sampling time 0", [&] { startItem->trigger(); }, true, "STime:0  Timer:299"},
+        {"Stop with sampling time 0", [&] { stopItem->trigger(); }, false,
+         "Sampling off (STime 0)"},
+        {"sampling time 60 saved", [&] { saveSTime(60); }, true, "STime:60  Timer:56"},
+        {"the dialog closed through its frame",
+         [&] {
+             stopItem->trigger();
+             main.menuAction("mnuPodesavanjaOcitavanje")->trigger();
+             main.existingSettingsDialog()->close();
+         },
+         true, "STime:60  Timer:57"},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        EXPECT_EQ(main.scheduler().isRunning(), step.running);
+        EXPECT_EQ(startItem->isChecked(), step.running);
+        EXPECT_EQ(stopItem->isChecked(), !step.running);
+        EXPECT_EQ(startItem->text(), QStringLiteral("Start"));
+        EXPECT_EQ(stopItem->text(), QStringLiteral("Stop"));
+        if (step.running)
+            main.scheduler().onTick();
+        EXPECT_EQ(main.panel1().counterText(), step.counter);
+        // Stopped, no value on the panel passes for a fresh one.
+        for (int k = 1; k <= 4 && !step.running; ++k)
+            EXPECT_TRUE(main.panel1().isStale(k)) << k;
+    }
 }
 
 TEST_F(MainWindowTest, LoadSettingsFromFile)
@@ -137,7 +207,90 @@ TEST_F(MainWindowTest, LoadSettingsFromFile)
         EXPECT_EQ(main.graf1().legend(), shown);
         EXPECT_EQ(main.printPage().legend(), shown);
         EXPECT_EQ(main.panel1().naziv(1), c.naziv1);
+        // Stopped from the start, the panel says so rather than "Status:".
+        EXPECT_EQ(main.menuAction("mnuStopTimer")->isChecked(), !c.timerRunning);
+        if (!c.timerRunning) {
+            EXPECT_EQ(main.panel1().counterText(), QStringLiteral("Sampling off (STime 0)"));
+        }
     }
+}
+
+TEST_F(MainWindowTest, SettingsFilesThatAreNotTextGiveTheDefaults)
+{
+    QByteArray everyByte;
+    for (int b = 0; b < 256; ++b)
+        everyByte.append(char(b));
+    struct Case
+    {
+        const char *name;
+        QByteArray basic;
+        QByteArray panel;
+    };
+    const Case cases[] = {
+        {"NUL bytes", QByteArray(64, '\0'), QByteArray(64, '\0')},
+        {"every byte", everyByte, everyByte},
+        {"fields of control characters", "\x01\x02,\x03\x04,\x05\r\n\x06,\x07,\x08,\x0b\r\n",
+         "\x01\x02,\x03\x04,\x05,\x06\r\n"},
+        {"records with an escape and a DEL",
+         "120,\"23:55\",\"L\x1b[2J\"\r\n\"A\",\"B\",\"C\",\"D\"\r\n",
+         "\"3\",\"19200\",\"\",\"Kotao\x7f\"\r\n"},
+        {"a NUL at the end",
+         QByteArray("120,\"23:55\",\"L\"\r\n\"A\",\"B\",\"C\",\"D\"\r\n") + '\0',
+         QByteArray("\"3\",\"19200\",\"\",\"Kotao\"\r\n") + '\0'},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_test.folder.write(QStringLiteral("quenovars.ini"), c.basic);
+        m_test.folder.write(QStringLiteral("quenovarsPanel1.ini"), c.panel);
+        frmMain &main = start();
+        EXPECT_EQ(main.settings().STime, 300);
+        EXPECT_TRUE(main.settings().VremeAutoPrinta.isEmpty());
+        EXPECT_EQ(main.settings().LegendaGraf[1],
+                  QStringLiteral("Legend: V01=RED  V02=BLU  V03=YEL  V04=GRN"));
+        for (int k = 1; k <= 4; ++k)
+            EXPECT_EQ(main.panel1().naziv(k), QStringLiteral("MyLabel%1:").arg(k));
+        EXPECT_EQ(panelField(main, "txtCom"), QStringLiteral("1"));
+        EXPECT_EQ(panelField(main, "txtBaud"), QStringLiteral("9600"));
+        EXPECT_EQ(panelField(main, "txtID"), QString());
+        EXPECT_EQ(panelField(main, "txtNaziv"), QStringLiteral("Panel1 label:"));
+    }
+
+    // Text as the files have always held it is read as before: tabs, CR LF
+    // inside a legend, an 8-bit code page.
+    m_test.folder.write(QStringLiteral("quenovars.ini"), "120,\"23:55\",\"Red\tboiler\r\nBlue\"\r\n"
+                                                         "\"Ko\xe8\",\"B\",\"C\",\"D\"\r\n");
+    m_test.folder.write(QStringLiteral("quenovarsPanel1.ini"),
+                        "\"3\",\"19200\",\"A\",\"Pe\xe6\"\r\n");
+    frmMain &main = start();
+    EXPECT_EQ(main.settings().STime, 120);
+    EXPECT_EQ(main.settings().LegendaGraf[1], QStringLiteral("Red\tboiler\r\nBlue"));
+    EXPECT_EQ(main.settings().Naziv1, QString::fromLatin1("Ko\xe8"));
+    EXPECT_EQ(panelField(main, "txtCom"), QStringLiteral("3"));
+    EXPECT_EQ(panelField(main, "txtNaziv"), QString::fromLatin1("Pe\xe6"));
+}
+
+TEST_F(MainWindowTest, LongSettingsFieldsAreCutToAThousandCharacters)
+{
+    const QByteArray longField(200000, 'x');
+    const QString cut(1000, QLatin1Char('x'));
+    m_test.folder.write(QStringLiteral("quenovars.ini"),
+                        "60,\"23:55\",\"" + longField + "\"\r\n\"" + longField +
+                            "\",\"B\",\"C\",\"" + longField + "\"\r\n");
+    m_test.folder.write(QStringLiteral("quenovarsPanel1.ini"),
+                        "\"3\",\"19200\",\"" + longField + "\",\"" + longField + "\"\r\n");
+    frmMain &main = start();
+    EXPECT_EQ(main.settings().STime, 60);
+    EXPECT_EQ(main.settings().VremeAutoPrinta, QStringLiteral("23:55"));
+    EXPECT_EQ(main.settings().LegendaGraf[1], cut);
+    EXPECT_EQ(main.settings().Naziv1, cut);
+    EXPECT_EQ(main.settings().Naziv2, QStringLiteral("B"));
+    EXPECT_EQ(main.settings().Naziv4, cut);
+    EXPECT_EQ(main.graf1().legend(), cut);
+    EXPECT_EQ(main.panel1().naziv(1), cut);
+    EXPECT_EQ(panelField(main, "txtCom"), QStringLiteral("3"));
+    EXPECT_EQ(panelField(main, "txtBaud"), QStringLiteral("19200"));
+    EXPECT_EQ(panelField(main, "txtID"), cut);
+    EXPECT_EQ(panelField(main, "txtNaziv"), cut);
 }
 
 TEST_F(MainWindowTest, SavedSettingsReadBackAsSaved)

@@ -1,5 +1,8 @@
 #include "app/frmSettings.h"
 #include "app/frmMain.h"
+#include "graph/Graf1.h"
+#include "panel/Panel1.h"
+#include "print/frmAutoPrintGraf1.h"
 #include "support/QtPrinters.h"
 #include "support/TestContext.h"
 
@@ -8,6 +11,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -51,7 +55,8 @@ TEST(frmSettingsTest, OpeningShowsTheStoredSettingsAndDisablesTheMainWindow)
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("User settings:"));
     EXPECT_FALSE(p.main.isEnabled());
     EXPECT_TRUE(dialog.isEnabled());
-    EXPECT_FALSE(p.main.scheduler().isRunning());
+    // Sampling goes on behind the dialog.
+    EXPECT_TRUE(p.main.scheduler().isRunning());
 
     EXPECT_EQ(p.control<QPlainTextEdit>("txtSetLegendaGraf")->toPlainText(),
               QStringLiteral("Line 1\nLine 2"));
@@ -76,6 +81,78 @@ TEST(frmSettingsTest, OpeningShowsTheStoredSettingsAndDisablesTheMainWindow)
     // No more than five characters go in.
     QTest::keyClicks(p.time(), QStringLiteral("12:345"));
     EXPECT_EQ(p.time()->text(), QStringLiteral("12:34"));
+}
+
+TEST(frmSettingsTest, SamplingGoesOnWhileTheDialogIsOpenAndTheRecordChangesOnlyOnSave)
+{
+    Program p(StoredFile);
+    frmSettings &dialog = p.openBasic();
+    // The operator edits every field, and a whole cycle runs meanwhile.
+    p.control<QPlainTextEdit>("txtSetLegendaGraf")->setPlainText(QStringLiteral("Half"));
+    p.control<QLineEdit>("txtNaziv1")->setText(QStringLiteral("Hal"));
+    p.time()->setText(QStringLiteral("07:0"));
+    p.sTimeBar()->setValue(20);
+
+    QSignalSpy requests(&p.main.scheduler(), &ReadingScheduler::requestValue);
+    QSignalSpy cycles(&p.main.scheduler(), &ReadingScheduler::endOfCycle);
+    ReadingScheduler &scheduler = p.main.scheduler();
+    EXPECT_TRUE(scheduler.MainTimer().isActive());
+    EXPECT_EQ(scheduler.TimerCount(), 115);
+    for (int tick = 0; tick < 13; ++tick)
+        scheduler.onTick();
+    // V01..V04 at 120..126 of the stored sampling time, the end at 128.
+    ASSERT_EQ(requests.size(), 4);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(requests.at(k).at(0).toInt(), k + 1);
+    EXPECT_EQ(cycles.size(), 1);
+    EXPECT_EQ(scheduler.TimerCount(), 0);
+    EXPECT_EQ(p.main.panel1().counterText(), QStringLiteral("STime:120  Timer:128"));
+    EXPECT_EQ(scheduler.sTime(), 120);
+    // The program's record is the stored one until "Save - Close".
+    EXPECT_EQ(p.main.settings().STime, 120);
+    EXPECT_EQ(p.main.settings().Naziv1, QStringLiteral("A"));
+    EXPECT_EQ(p.main.settings().LegendaGraf[1], QStringLiteral("Line 1\r\nLine 2"));
+    EXPECT_EQ(p.main.settings().VremeAutoPrinta, QStringLiteral("23:55"));
+    EXPECT_EQ(p.main.panel1().naziv(1), QStringLiteral("A"));
+    EXPECT_TRUE(dialog.isVisible());
+
+    p.time()->setText(QStringLiteral("07:00"));
+    p.save();
+    EXPECT_EQ(p.main.settings().STime, 20);
+    EXPECT_EQ(p.main.settings().Naziv1, QStringLiteral("Hal"));
+    EXPECT_EQ(p.main.settings().LegendaGraf[1], QStringLiteral("Half"));
+    EXPECT_EQ(p.main.settings().VremeAutoPrinta, QStringLiteral("07:00"));
+    EXPECT_EQ(p.main.panel1().naziv(1), QStringLiteral("Hal"));
+    EXPECT_EQ(scheduler.sTime(), 20);
+    EXPECT_TRUE(scheduler.isRunning());
+    EXPECT_EQ(scheduler.TimerCount(), 15);
+}
+
+TEST(frmSettingsTest, MarkupInTheSettingsFileStaysText)
+{
+    const QString image = QStringLiteral("<img src=/dev/zero>");
+    const QString bold = QStringLiteral("<b>x</b>");
+    Program p("60,\"\",\"<img src=/dev/zero>\"\r\n"
+              "\"<img src=/dev/zero>\",\"<b>x</b>\",\"C\",\"D\"\r\n");
+    EXPECT_EQ(p.main.graf1().legend(), image);
+    EXPECT_EQ(p.main.printPage().legend(), image);
+    EXPECT_EQ(p.main.panel1().naziv(1), image);
+    EXPECT_EQ(p.main.panel1().naziv(2), bold);
+
+    p.openBasic();
+    EXPECT_EQ(p.control<QPlainTextEdit>("txtSetLegendaGraf")->toPlainText(), image);
+    EXPECT_EQ(p.control<QLineEdit>("txtNaziv1")->text(), image);
+    EXPECT_EQ(p.control<QLineEdit>("txtNaziv2")->text(), bold);
+    // Typed in the dialog, it is saved as typed.
+    p.control<QLineEdit>("txtNaziv3")->setText(QStringLiteral("<i>C</i> & <br>"));
+    p.save();
+    EXPECT_EQ(p.folder.read("quenovars.ini"),
+              QByteArray("60,\"\",\"<img src=/dev/zero>\"\r\n"
+                         "\"<img src=/dev/zero>\",\"<b>x</b>\",\"<i>C</i> & <br>\",\"D\"\r\n"));
+    EXPECT_EQ(p.main.panel1().naziv(3), QStringLiteral("<i>C</i> & <br>"));
+    // The windows that show it draw it as those characters.
+    EXPECT_FALSE(p.main.graf1().grab().isNull());
+    EXPECT_FALSE(p.main.panel1().grab().isNull());
 }
 
 TEST(frmSettingsTest, AutoPrintTimeFieldOnSave)
@@ -170,7 +247,8 @@ TEST(frmSettingsTest, SamplingTimeZeroStopsSamplingUntilTheDialogIsClosedThrough
 
     // Closed through the frame: sampling runs anyway, the counter where it
     // was, and the dialog is gone.
-    again.setAutoPrintPrinted(p.clock.now().date());
+    p.main.setAutoPrintPrinted(p.clock.now().date());
+    EXPECT_EQ(again.autoPrintMarkColour(), QColor(255, 192, 192));
     again.close();
     EXPECT_TRUE(p.main.scheduler().isRunning());
     EXPECT_EQ(p.main.scheduler().TimerCount(), 295);
@@ -180,7 +258,7 @@ TEST(frmSettingsTest, SamplingTimeZeroStopsSamplingUntilTheDialogIsClosedThrough
     // A new dialog shows the stored settings and a white mark.
     frmSettings &fresh = p.openBasic();
     EXPECT_FALSE(p.main.isEnabled());
-    EXPECT_TRUE(fresh.autoPrintArmed());
+    EXPECT_TRUE(p.main.autoPrintMark().isArmed());
     EXPECT_EQ(fresh.autoPrintMarkColour(), QColor(255, 255, 255));
 }
 

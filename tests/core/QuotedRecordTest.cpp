@@ -1,6 +1,10 @@
+#include "core/FileText.h"
 #include "core/QuotedRecordReader.h"
 #include "core/QuotedRecordWriter.h"
+#include "core/SettingsFile.h"
+#include "core/SettingsFileReader.h"
 #include "support/QtPrinters.h"
+#include "support/TempProgramFolder.h"
 #include "support/TestName.h"
 
 #include <gtest/gtest.h>
@@ -170,6 +174,116 @@ TEST(QuotedRecordWrite, DoubleQuoteInATextFieldCannotShiftLaterFields)
     ASSERT_TRUE(reader.readText(second));
     EXPECT_EQ(first, QStringLiteral("say 'hi', then"));
     EXPECT_EQ(second, QStringLiteral("next"));
+}
+
+TEST(FileTextTest, TextIsWhatHasNoControlCharactersButCrLfAndTab)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        bool text;
+    };
+    const Case cases[] = {
+        {"empty", "", true},
+        {"a settings file", "300,\"23:55\",\"Legend\"\r\n\"A\",\"B\",\"C\",\"D\"\r\n", true},
+        {"tabs and lone line ends", "a\tb\nc\rd", true},
+        {"an 8-bit code page", "Ko\xe8 \x80\x9f\xff", true},
+        {"UTF-8 with its mark", "\xef\xbb\xbf\"\xc4\x8cvor\"", true},
+        {"a NUL", QByteArray("ab\0cd", 5), false},
+        {"a NUL at the end", QByteArray("\"1\"\r\n") + '\0', false},
+        {"a bell", "\"1\"\x07", false},
+        {"an escape", "\x1b[2J", false},
+        {"a form feed", "\x0c", false},
+        {"end of file of old", "\"1\"\r\n\x1a", false},
+        {"a DEL", "\x7f", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(FileText::isText(c.bytes), c.text) << c.name;
+}
+
+TEST(SettingsFileReaderTest, LongTextFieldsAreCutToAThousandCharacters)
+{
+    ASSERT_EQ(SettingsFileReader::MaxFieldLength, 1000);
+    const QString face = QString::fromUtf16(u"\U0001F600"); // two UTF-16 units
+    struct Case
+    {
+        const char *name;
+        QString field;
+        QString kept;
+    };
+    const Case cases[] = {
+        {"short", QStringLiteral("MyLabel1:"), QStringLiteral("MyLabel1:")},
+        {"exactly the limit", QString(1000, QLatin1Char('a')), QString(1000, QLatin1Char('a'))},
+        {"one more", QString(1001, QLatin1Char('a')), QString(1000, QLatin1Char('a'))},
+        {"200,000", QString(200000, QLatin1Char('a')), QString(1000, QLatin1Char('a'))},
+        {"a character across the limit", QString(999, QLatin1Char('a')) + face + face,
+         QString(999, QLatin1Char('a'))},
+        {"a character up to the limit", QString(998, QLatin1Char('a')) + face + face,
+         QString(998, QLatin1Char('a')) + face},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SettingsFileReader::cut(c.field), c.kept) << c.name;
+
+    // Read from a file, texts are cut and numbers are not touched.
+    TempProgramFolder folder;
+    folder.write(QStringLiteral("quenovars.ini"),
+                 "300,\"" + QByteArray(200000, 'x') + "\",\"\"\r\n");
+    SettingsFileReader reader(folder.file(QStringLiteral("quenovars.ini")));
+    qint16 number = 0;
+    QString text, empty = QStringLiteral("not read");
+    ASSERT_TRUE(reader.readInt16(number));
+    ASSERT_TRUE(reader.readText(text));
+    ASSERT_TRUE(reader.readText(empty));
+    EXPECT_EQ(number, 300);
+    EXPECT_EQ(text, QString(1000, QLatin1Char('x')));
+    EXPECT_TRUE(empty.isEmpty());
+    EXPECT_TRUE(reader.failure().isEmpty());
+}
+
+TEST(SettingsFileReaderTest, AFileThatIsNotTextReadsLikeAMissingOne)
+{
+    TempProgramFolder folder;
+    const QString path = folder.file(QStringLiteral("quenovars.ini"));
+    struct Case
+    {
+        const char *name;
+        bool exists;
+        QByteArray bytes;
+        const char *reasonMentions;
+    };
+    const Case cases[] = {
+        {"missing", false, {}, ""},
+        {"binary", true, QByteArray("120,\"23:55\",\"L\"\r\n\0\x01\x02", 20), "not a text file"},
+        {"junk fields", true, "\x01\x02,\x03\x04,\x05,\x06\r\n", "not a text file"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        if (c.exists)
+            folder.write(QStringLiteral("quenovars.ini"), c.bytes);
+        SettingsFileReader reader(path);
+        QString text = QStringLiteral("kept");
+        qint16 number = 7;
+        EXPECT_FALSE(reader.readInt16(number));
+        EXPECT_FALSE(reader.readText(text));
+        EXPECT_EQ(number, 7);
+        EXPECT_EQ(text, QStringLiteral("kept"));
+        EXPECT_FALSE(reader.failure().isEmpty());
+        EXPECT_TRUE(reader.failure().contains(QLatin1String(c.reasonMentions)))
+            << qPrintable(reader.failure());
+
+        // The basic settings then fall back to their defaults, and the
+        // auto-print time keeps what it had.
+        BasicSettings record;
+        record.STime = 60;
+        record.VremeAutoPrinta = QStringLiteral("06:30");
+        record.Naziv1 = QStringLiteral("Kotao");
+        EXPECT_FALSE(SettingsFile::load(path, record).ok);
+        EXPECT_EQ(record.STime, 300);
+        EXPECT_EQ(record.VremeAutoPrinta, QStringLiteral("06:30"));
+        EXPECT_EQ(record.Naziv1, QStringLiteral("MyLabel1:"));
+    }
 }
 
 } // namespace

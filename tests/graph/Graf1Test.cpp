@@ -7,6 +7,7 @@
 
 #include <QCategoryAxis>
 #include <QDir>
+#include <QLabel>
 #include <QLineSeries>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -136,6 +137,31 @@ TEST_F(Graf1Test, AFileThatIsNotALogIsNamedAndTheChartStays)
     // The next good load clears the message.
     m_graf.refreshCurrentFile();
     EXPECT_TRUE(m_graf.message().isEmpty());
+}
+
+TEST_F(Graf1Test, FileNamesInTheMessageAreShownAsTheirCharacters)
+{
+    // A settings file whose legend and labels read as markup, under a name
+    // that does too; and a file that is not there, named as an image tag
+    // whose image is an endless file.
+    const QString settings = m_test.folder.file(QStringLiteral("<b>settings.txt"));
+    m_test.folder.write(QStringLiteral("<b>settings.txt"),
+                        "300,\"07:30\",\"<img src=/dev/zero>\"\r\n"
+                        "\"<b>x</b>\",\"<img src=/dev/zero>\",\"C\",\"D\"\r\n");
+    const QString missing = m_test.folder.file(QStringLiteral("<img src=/dev/zero>.txt"));
+    auto *line = m_graf.findChild<QLabel *>(QStringLiteral("lblGrafPoruka"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->textFormat(), Qt::PlainText);
+    for (const QString &path : {settings, missing}) {
+        m_graf.setFileChooser([&](const QString &) { return path; });
+        m_graf.viewSaved();
+        EXPECT_TRUE(m_graf.message().startsWith(QDir::toNativeSeparators(path)))
+            << qPrintable(m_graf.message());
+        EXPECT_EQ(line->text(), m_graf.message());
+        // Drawn, it is still those characters (as markup the image would be
+        // read without end).
+        EXPECT_FALSE(line->grab().isNull());
+    }
 }
 
 TEST_F(Graf1Test, TheScrollBarShowsAWindowAtEveryPosition)

@@ -1,6 +1,10 @@
 #include "print/AutoPrintCheck.h"
 #include "print/AutoPrintMark.h"
+#include "print/AutoPrintMarkFile.h"
 #include "support/QtPrinters.h"
+#include "support/TempProgramFolder.h"
+
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -39,9 +43,99 @@ TEST(AutoPrintCheckTest, MarkIsArmedAgainOnALaterDayOnly)
 
     EXPECT_TRUE(mark.newDay(day.addDays(1)));
     EXPECT_TRUE(mark.isArmed());
-    // A clock set back a day is another day too.
+    // A clock set back a day is no new day: the day printed stays printed.
+    // (This used to arm the mark, so a day could print twice.)
     mark.setPrinted(day);
-    EXPECT_TRUE(mark.newDay(day.addDays(-1)));
+    EXPECT_FALSE(mark.newDay(day.addDays(-1)));
+    EXPECT_FALSE(mark.isArmed());
+}
+
+TEST(AutoPrintCheckTest, MarkFollowsTheDateFromTheDayPrinted)
+{
+    const QDate printed(2024, 12, 3);
+    // Dates the clock shows one after the other, and the mark after each.
+    struct Step
+    {
+        int day; // from the day printed
+        bool armed;
+        bool changed;
+    };
+    const Step steps[] = {
+        {0, false, false}, {-1, false, false},  {1, true, true},  {2, true, false},
+        {0, false, true},  {-30, false, false}, {31, true, true}, {1, true, false},
+    };
+    AutoPrintMark mark;
+    mark.setPrinted(printed);
+    for (const Step &step : steps) {
+        EXPECT_EQ(mark.newDay(printed.addDays(step.day)), step.changed) << step.day;
+        EXPECT_EQ(mark.isArmed(), step.armed) << step.day;
+        EXPECT_EQ(mark.printedOn(), printed) << step.day;
+    }
+
+    // Armed by hand it forgets the day, so no date holds it back.
+    mark.arm();
+    EXPECT_TRUE(mark.isArmed());
+    EXPECT_FALSE(mark.printedOn().isValid());
+    EXPECT_FALSE(mark.newDay(printed));
+    EXPECT_FALSE(mark.newDay(printed.addDays(-1)));
+    EXPECT_TRUE(mark.isArmed());
+}
+
+TEST(AutoPrintCheckTest, MarkFileHoldsTheDayPrinted)
+{
+    TempProgramFolder folder;
+    const QString path = folder.paths().autoPrintMarkPath();
+    EXPECT_EQ(path, folder.file(QStringLiteral("quenovarsAutoPrint.ini")));
+
+    // No file: armed.
+    EXPECT_TRUE(AutoPrintMarkFile::load(path).isArmed());
+
+    AutoPrintMark printed;
+    printed.setPrinted(QDate(2024, 12, 3));
+    ASSERT_TRUE(AutoPrintMarkFile::save(path, printed).ok);
+    EXPECT_EQ(folder.read(QStringLiteral("quenovarsAutoPrint.ini")),
+              QByteArray("\"2024-12-03\"\r\n"));
+    const AutoPrintMark back = AutoPrintMarkFile::load(path);
+    EXPECT_FALSE(back.isArmed());
+    EXPECT_EQ(back.printedOn(), QDate(2024, 12, 3));
+
+    AutoPrintMark armed = printed;
+    armed.arm();
+    ASSERT_TRUE(AutoPrintMarkFile::save(path, armed).ok);
+    EXPECT_EQ(folder.read(QStringLiteral("quenovarsAutoPrint.ini")), QByteArray("\"\"\r\n"));
+    EXPECT_TRUE(AutoPrintMarkFile::load(path).isArmed());
+
+    // Whatever else the file holds, the mark is armed: a print too many is
+    // better than none.
+    struct Case
+    {
+        const char *name;
+        QByteArray file;
+        QDate printedOn; // null: armed
+    };
+    const Case cases[] = {
+        {"another day", "\"2023-01-31\"\r\n", QDate(2023, 1, 31)},
+        {"no line end", "\"2024-02-29\"", QDate(2024, 2, 29)},
+        {"unquoted", "2024-12-03\r\n", QDate(2024, 12, 3)},
+        {"empty file", "", {}},
+        {"no such day", "\"2023-02-29\"\r\n", {}},
+        {"another date form", "\"03.12.2024\"\r\n", {}},
+        {"binary", QByteArray("\x00\x01\x02\"2024-12-03\"", 15), {}},
+        {"a NUL inside the date", QByteArray("\"2024-12\x00-03\"\r\n", 15), {}},
+    };
+    for (const Case &c : cases) {
+        folder.write(QStringLiteral("quenovarsAutoPrint.ini"), c.file);
+        const AutoPrintMark mark = AutoPrintMarkFile::load(path);
+        EXPECT_EQ(mark.isArmed(), !c.printedOn.isValid()) << c.name;
+        EXPECT_EQ(mark.printedOn(), c.printedOn) << c.name;
+    }
+
+    // A file that cannot be written says why.
+    const QString folderInTheWay = folder.file(QStringLiteral("blocked"));
+    ASSERT_TRUE(QDir().mkpath(folderInTheWay));
+    const Outcome failed = AutoPrintMarkFile::save(folderInTheWay, printed);
+    EXPECT_FALSE(failed.ok);
+    EXPECT_FALSE(failed.reason.isEmpty());
 }
 
 } // namespace

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/QuotedRecordReader.h"
+
+#include <QString>
+#include <optional>
+
+// Reads one of the program's small settings files field by field, the same
+// way for each of them. The file is read whole; one that cannot be opened or
+// that is not text (binary garbage, see FileText::isText) fails at its first
+// field, just as a missing file does, so its reader falls back to defaults.
+// Text fields longer than MaxFieldLength characters are cut to it: no setting
+// needs more, and a label of a hundred thousand characters would only stall
+// every window that shows it.
+class SettingsFileReader
+{
+public:
+    static constexpr qsizetype MaxFieldLength = 1000;
+
+    explicit SettingsFileReader(const QString &path);
+
+    bool readText(QString &out);
+    bool readInt16(qint16 &out);
+
+    // Why reading failed; empty while every read has worked.
+    QString failure() const;
+
+    // The field as it is kept: at most MaxFieldLength characters, never
+    // ending in half a character.
+    static QString cut(QString field);
+
+private:
+    std::optional<QuotedRecordReader> m_reader;
+    QString m_failure; // why the file gave no reader
+};
