@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTextDocument>
 
 namespace {
 template <typename W> W *place(W *widget, int left, int top, int width, int height)
@@ -204,7 +205,11 @@ QString Panel1::statusText() const
 void Panel1::showStatus(const PanelStatus &status)
 {
     m_lblPoruka->setText(status.text);
-    m_lblPoruka->setToolTip(status.toolTip);
+    // A tooltip guesses markup as labels do; reasons quote outside texts
+    // (port names, paths), so one that looks like markup is escaped.
+    m_lblPoruka->setToolTip(Qt::mightBeRichText(status.toolTip)
+                                ? Qt::convertFromPlainText(status.toolTip, Qt::WhiteSpaceNormal)
+                                : status.toolTip);
     m_lblPoruka->setStyleSheet(QStringLiteral("QLabel { color: black; background-color: %1; }")
                                    .arg(Colours::styleText(Colours::of(status.background))));
 }

@@ -6,6 +6,8 @@ MessageBoxes::Answer QtMessageBoxes::show(const Request &request)
 {
     QMessageBox box(m_parent);
     box.setWindowTitle(request.title);
+    // Paths and names in a message are shown as they are, never as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(request.text);
     switch (request.icon) {
     case Icon::Exclamation:

@@ -438,13 +438,18 @@ TEST_F(PanelWindowTest, LabelsShowMarkupAsTyped)
 {
     const QByteArray markup = "<img src=/dev/zero>";
     m_test.folder.write(QStringLiteral("quenovarsPanel1.ini"),
-                        "\"1\",\"9600\",\"\",\"<b>" + markup + "</b>\"\r\n");
+                        "\"" + markup + "\",\"9600\",\"\",\"<b>" + markup + "</b>\"\r\n");
     Panel1 &panel = start();
     panel.setNaziv(1, QString::fromLatin1(markup));
     for (const char *name : {"lblNaziv1", "lblNaziv", "lblPoruka", "lblZaTimer", "lblTemp1"})
         EXPECT_EQ(child<QLabel>(name)->textFormat(), Qt::PlainText) << name;
     EXPECT_EQ(text("lblNaziv1"), QString::fromLatin1(markup));
     EXPECT_EQ(text("lblNaziv"), QStringLiteral("<b><img src=/dev/zero></b>"));
+    // The port error quotes the port text; its tooltip shows it escaped.
+    EXPECT_EQ(text("lblPoruka"), QStringLiteral("COM Port Error!"));
+    const QString tip = child<QLabel>("lblPoruka")->toolTip();
+    EXPECT_TRUE(tip.contains(QStringLiteral("&lt;img src=/dev/zero&gt;"))) << qPrintable(tip);
+    EXPECT_FALSE(tip.contains(QStringLiteral("<img"))) << qPrintable(tip);
 }
 
 } // namespace
