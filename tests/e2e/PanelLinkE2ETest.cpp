@@ -224,6 +224,32 @@ TEST_F(PanelLinkE2E, AdapterThatDropsOutComesBackByItself)
         << qPrintable(statusLabel()->toolTip());
 }
 
+// An adapter that enumerates after the program has started (no COM7 link
+// yet, so the port cannot open, or opens some other device): once its link
+// appears, the next cycles use it and their readings are logged.
+TEST_F(PanelLinkE2E, AdapterThatAppearsAfterStartUpIsUsed)
+{
+    m_test.folder.write(QStringLiteral("quenovarsPanel1.ini"), "\"7\",\"9600\",\"\",\"Sim\"\r\n");
+    m_panel = std::make_unique<Panel1>(
+        m_test.context, [this] { return std::make_unique<SerialBytePort>(m_test.folder.path()); });
+    m_panel->load();
+    ReadingScheduler scheduler(m_test.clock);
+    scheduler.setSTime(10);
+    QObject::connect(&scheduler, &ReadingScheduler::requestValue, m_panel.get(),
+                     &Panel1::SendRequest);
+    const auto shown = [this] { return status(); };
+    runCycle(scheduler, shown, false);
+
+    ASSERT_TRUE(m_sim.start(m_test.folder.file(QStringLiteral("COM7"))))
+        << qPrintable(m_sim.output());
+    runCycle(scheduler, shown, true);
+    EXPECT_EQ(m_sim.requests(), QStringList({"V01", "V02", "V03", "V04"}));
+    EXPECT_EQ(records(m_test.context.paths.logFolder()).size(), 1);
+    EXPECT_TRUE(statusLabel()->toolTip().startsWith(QStringLiteral("COM7 = ") +
+                                                    m_test.folder.file(QStringLiteral("COM7"))))
+        << qPrintable(statusLabel()->toolTip());
+}
+
 // A device that chatters V04 lines nobody asked for: they are shown and
 // counted, but write nothing and cost little; a requested V04 still writes
 // its one record.
