@@ -12,6 +12,7 @@
 #include "print/AutoPrintMarkFile.h"
 #include "print/PrintCommands.h"
 #include "print/frmAutoPrintGraf1.h"
+#include "ui/DesignLayout.h"
 #include "ui/ScreenPlacement.h"
 #include "ui/Twips.h"
 
@@ -20,6 +21,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -29,6 +31,11 @@ namespace {
 constexpr int MainWidthTwips = 19515;
 constexpr int MainHeightTwips = 10650;
 constexpr int StatusBarHeightTwips = 270;
+constexpr int PanelTopTwips = 0;
+constexpr int PanelLeftTwips = 50;
+constexpr int GrafTopTwips = 2060;
+// The panel window shrinks rather than take more of the height than this.
+constexpr double MaxPanelShareOfHeight = 0.3;
 } // namespace
 
 frmMain::frmMain(const AppContext &context, PortFactory makePort, QWidget *parent)
@@ -39,6 +46,8 @@ frmMain::frmMain(const AppContext &context, PortFactory makePort, QWidget *paren
     m_mdi = new QMdiArea(this);
     m_mdi->setBackground(Qt::black);
     setCentralWidget(m_mdi);
+    // The child windows follow the main window's size.
+    m_mdi->installEventFilter(this);
     setStyleSheet(QStringLiteral("QMainWindow { background: black; }"));
 
     // An empty bar docked at the bottom; nothing writes to it.
@@ -87,44 +96,54 @@ void frmMain::buildMenus()
         menu->addSeparator()->setObjectName(QLatin1String(name));
     };
 
-    QMenu *settings = menuBar()->addMenu(QStringLiteral("Settings"));
+    QMenu *settings = menuBar()->addMenu(QStringLiteral("&Settings"));
     settings->setObjectName(QStringLiteral("mnuPodesavanja"));
-    item(settings, "mnuPodesavanjaOcitavanje", QStringLiteral("Basic"),
+    item(settings, "mnuPodesavanjaOcitavanje", QStringLiteral("&Basic"),
          &frmMain::mnuPodesavanjaOcitavanje);
     separator(settings, "mnuPodesavanjaBar0");
-    item(settings, "mnuPodesavanjaPanel1", QStringLiteral("Panel1"),
+    item(settings, "mnuPodesavanjaPanel1", QStringLiteral("Panel&1"),
          &frmMain::mnuPodesavanjaPanel1);
     // Only one panel is carried; the other three entries stay disabled.
     for (const char *name :
          {"mnuPodesavanjaPanel2", "mnuPodesavanjaPanel3", "mnuPodesavanjaPanel4"}) {
-        QAction *action = settings->addAction(QString::fromLatin1(name).right(6));
+        QString caption = QString::fromLatin1(name).right(6);
+        QAction *action = settings->addAction(caption.insert(5, QLatin1Char('&')));
         action->setObjectName(QLatin1String(name));
     }
     separator(settings, "mnuPodesavanjaBar2");
-    item(settings, "mnuPodesavanjaPrintera", QStringLiteral("Printer"),
+    item(settings, "mnuPodesavanjaPrintera", QStringLiteral("&Printer"),
          &frmMain::mnuPodesavanjaPrintera);
     separator(settings, "mnuTimerBar0");
 
-    QMenu *help = menuBar()->addMenu(QStringLiteral("Help"));
+    QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("mnuHelp"));
-    item(help, "mnuHelpHelp1", QStringLiteral("Help1"), &frmMain::mnuHelpHelp1);
+    item(help, "mnuHelpHelp1", QStringLiteral("Help&1"), &frmMain::mnuHelpHelp1)
+        ->setShortcut(QKeySequence::HelpContents);
 
-    QMenu *timer = menuBar()->addMenu(QStringLiteral("Timer"));
+    QMenu *timer = menuBar()->addMenu(QStringLiteral("&Timer"));
     timer->setObjectName(QStringLiteral("mnuTimer"));
     // The check mark shows which of the two is in force.
     m_timerActions = new QActionGroup(this);
     m_timerActions->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
     for (QAction *action :
-         {item(timer, "mnuStartTimer", QStringLiteral("Start"), &frmMain::mnuStartTimer),
-          item(timer, "mnuStopTimer", QStringLiteral("Stop"), &frmMain::mnuStopTimer)}) {
+         {item(timer, "mnuStartTimer", QStringLiteral("&Start"), &frmMain::mnuStartTimer),
+          item(timer, "mnuStopTimer", QStringLiteral("St&op"), &frmMain::mnuStopTimer)}) {
         action->setCheckable(true);
         m_timerActions->addAction(action);
     }
 
-    QMenu *graph = menuBar()->addMenu(QStringLiteral("Graph"));
+    QMenu *graph = menuBar()->addMenu(QStringLiteral("&Graph"));
     graph->setObjectName(QStringLiteral("mnuGraph"));
-    item(graph, "mnuViewSaved", QStringLiteral("View saved"), &frmMain::mnuViewSaved);
-    item(graph, "mnuPrintGraph", QStringLiteral("Print Graph"), &frmMain::mnuPrintGraph);
+    item(graph, "mnuViewSaved", QStringLiteral("&View saved"), &frmMain::mnuViewSaved);
+    item(graph, "mnuPrintGraph", QStringLiteral("&Print Graph"), &frmMain::mnuPrintGraph)
+        ->setShortcut(QKeySequence::Print);
+
+    // Ending the program from the keyboard: the same as closing the window.
+    auto *quit = new QAction(QStringLiteral("Quit"), this);
+    quit->setObjectName(QStringLiteral("actQuit"));
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    connect(quit, &QAction::triggered, this, &QWidget::close);
+    addAction(quit);
 }
 
 QAction *frmMain::menuAction(const QString &objectName) const
@@ -135,22 +154,24 @@ QAction *frmMain::menuAction(const QString &objectName) const
 void frmMain::load()
 {
     setWindowTitle(QStringLiteral("QuenovarS: ") + m_context.paths.exeName());
-    menuAction(QStringLiteral("mnuPodesavanjaOcitavanje"))->setText(QStringLiteral("Basic"));
+    menuAction(QStringLiteral("mnuPodesavanjaOcitavanje"))->setText(QStringLiteral("&Basic"));
 
     LoadSettings();
     m_autoPrintMark = AutoPrintMarkFile::load(m_context.paths.autoPrintMarkPath());
     followAutoPrintDay();
 
-    placeChild(&panel1(), 0, 50);
+    placeChild(&panel1(), PanelTopTwips, PanelLeftTwips);
     panel1().show();
-    placeChild(&graf1(), 2060, 0);
+    placeChild(&graf1(), GrafTopTwips, 0);
     graf1().show();
 
     for (const char *name :
          {"mnuPodesavanjaPanel2", "mnuPodesavanjaPanel3", "mnuPodesavanjaPanel4"})
         menuAction(QLatin1String(name))->setEnabled(false);
 
-    ScreenPlacement::centre(*this);
+    layoutChildren();
+    // Never larger than the screen's free area, and wholly on it.
+    ScreenPlacement::fitAndCentre(*this);
 }
 
 void frmMain::LoadSettings()
@@ -289,6 +310,47 @@ frmSettings *frmMain::existingSettingsDialog() const
     return m_frmSettings.data();
 }
 
+bool frmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_mdi && event->type() == QEvent::Resize)
+        layoutChildren();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void frmMain::layoutChildren()
+{
+    // At its design size the window holds the panel and graph windows at
+    // their own sizes and places. The graph window takes whatever the window
+    // has more or less than that; the panel window keeps its size, or
+    // shrinks as a whole when the room is too narrow for it, or too low to
+    // leave the chart most of the height.
+    const QSize room = m_mdi->size();
+    const QSize designRoom(Twips::toPixels(MainWidthTwips, this),
+                           Twips::toPixels(MainHeightTwips, this) -
+                               Twips::toPixels(StatusBarHeightTwips, this) -
+                               menuBar()->sizeHint().height());
+    const int panelLeft = Twips::toPixels(PanelLeftTwips, this);
+    const QSize panelDesign = Twips::size(Panel1::WidthTwips, Panel1::HeightTwips, this);
+    const int grafTopDesign = Twips::toPixels(GrafTopTwips, this);
+    const double factor = std::min(
+        DesignLayout::fitFactor(QSize(room.width() - panelLeft, room.height()), panelDesign),
+        room.height() * MaxPanelShareOfHeight / grafTopDesign);
+    if (QWidget *sub = m_panel1 ? m_panel1->parentWidget() : nullptr) {
+        sub->setGeometry(DesignLayout::scaled(panelLeft, factor),
+                         Twips::toPixels(PanelTopTwips, this),
+                         DesignLayout::scaled(panelDesign.width(), factor),
+                         DesignLayout::scaled(panelDesign.height(), factor));
+    }
+    if (QWidget *sub = m_graf1 ? m_graf1->parentWidget() : nullptr) {
+        const int top = DesignLayout::scaled(grafTopDesign, factor);
+        const QSize design = Twips::size(Graf1::WidthTwips, Graf1::HeightTwips, this);
+        sub->setGeometry(
+            0, top, std::max(design.width() + room.width() - designRoom.width(), 0),
+            std::max(design.height() + room.height() - designRoom.height() + grafTopDesign - top,
+                     0));
+    }
+}
+
 QMdiSubWindow *frmMain::addChild(QWidget *child, int widthTwips, int heightTwips)
 {
     QMdiSubWindow *sub = m_mdi->addSubWindow(child, Qt::FramelessWindowHint);
@@ -304,6 +366,17 @@ void frmMain::placeChild(QWidget *child, int topTwips, int leftTwips)
         sub->move(Twips::toPixels(leftTwips, this), Twips::toPixels(topTwips, this));
     if (auto *sub = qobject_cast<QMdiSubWindow *>(child->parentWidget()))
         sub->show();
+    layoutChildren();
+}
+
+void frmMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // Its frame is known only now: fitted again, frame included.
+    if (!m_fittedWithFrame) {
+        m_fittedWithFrame = true;
+        ScreenPlacement::fitAndCentre(*this);
+    }
 }
 
 void frmMain::closeEvent(QCloseEvent *event)

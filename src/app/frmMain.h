@@ -73,6 +73,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildMenus();
@@ -80,6 +82,8 @@ private:
     void reportUnsavedSettings(const Outcome &saved);
     QMdiSubWindow *addChild(QWidget *child, int widthTwips, int heightTwips);
     void placeChild(QWidget *child, int topTwips, int leftTwips);
+    // Sizes and places the panel and graph windows for the room there is.
+    void layoutChildren();
 
     // Menu commands.
     void mnuPodesavanjaOcitavanje();
@@ -121,4 +125,5 @@ private:
     QActionGroup *m_timerActions = nullptr;
     PrintCommands *m_printCommands = nullptr;
     QStringList m_creationOrder;
+    bool m_fittedWithFrame = false;
 };

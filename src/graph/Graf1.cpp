@@ -7,6 +7,7 @@
 
 #include <QChart>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -14,11 +15,26 @@
 #include <algorithm>
 
 namespace {
-// The chart reaches below the window's bottom edge; it draws only down to
-// ChartDrawnHeightTwips, so the strip under it keeps the message line, the
-// legend and the scroll bars clear of the time labels.
+// The design, in twips. The chart reaches below the window's bottom edge; it
+// draws only down to ChartDrawnHeightTwips, so the strip under it keeps the
+// message line, the legend and the scroll bars clear of the time labels.
+// That strip keeps its height and its controls their distance from the
+// bottom edge (the bars also from the right edge) at any window size; the
+// chart takes the room that is left.
+constexpr int ChartWidthTwips = 19305;
 constexpr int ChartHeightTwips = 8205;
 constexpr int ChartDrawnHeightTwips = 6800;
+constexpr int ChartMarginPixels = 8;
+struct Place
+{
+    int left, top, width, height;
+};
+constexpr Place MessagePlace{600, 6840, 14600, 300};
+constexpr Place LegendPlace{600, 7440, 10920, 255};
+constexpr Place VScrollPlace{16695, 6825, 195, 750};
+constexpr Place HScrollPlace{15330, 7350, 1185, 180};
+// Room kept between the legend and the scroll bars, and above the legend.
+constexpr int GapTwips = 120;
 } // namespace
 
 Graf1::Graf1(const AppContext &context, QWidget *parent) : QWidget(parent), m_context(context)
@@ -33,23 +49,17 @@ Graf1::Graf1(const AppContext &context, QWidget *parent) : QWidget(parent), m_co
 
     m_chtGraf1 = new GrafChart(GrafChart::screenStyle(), this);
     m_chtGraf1->setObjectName(QStringLiteral("chtGraf1"));
-    m_chtGraf1->setGeometry(Twips::rect(0, 0, 19305, ChartHeightTwips, this));
-    m_chtGraf1->chart()->setMargins(QMargins(8, 8, 8,
-                                             Twips::toPixels(ChartHeightTwips, this) -
-                                                 Twips::toPixels(ChartDrawnHeightTwips, this)));
 
     m_lblGrafPoruka = new QLabel(this);
     m_lblGrafPoruka->setObjectName(QStringLiteral("lblGrafPoruka"));
     // The message names files, whose names are anyone's: never markup.
     m_lblGrafPoruka->setTextFormat(Qt::PlainText);
-    m_lblGrafPoruka->setGeometry(Twips::rect(600, 6840, 14600, 300, this));
     m_lblGrafPoruka->setStyleSheet(
         QStringLiteral("color: rgb(255, 128, 128); background: black; font-weight: bold;"));
     m_lblGrafPoruka->hide();
 
     m_txtLegendaGraf = new QPlainTextEdit(this);
     m_txtLegendaGraf->setObjectName(QStringLiteral("txtLegendaGraf"));
-    m_txtLegendaGraf->setGeometry(Twips::rect(600, 7440, 10920, 255, this));
     m_txtLegendaGraf->setFrameShape(QFrame::NoFrame);
     m_txtLegendaGraf->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_txtLegendaGraf->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -63,13 +73,11 @@ Graf1::Graf1(const AppContext &context, QWidget *parent) : QWidget(parent), m_co
 
     m_VScroll1 = new QScrollBar(Qt::Vertical, this);
     m_VScroll1->setObjectName(QStringLiteral("VScroll1"));
-    m_VScroll1->setGeometry(Twips::rect(16695, 6825, 195, 750, this));
     m_VScroll1->setRange(1, 30);
     m_VScroll1->setPageStep(5);
 
     m_HScroll1 = new QScrollBar(Qt::Horizontal, this);
     m_HScroll1->setObjectName(QStringLiteral("HScroll1"));
-    m_HScroll1->setGeometry(Twips::rect(15330, 7350, 1185, 180, this));
     m_HScroll1->setRange(0, 120);
     m_HScroll1->setPageStep(10);
     m_HScroll1->setValue(1);
@@ -78,11 +86,77 @@ Graf1::Graf1(const AppContext &context, QWidget *parent) : QWidget(parent), m_co
     // Load step.
     m_VScroll1->setValue(3);
     resize(Twips::size(WidthTwips, HeightTwips, this));
+    layoutControls();
+}
+
+void Graf1::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutControls();
+}
+
+void Graf1::layoutControls()
+{
+    const auto designRect = [this](const Place &p) {
+        return Twips::rect(p.left, p.top, p.width, p.height, this);
+    };
+    const auto px = [this](int twips) { return Twips::toPixels(twips, this); };
+    // How far the window is from its design size.
+    const QSize design = Twips::size(WidthTwips, HeightTwips, this);
+    const int dw = width() - design.width();
+    const int dh = height() - design.height();
+
+    const QRect vBar = designRect(VScrollPlace).translated(dw, dh);
+    const QRect hBar = designRect(HScrollPlace).translated(dw, dh);
+    m_VScroll1->setGeometry(vBar);
+    m_HScroll1->setGeometry(hBar);
+
+    // The legend keeps its left edge and its bottom line; it narrows rather
+    // than run under the bars, and grows upwards to show every line.
+    QRect legend = designRect(LegendPlace).translated(0, dh);
+    const int barsLeft = std::min(vBar.left(), hBar.left()) - px(GapTwips);
+    legend.setWidth(std::max(std::min(legend.width(), barsLeft - legend.left()), 0));
+    const int lines = legendHeight(legend.width());
+    if (lines > legend.height())
+        legend.setTop(legend.bottom() + 1 - lines);
+    m_txtLegendaGraf->setGeometry(legend);
+
+    QRect message = designRect(MessagePlace).translated(0, dh);
+    message.setWidth(std::max(std::min(message.width(), width() - message.left()), 0));
+    // Above a legend of several lines, the message moves up with it.
+    message.moveBottom(std::min(message.bottom(), legend.top() - 1));
+    m_lblGrafPoruka->setGeometry(message);
+
+    const QRect chart =
+        designRect({0, 0, ChartWidthTwips, ChartHeightTwips}).adjusted(0, 0, dw, dh);
+    m_chtGraf1->setGeometry(chart);
+    const int drawnBottom =
+        std::max(std::min(designRect({0, 0, 0, ChartDrawnHeightTwips}).height() + dh,
+                          std::min(message.top(), legend.top() - px(GapTwips))),
+                 0);
+    m_chtGraf1->chart()->setMargins(QMargins(ChartMarginPixels, ChartMarginPixels,
+                                             ChartMarginPixels,
+                                             std::max(chart.height() - drawnBottom, 0)));
+}
+
+int Graf1::legendHeight(int boxWidth) const
+{
+    // Every line of the legend, its own and those it wraps into at this width.
+    const QString text = m_txtLegendaGraf->toPlainText();
+    if (text.isEmpty())
+        return 0;
+    const QFontMetrics metrics(m_txtLegendaGraf->font());
+    const QRect needed = metrics.boundingRect(
+        QRect(0, 0, std::max(boxWidth, 1), 1 << 20),
+        Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextExpandTabs, text);
+    const QMargins frame = m_txtLegendaGraf->contentsMargins();
+    return needed.height() + frame.top() + frame.bottom() + 2;
 }
 
 void Graf1::setLegend(const QString &text)
 {
     m_txtLegendaGraf->setPlainText(text);
+    layoutControls();
 }
 
 QString Graf1::legend() const

@@ -57,7 +57,16 @@ signals:
     void printTableChanged(const GrafData &table, int recordCount);
     void printFileChanged(const QString &path);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    // Places the chart, the message, the legend and the bars for the
+    // window's present size.
+    void layoutControls();
+    // The height, in pixels, that shows every line of the legend in a box
+    // of the given width.
+    int legendHeight(int boxWidth) const;
     // Loads `path`; on success shows the table in both charts and names the
     // file, on failure says why and leaves everything as it was.
     bool load(const QString &path);

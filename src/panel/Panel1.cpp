@@ -2,6 +2,8 @@
 
 #include "panel/PanelLink.h"
 #include "ui/Colours.h"
+#include "ui/DesignLayout.h"
+#include "ui/ElidingLabel.h"
 #include "ui/Twips.h"
 
 #include <QFrame>
@@ -9,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTextDocument>
 
 namespace {
 template <typename W> W *place(W *widget, int left, int top, int width, int height)
@@ -24,6 +25,15 @@ QLabel *label(QWidget *parent, const QString &name, const QString &text)
     l->setObjectName(name);
     // Labels, status texts and file names are shown as typed, never as markup.
     l->setTextFormat(Qt::PlainText);
+    return l;
+}
+
+// A label whose text may be longer than its box: it is cut at its end and
+// given in full in its tooltip.
+ElidingLabel *elidingLabel(QWidget *parent, const QString &name, const QString &text)
+{
+    auto *l = new ElidingLabel(text, parent);
+    l->setObjectName(name);
     return l;
 }
 
@@ -62,18 +72,20 @@ Panel1::Panel1(const AppContext &context, const PortFactory &makePort, QWidget *
     m_lblZaTimer->setStyleSheet(
         QStringLiteral("QLabel { color: white; background: black; font-weight: bold; }"));
 
-    m_lblPoruka = place(label(this, QStringLiteral("lblPoruka"), QStringLiteral("Status:")), 3120,
-                        120, 7815, 255);
+    m_lblPoruka = place(elidingLabel(this, QStringLiteral("lblPoruka"), QStringLiteral("Status:")),
+                        3120, 120, 7815, 255);
     m_lblPoruka->setAlignment(Qt::AlignCenter);
 
     buildValueFrames();
 
-    m_lblPanelNaziv =
-        place(label(this, QStringLiteral("lblNaziv"), QStringLiteral("--")), 480, 1800, 10455, 255);
+    m_lblPanelNaziv = place(elidingLabel(this, QStringLiteral("lblNaziv"), QStringLiteral("--")),
+                            480, 1800, 10455, 255);
     m_lblPanelNaziv->setAlignment(Qt::AlignCenter);
-    m_lblPanelNaziv->setStyleSheet(
-        QStringLiteral("QLabel { color: rgb(192,192,192); background: black; font-weight: bold; "
-                       "font-size: 9.75pt; }"));
+    QFont panelNaziv = m_lblPanelNaziv->font();
+    panelNaziv.setPointSizeF(9.75);
+    m_lblPanelNaziv->setFont(panelNaziv);
+    m_lblPanelNaziv->setStyleSheet(QStringLiteral(
+        "QLabel { color: rgb(192,192,192); background: black; font-weight: bold; }"));
 
     buildEditor();
 
@@ -85,6 +97,10 @@ Panel1::Panel1(const AppContext &context, const PortFactory &makePort, QWidget *
     connect(m_link, &PanelLink::logWritten, this, &Panel1::logWritten);
     connect(m_link, &PanelLink::valueState, this, &Panel1::showValueState);
     showStatus(m_link->statusLine().shownStatus());
+
+    // Given less room than its design (a small screen, a large scale
+    // factor), the window shrinks as a whole rather than losing its edges.
+    new DesignLayout(*this, size());
 }
 
 void Panel1::buildValueFrames()
@@ -103,10 +119,14 @@ void Panel1::buildValueFrames()
                              210, 2115, 645);
         m_lblTemp[i]->setAlignment(Qt::AlignCenter);
         m_lblTemp[i]->setFrameShape(QFrame::Box);
+        QFont digits(QStringLiteral("Arial"));
+        digits.setPointSizeF(26.25);
+        m_lblTemp[i]->setFont(digits);
         paintValue(i + 1);
 
-        m_lblNaziv[i] = place(label(box, QStringLiteral("lblNaziv") + n, QStringLiteral("-")), 210,
-                              945, 2115, 225);
+        m_lblNaziv[i] =
+            place(elidingLabel(box, QStringLiteral("lblNaziv") + n, QStringLiteral("-")), 210, 945,
+                  2115, 225);
         m_lblNaziv[i]->setAlignment(Qt::AlignCenter);
         m_lblNaziv[i]->setStyleSheet(QStringLiteral(
             "QLabel { color: palette(button); background: black; font-weight: bold; }"));
@@ -153,7 +173,7 @@ void Panel1::buildEditor()
 void Panel1::setNaziv(int k, const QString &text)
 {
     if (k >= 1 && k <= 4)
-        m_lblNaziv[k - 1]->setText(text);
+        m_lblNaziv[k - 1]->setFullText(text);
 }
 
 QString Panel1::naziv(int k) const
@@ -204,12 +224,8 @@ QString Panel1::statusText() const
 
 void Panel1::showStatus(const PanelStatus &status)
 {
-    m_lblPoruka->setText(status.text);
-    // A tooltip guesses markup as labels do; reasons quote outside texts
-    // (port names, paths), so one that looks like markup is escaped.
-    m_lblPoruka->setToolTip(Qt::mightBeRichText(status.toolTip)
-                                ? Qt::convertFromPlainText(status.toolTip, Qt::WhiteSpaceNormal)
-                                : status.toolTip);
+    m_lblPoruka->setFullText(status.text);
+    m_lblPoruka->setPlainToolTip(status.toolTip);
     m_lblPoruka->setStyleSheet(QStringLiteral("QLabel { color: black; background-color: %1; }")
                                    .arg(Colours::styleText(Colours::of(status.background))));
 }
@@ -220,7 +236,7 @@ void Panel1::showSettings(const PanelSettings &settings)
     m_txtBaud->setText(settings.Baud);
     m_txtID->setText(settings.ID);
     m_txtNaziv->setText(settings.Naziv);
-    m_lblPanelNaziv->setText(settings.Naziv);
+    m_lblPanelNaziv->setFullText(settings.Naziv);
 }
 
 void Panel1::showValue(int k, const QString &text)
@@ -257,7 +273,6 @@ void Panel1::paintValue(int k)
     // the temperature now.
     const QColor colour = Colours::probesOnScreen()[size_t(k - 1)];
     m_lblTemp[k - 1]->setStyleSheet(
-        QStringLiteral("QLabel { color: %1; background: black; border: 1px solid grey; "
-                       "font-family: Arial; font-size: 26.25pt; }")
+        QStringLiteral("QLabel { color: %1; background: black; border: 1px solid grey; }")
             .arg(Colours::styleText(m_stale[size_t(k - 1)] ? Colours::stale(colour) : colour)));
 }

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <array>
 
+class ElidingLabel;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -76,11 +77,11 @@ private:
 
     PanelLink *m_link = nullptr;
     QLabel *m_lblZaTimer = nullptr;
-    QLabel *m_lblPoruka = nullptr;
+    ElidingLabel *m_lblPoruka = nullptr;
     QLabel *m_lblTemp[4] = {};
     std::array<bool, 4> m_stale{};
-    QLabel *m_lblNaziv[4] = {};
-    QLabel *m_lblPanelNaziv = nullptr;
+    ElidingLabel *m_lblNaziv[4] = {};
+    ElidingLabel *m_lblPanelNaziv = nullptr;
     QGroupBox *m_FrameSet = nullptr;
     QLineEdit *m_txtCom = nullptr;
     QLineEdit *m_txtBaud = nullptr;

@@ -20,6 +20,12 @@ constexpr int PageWidthTwips = 16005;
 constexpr int PageHeightTwips = 12525;
 const QColor HeadingBackground(224, 224, 224);
 constexpr int LabelIndent = 2;
+constexpr int LegendLeftTwips = 120;
+constexpr int LegendTopTwips = 11160;
+constexpr int LegendWidthTwips = 15255;
+constexpr int LegendHeightTwips = 285;
+// The legend's lines wrap at its width, tabs as on screen.
+constexpr int LegendFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextExpandTabs;
 constexpr std::chrono::seconds ShowBeforePrinting{1};
 
 // A font of the same size in pixels. Point sizes would be measured against
@@ -82,7 +88,8 @@ frmAutoPrintGraf1::frmAutoPrintGraf1(const AppContext &context, QWidget *parent)
     m_txtLegendaPrintGrafa->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_txtLegendaPrintGrafa->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_txtLegendaPrintGrafa->document()->setDocumentMargin(0);
-    m_txtLegendaPrintGrafa->setGeometry(Twips::rect(120, 11160, 15255, 285, this));
+    m_txtLegendaPrintGrafa->setGeometry(
+        Twips::rect(LegendLeftTwips, LegendTopTwips, LegendWidthTwips, LegendHeightTwips, this));
     // The legend lies over the chart's empty bottom line.
     m_txtLegendaPrintGrafa->raise();
 
@@ -110,6 +117,23 @@ void frmAutoPrintGraf1::fitHeadingFont()
 void frmAutoPrintGraf1::setLegend(const QString &text)
 {
     m_txtLegendaPrintGrafa->setPlainText(text);
+    fitLegendBox();
+}
+
+void frmAutoPrintGraf1::fitLegendBox()
+{
+    // One line fits the box as it is; more lines take the paper below it,
+    // down to the page's bottom edge.
+    QRect box =
+        Twips::rect(LegendLeftTwips, LegendTopTwips, LegendWidthTwips, LegendHeightTwips, this);
+    const QFontMetrics metrics(pixelFont(m_txtLegendaPrintGrafa));
+    const int needed = metrics
+                           .boundingRect(QRect(0, 0, box.width(), 1 << 20), LegendFlags,
+                                         m_txtLegendaPrintGrafa->toPlainText())
+                           .height() +
+                       2;
+    box.setHeight(std::min(std::max(box.height(), needed), m_sheet->height() - box.top()));
+    m_txtLegendaPrintGrafa->setGeometry(box);
 }
 
 QString frmAutoPrintGraf1::legend() const
@@ -191,17 +215,16 @@ void frmAutoPrintGraf1::paintSheet(QPainter &painter) const
         painter.restore();
     }
 
-    paintText(painter, m_txtLegendaPrintGrafa, m_txtLegendaPrintGrafa->toPlainText(),
-              Qt::AlignLeft | Qt::AlignTop, Qt::white, 0);
-    paintText(painter, m_Label1, m_Label1->text(), m_Label1->alignment(), HeadingBackground,
+    paintText(painter, m_txtLegendaPrintGrafa, m_txtLegendaPrintGrafa->toPlainText(), LegendFlags,
+              Qt::white, 0);
+    paintText(painter, m_Label1, m_Label1->text(), int(m_Label1->alignment()), HeadingBackground,
               LabelIndent);
-    paintText(painter, m_Label2, m_Label2->text(), m_Label2->alignment(), HeadingBackground,
+    paintText(painter, m_Label2, m_Label2->text(), int(m_Label2->alignment()), HeadingBackground,
               LabelIndent);
 }
 
 void frmAutoPrintGraf1::paintText(QPainter &painter, const QWidget *box, const QString &text,
-                                  Qt::Alignment alignment, const QColor &background,
-                                  int indent) const
+                                  int flags, const QColor &background, int indent) const
 {
     const QRectF rect = box->geometry();
     painter.save();
@@ -209,6 +232,6 @@ void frmAutoPrintGraf1::paintText(QPainter &painter, const QWidget *box, const Q
     painter.fillRect(rect, background);
     painter.setPen(Qt::black);
     painter.setFont(pixelFont(box));
-    painter.drawText(rect.adjusted(indent, 0, -indent, 0), int(alignment), text);
+    painter.drawText(rect.adjusted(indent, 0, -indent, 0), flags, text);
     painter.restore();
 }

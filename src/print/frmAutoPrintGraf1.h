@@ -48,9 +48,11 @@ public:
 
 private:
     void paintSheet(QPainter &painter) const;
-    void paintText(QPainter &painter, const QWidget *box, const QString &text,
-                   Qt::Alignment alignment, const QColor &background, int indent) const;
+    void paintText(QPainter &painter, const QWidget *box, const QString &text, int flags,
+                   const QColor &background, int indent) const;
     void fitHeadingFont();
+    // Makes the legend's box as high as its lines need.
+    void fitLegendBox();
 
     const AppContext &m_context;
     QWidget *m_sheet = nullptr;

@@ -3,13 +3,41 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
+
+namespace {
+const QScreen *screenOf(const QWidget &window)
+{
+    return window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+}
+} // namespace
 
 void ScreenPlacement::centre(QWidget &window)
 {
-    const QScreen *screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    const QScreen *screen = screenOf(window);
     if (!screen)
         return;
     QRect frame = window.geometry();
     frame.moveCenter(screen->availableGeometry().center());
+    window.move(frame.topLeft());
+}
+
+void ScreenPlacement::fitAndCentre(QWidget &window)
+{
+    const QScreen *screen = screenOf(window);
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    // What the frame adds around the window; nothing before it is first shown.
+    const QSize frameExtra = window.frameGeometry().size() - window.geometry().size();
+    const QSize room = available.size() - frameExtra;
+    const QSize fitted = window.size().boundedTo(room).expandedTo(window.minimumSize());
+    if (fitted != window.size())
+        window.resize(fitted);
+    QRect frame(QPoint(0, 0), fitted + frameExtra);
+    frame.moveCenter(available.center());
+    // A window that cannot shrink enough keeps its title bar on the screen.
+    frame.moveLeft(std::max(frame.left(), available.left()));
+    frame.moveTop(std::max(frame.top(), available.top()));
     window.move(frame.topLeft());
 }

@@ -7,4 +7,8 @@ namespace ScreenPlacement {
 // Centres the window on the available area of its screen (the primary screen
 // when it has none yet).
 void centre(QWidget &window);
+// Shrinks the window, frame included, to the available area of its screen
+// when it is larger, then centres it there: every edge, the title and the
+// menus stay on the screen.
+void fitAndCentre(QWidget &window);
 } // namespace ScreenPlacement

@@ -1,21 +1,37 @@
 #include "app/frmMain.h"
 #include "app/frmSettings.h"
 #include "graph/Graf1.h"
+#include "graph/GrafChart.h"
+#include "help/frmHelp.h"
 #include "panel/Panel1.h"
 #include "print/frmAutoPrintGraf1.h"
 #include "support/QtPrinters.h"
 #include "support/TestContext.h"
+#include "ui/Twips.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCategoryAxis>
+#include <QChart>
 #include <QDir>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSet>
+#include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
 
 namespace {
+
+// A caption as the menu shows it: the '&' only marks the key that opens it.
+QString shown(const QAction *action)
+{
+    return QString(action->text()).remove(QLatin1Char('&'));
+}
 
 class MainWindowTest : public ::testing::Test
 {
@@ -75,12 +91,31 @@ TEST_F(MainWindowTest, MenusInOrderWithPanel2To4Disabled)
     };
     const QList<QAction *> menus = main.menuBar()->actions();
     ASSERT_EQ(menus.size(), 4);
+    // Every menu and item has a key of its own among its neighbours.
+    auto keysOf = [](const QList<QAction *> &actions) {
+        QStringList keys;
+        for (const QAction *a : actions) {
+            if (a->isSeparator())
+                continue;
+            const qsizetype amp = a->text().indexOf(QLatin1Char('&'));
+            EXPECT_TRUE(amp >= 0 && amp + 1 < a->text().size()) << qPrintable(a->text());
+            keys << a->text().mid(amp + 1, 1).toLower();
+        }
+        return keys;
+    };
+    const QStringList menuKeys = keysOf(menus);
+    EXPECT_EQ(QSet<QString>(menuKeys.begin(), menuKeys.end()).size(), menuKeys.size())
+        << qPrintable(menuKeys.join(' '));
     for (int m = 0; m < 4; ++m) {
-        EXPECT_EQ(menus[m]->text(), QLatin1String(expected[m].menu));
+        SCOPED_TRACE(expected[m].menu);
+        EXPECT_EQ(shown(menus[m]), QLatin1String(expected[m].menu));
         QStringList items;
         for (QAction *a : menus[m]->menu()->actions())
-            items << (a->isSeparator() ? QStringLiteral("-") : a->text());
+            items << (a->isSeparator() ? QStringLiteral("-") : shown(a));
         EXPECT_EQ(items, expected[m].items);
+        const QStringList keys = keysOf(menus[m]->menu()->actions());
+        EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), keys.size())
+            << qPrintable(keys.join(' '));
     }
     for (const char *name :
          {"mnuPodesavanjaPanel2", "mnuPodesavanjaPanel3", "mnuPodesavanjaPanel4"})
@@ -154,8 +189,8 @@ TEST_F(MainWindowTest, TimerMenuAndPanelShowWhetherSamplingRuns)
         EXPECT_EQ(main.scheduler().isRunning(), step.running);
         EXPECT_EQ(startItem->isChecked(), step.running);
         EXPECT_EQ(stopItem->isChecked(), !step.running);
-        EXPECT_EQ(startItem->text(), QStringLiteral("Start"));
-        EXPECT_EQ(stopItem->text(), QStringLiteral("Stop"));
+        EXPECT_EQ(shown(startItem), QStringLiteral("Start"));
+        EXPECT_EQ(shown(stopItem), QStringLiteral("Stop"));
         if (step.running)
             main.scheduler().onTick();
         EXPECT_EQ(main.panel1().counterText(), step.counter);
@@ -326,6 +361,121 @@ TEST_F(MainWindowTest, UnwritableSettingsFileIsReportedAndTheRecordKept)
     EXPECT_EQ(main.settings().STime, 60);
     EXPECT_EQ(main.panel1().naziv(3), QStringLiteral("Kept"));
     EXPECT_EQ(main.scheduler().TimerCount(), 55);
+}
+
+TEST_F(MainWindowTest, OpensWithinTheScreensFreeArea)
+{
+    frmMain &main = start();
+    main.show();
+    const QRect free = main.screen()->availableGeometry();
+    EXPECT_TRUE(free.contains(main.frameGeometry()))
+        << free.width() << "x" << free.height() << " holds " << main.frameGeometry().width() << "x"
+        << main.frameGeometry().height() << " at " << main.frameGeometry().x() << ","
+        << main.frameGeometry().y();
+}
+
+TEST_F(MainWindowTest, EveryPartStaysInViewAtAnyWindowSize)
+{
+    frmMain &main = start();
+    main.show();
+    const QSize design = Twips::size(19515, 10650, &main);
+    auto *area = main.findChild<QMdiArea *>();
+    ASSERT_NE(area, nullptr);
+    const char *const panelParts[] = {"FrameV01",  "FrameV02",   "FrameV03",  "FrameV04",
+                                      "lblTemp1",  "lblTemp4",   "lblNaziv1", "lblNaziv4",
+                                      "lblPoruka", "lblZaTimer", "lblNaziv"};
+    // Inside its window and every window around it, up to the main window's
+    // client area.
+    auto inView = [&](const QWidget *w, const QRect &rect) {
+        QRect r = rect;
+        for (const QWidget *at = w; at != area; at = at->parentWidget()) {
+            if (!at->parentWidget() || !at->rect().contains(r))
+                return false;
+            r.translate(at->pos());
+        }
+        return area->viewport()->rect().contains(r);
+    };
+    struct Case
+    {
+        const char *name;
+        QSize size;
+    };
+    const Case cases[] = {
+        {"design size", design},
+        {"1920x1200 at scale 2", {960, 560}},
+        {"1920x1200 at scale 1.5", {1280, 760}},
+        {"1366x768", {1366, 720}},
+        {"small", {720, 480}},
+        {"large", {1900, 1150}},
+    };
+    int chartHeightAtDesign = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        main.resize(c.size);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(main.size(), c.size);
+        for (const char *name : panelParts) {
+            const QWidget *w = main.panel1().findChild<QWidget *>(QLatin1String(name));
+            ASSERT_NE(w, nullptr) << name;
+            EXPECT_TRUE(inView(w, w->rect())) << name;
+        }
+        Graf1 &graf = main.graf1();
+        for (const QWidget *w :
+             {static_cast<QWidget *>(&graf.VScroll1()), static_cast<QWidget *>(&graf.HScroll1()),
+              graf.findChild<QWidget *>(QStringLiteral("txtLegendaGraf"))})
+            EXPECT_TRUE(inView(w, w->rect())) << qPrintable(w->objectName());
+        // The chart reaches below its window by design; what it draws, the
+        // plot with its time axis, must be in view.
+        const QChart *chart = graf.chtGraf1().chart();
+        const QRect drawn = chart->geometry().marginsRemoved(chart->margins()).toRect();
+        EXPECT_TRUE(inView(&graf.chtGraf1(), drawn));
+        EXPECT_TRUE(drawn.contains(chart->plotArea().toRect()));
+        EXPECT_GT(drawn.bottom() - chart->plotArea().bottom(),
+                  QFontMetrics(graf.chtGraf1().timeAxis()->labelsFont()).height());
+        // Nothing of the chart's drawing lies under the legend or the bars.
+        EXPECT_LT(drawn.bottom(), graf.VScroll1().geometry().top());
+        if (c.size == design) {
+            // At its design size the window looks as it always has.
+            EXPECT_EQ(main.panel1().parentWidget()->geometry(),
+                      QRect(Twips::toPixels(50, &main), 0, Twips::toPixels(14895, &main),
+                            Twips::toPixels(2250, &main)));
+            EXPECT_EQ(
+                graf.parentWidget()->geometry(),
+                QRect(QPoint(0, Twips::toPixels(2060, &main)), Twips::size(19395, 7800, &main)));
+            chartHeightAtDesign = drawn.height();
+        } else if (c.size.height() > design.height()) {
+            EXPECT_GT(drawn.height(), chartHeightAtDesign);
+        }
+    }
+}
+
+TEST_F(MainWindowTest, KeysReachTheMenusCommands)
+{
+    frmMain &main = start();
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+
+    EXPECT_EQ(main.menuAction("mnuHelpHelp1")->shortcut(), QKeySequence(Qt::Key_F1));
+    QTest::keyClick(&main, Qt::Key_F1);
+    EXPECT_TRUE(main.help().isVisible());
+    main.help().close();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+
+    // Printing asks first, as the menu item does.
+    EXPECT_EQ(main.menuAction("mnuPrintGraph")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+    m_test.boxes.answerWith(MessageBoxes::Answer::No);
+    QTest::keyClick(&main, Qt::Key_P, Qt::ControlModifier);
+    ASSERT_EQ(m_test.boxes.asked().size(), 1);
+    EXPECT_EQ(m_test.boxes.asked().first().text,
+              QStringLiteral("Do you want to print the Graph on the screen now?"));
+
+    // Ctrl+Q ends the program as closing the window does: sampling stops.
+    ASSERT_TRUE(main.scheduler().isRunning());
+    QTest::keyClick(&main, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(main.isVisible());
+    EXPECT_FALSE(main.scheduler().isRunning());
 }
 
 } // namespace

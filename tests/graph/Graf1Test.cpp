@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineSeries>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QValueAxis>
@@ -275,6 +276,80 @@ TEST(GrafChartLabels, ADayOfTenSecondRecordsGetsReadableTimeLabels)
 
     chart.setRecordCount(3);
     EXPECT_EQ(chart.lineSeries(0)->count(), 3);
+}
+
+TEST_F(Graf1Test, ALegendOfSeveralLinesShowsEveryLine)
+{
+    auto *box = m_graf.findChild<QPlainTextEdit *>(QStringLiteral("txtLegendaGraf"));
+    ASSERT_NE(box, nullptr);
+    m_graf.show();
+    const QRect oneLine = box->geometry();
+    struct Case
+    {
+        const char *name;
+        QString legend;
+        int lines;
+    };
+    const Case cases[] = {
+        {"one line", QStringLiteral("Legend: V01=RED  V02=BLU  V03=YEL  V04=GRN"), 1},
+        {"two lines",
+         QStringLiteral("V01=RED boiler  V02=BLU return\nV03=YEL room  V04=GRN outside"), 2},
+        {"three lines", QStringLiteral("V01=RED boiler\nV02=BLU return\nV03=YEL room"), 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_graf.setLegend(c.legend);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(box->document()->lineCount(), c.lines);
+        EXPECT_GE(box->viewport()->height(), c.lines * box->fontMetrics().lineSpacing());
+        // The last line's end is inside the box, the first line at its top.
+        QTextCursor end(box->document());
+        end.movePosition(QTextCursor::End);
+        EXPECT_TRUE(box->viewport()->rect().contains(box->cursorRect(end)));
+        EXPECT_TRUE(
+            box->viewport()->rect().contains(box->cursorRect(QTextCursor(box->document()))));
+        EXPECT_TRUE(m_graf.rect().contains(box->geometry()));
+        // It keeps its bottom line and grows upwards, clear of the chart's
+        // drawing; one line keeps the box as it was.
+        EXPECT_EQ(box->geometry().bottom(), oneLine.bottom());
+        EXPECT_EQ(box->geometry() == oneLine, c.lines == 1);
+        const QChart *chart = m_graf.chtGraf1().chart();
+        EXPECT_LT(chart->geometry().marginsRemoved(chart->margins()).bottom(),
+                  box->geometry().top());
+    }
+}
+
+TEST_F(Graf1Test, TheChartTakesTheRoomAndTheBarsFollowTheEdges)
+{
+    m_graf.show();
+    const QSize design = Twips::size(19395, 7800, &m_graf);
+    const QSize sizes[] = {design, {900, 420}, {1280, 600}, {1900, 1000}};
+    qreal previousPlot = 0;
+    for (const QSize &size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        m_graf.resize(size);
+        QCoreApplication::processEvents();
+        const QChart *chart = m_graf.chtGraf1().chart();
+        const QRectF drawn = chart->geometry().marginsRemoved(chart->margins());
+        EXPECT_TRUE(QRectF(m_graf.rect()).contains(drawn));
+        for (const QWidget *w : {static_cast<QWidget *>(&m_graf.VScroll1()),
+                                 static_cast<QWidget *>(&m_graf.HScroll1()),
+                                 m_graf.findChild<QWidget *>(QStringLiteral("txtLegendaGraf"))}) {
+            EXPECT_TRUE(m_graf.rect().contains(w->geometry())) << qPrintable(w->objectName());
+            EXPECT_GT(w->geometry().top(), drawn.bottom()) << qPrintable(w->objectName());
+        }
+        // The bars keep their distance from the right and bottom edges.
+        EXPECT_EQ(size.width() - m_graf.VScroll1().geometry().right(),
+                  design.width() - Twips::rect(16695, 6825, 195, 750, &m_graf).right());
+        EXPECT_EQ(size.height() - m_graf.HScroll1().geometry().bottom(),
+                  design.height() - Twips::rect(15330, 7350, 1185, 180, &m_graf).bottom());
+        // Sizes above are in growing order of area: so is the plot.
+        const qreal plot = chart->plotArea().width() * chart->plotArea().height();
+        if (size != design && size.width() > design.width()) {
+            EXPECT_GT(plot, previousPlot);
+        }
+        previousPlot = plot;
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "support/FakeBytePort.h"
 #include "support/QtPrinters.h"
 #include "support/TestContext.h"
+#include "ui/ElidingLabel.h"
 #include "ui/Twips.h"
 
 #include <QDir>
@@ -450,6 +451,93 @@ TEST_F(PanelWindowTest, LabelsShowMarkupAsTyped)
     const QString tip = child<QLabel>("lblPoruka")->toolTip();
     EXPECT_TRUE(tip.contains(QStringLiteral("&lt;img src=/dev/zero&gt;"))) << qPrintable(tip);
     EXPECT_FALSE(tip.contains(QStringLiteral("<img"))) << qPrintable(tip);
+}
+
+TEST_F(PanelWindowTest, TextsTooLongForTheirBoxAreCutAtTheEndAndGivenInFullInTheTooltip)
+{
+    const QString longLabel = QStringLiteral("Boiler flow temperature: after the mixing valve");
+    m_test.folder.write(QStringLiteral("quenovarsPanel1.ini"),
+                        "\"1\",\"9600\",\"\",\"" + longLabel.repeated(4).toLatin1() + "\"\r\n");
+    Panel1 &panel = start();
+    panel.show();
+    const QString reason = QStringLiteral("/dev/ttyS0: permission denied");
+    const QString longStatus = QStringLiteral("Log not written: ") + longLabel.repeated(3);
+    panel.setNaziv(1, longLabel);
+    panel.setNaziv(2, QStringLiteral("Return:"));
+    panel.link().statusLine().reportOutcome(longStatus, false, reason);
+    struct Case
+    {
+        const char *name;
+        QString text;
+        bool elided;
+        QString ownTip; // the tooltip the label has besides the text
+    };
+    const Case cases[] = {
+        {"lblNaziv1", longLabel, true, {}},
+        {"lblNaziv2", QStringLiteral("Return:"), false, {}},
+        {"lblNaziv", longLabel.repeated(4), true, {}},
+        // The status line's own tooltip: the reason and the port it names.
+        {"lblPoruka", longStatus, true, panel.link().statusLine().shownStatus().toolTip},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto *label = child<ElidingLabel>(c.name);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        EXPECT_EQ(label->text(), c.text);
+        EXPECT_EQ(label->isElided(), c.elided);
+        const QString drawn = label->shownText();
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(drawn), label->contentsRect().width());
+        if (!c.elided) {
+            EXPECT_EQ(drawn, c.text);
+            EXPECT_EQ(label->toolTip(), c.ownTip);
+            // A text that fits keeps its centred look.
+            EXPECT_TRUE(label->alignment() & Qt::AlignHCenter);
+            continue;
+        }
+        // Cut at the end only: the start reads as it was typed.
+        ASSERT_TRUE(drawn.endsWith(QChar(0x2026))) << qPrintable(drawn);
+        EXPECT_GT(drawn.size(), 5);
+        EXPECT_TRUE(c.text.startsWith(drawn.chopped(1))) << qPrintable(drawn);
+        // The whole text heads the tooltip, the label's own tooltip follows.
+        const QStringList tip = label->toolTip().split(QLatin1Char('\n'));
+        EXPECT_EQ(tip.first(), c.text);
+        EXPECT_EQ(tip.mid(1).join(QLatin1Char('\n')), c.ownTip);
+    }
+
+    // Shorter again, the text fits and the tooltip holds only the reason.
+    panel.link().statusLine().reportOutcome(QStringLiteral("Log written"), false, reason);
+    EXPECT_FALSE(child<ElidingLabel>("lblPoruka")->isElided());
+    EXPECT_EQ(child<ElidingLabel>("lblPoruka")->toolTip(),
+              panel.link().statusLine().shownStatus().toolTip);
+    EXPECT_TRUE(child<ElidingLabel>("lblPoruka")->toolTip().contains(reason));
+}
+
+TEST_F(PanelWindowTest, GivenLessRoomTheWindowShrinksAsAWhole)
+{
+    Panel1 &panel = start();
+    panel.show();
+    const QSize design = Twips::size(14895, 2250, &panel);
+    const char *const parts[] = {"LedIzlaz", "lblZaTimer", "lblPoruka", "FrameV01",  "FrameV04",
+                                 "lblTemp1", "lblTemp4",   "lblNaziv1", "lblNaziv4", "lblNaziv"};
+    const QRect designFrame4 = child<QWidget>("FrameV04")->geometry();
+    const qreal designDigits = child<QLabel>("lblTemp4")->font().pointSizeF();
+    const QSize sizes[] = {design / 2, QSize(design.width() * 3 / 4, design.height()),
+                           QSize(design.width(), design.height() * 2 / 3), design, design * 2};
+    for (const QSize &size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        panel.resize(size);
+        const bool smaller = size.width() < design.width() || size.height() < design.height();
+        for (const char *name : parts) {
+            const QWidget *w = child<QWidget>(name);
+            const QRect inPanel(w->mapTo(&panel, QPoint(0, 0)), w->size());
+            EXPECT_TRUE(panel.rect().contains(inPanel)) << name;
+        }
+        // Places and fonts shrink together; from the design size up they
+        // stay as designed.
+        EXPECT_EQ(child<QWidget>("FrameV04")->geometry() == designFrame4, !smaller);
+        EXPECT_EQ(child<QLabel>("lblTemp4")->font().pointSizeF() < designDigits, smaller);
+    }
 }
 
 } // namespace

@@ -5,9 +5,11 @@
 #include "print/frmAutoPrintGraf1.h"
 #include "support/QtPrinters.h"
 #include "support/TestContext.h"
+#include "ui/Twips.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -226,6 +228,34 @@ TEST_F(PrintCommandsTest, PrintAskedForWhileThePageIsShownIsSkipped)
     ASSERT_EQ(m_reports.size(), 2);
     EXPECT_FALSE(m_reports[0].ok);
     EXPECT_TRUE(m_reports[1].ok);
+}
+
+TEST_F(PrintCommandsTest, EveryLineOfTheLegendIsOnThePaper)
+{
+    const QString first = QStringLiteral("V01=RED boiler supply  V02=BLU boiler return");
+    const QString second = QStringLiteral("V03=YEL room  V04=GRN outside");
+    m_page.setLegend(first + QLatin1Char('\n') + second);
+    // The box is as high as its lines, so the second is not clipped away.
+    const auto *box = m_page.findChild<QWidget *>(QStringLiteral("txtLegendaPrintGrafa"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_GE(box->height(), 2 * QFontMetrics(box->font()).lineSpacing());
+    EXPECT_LE(box->geometry().bottom(), Twips::toPixels(12525, box));
+    ASSERT_TRUE(m_commands.C_PrintGraf());
+    const QString pdf = m_source->pathOf(QStringLiteral("Office"), 1);
+    ASSERT_TRUE(QFileInfo(pdf).size() > 0);
+
+    REQUIRE_PDF_TOOLS();
+    const QString text = PdfFile::text(pdf);
+    // Two lines on the paper, in their order.
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    auto lineOf = [&lines](const QString &wanted) {
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            if (lines[i].simplified().contains(wanted.simplified()))
+                return i;
+        return qsizetype(-1);
+    };
+    EXPECT_GE(lineOf(first), 0) << qPrintable(text);
+    EXPECT_GT(lineOf(second), lineOf(first)) << qPrintable(text);
 }
 
 } // namespace
