@@ -4,7 +4,9 @@
 # linked as that port beside the program, and stopped when the program ends.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-bash "$here/tools/build.sh"
+echo "run: building the program, the simulated panel and the port lookup..."
+QN_BUILD_PROGRESS=1 bash "$here/tools/build.sh" build \
+  --target quenovars --target panel-sim --target port-lookup
 app_dir="$here/build/src/app"
 app="$app_dir/quenovars"
 sim="$here/build/tools/panel-sim/panel-sim"
@@ -16,8 +18,9 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
 fi
 
 # The panel port as the program would find it, from the program's own lookup
-# (tools/port-lookup, built with everything above): key=value lines, each cut
+# (tools/port-lookup, built just above): key=value lines, each cut
 # at its first '=' so that no value is lost or evaluated.
+echo "run: looking up the panel port..."
 lookup_out=$("$lookup" "$app_dir")
 n='' baud='' id='' device=''
 while IFS= read -r line; do
@@ -60,6 +63,7 @@ if [ -n "$n" ]; then
   fi
 fi
 
+echo "run: starting the program..."
 if [ -z "$sim_pid" ]; then
   exec "$app"
 fi

@@ -8,6 +8,8 @@ packages=(
   cmake ninja-build g++ libgtest-dev libbenchmark-dev clang-format
   xvfb xauth socat poppler-utils fonts-dejavu-core
   cups-daemon cups-client printer-driver-cups-pdf
+  clang libclang-rt-14-dev # the sanitizer and fuzz builds of the tests
+  dpkg-dev desktop-file-utils appstream # the Debian package and its checks
 )
 
 missing=()

@@ -1,5 +1,8 @@
 #include "app/frmMain.h"
 #include "core/AppContext.h"
+#include "core/Autostart.h"
+#include "core/BuildInfo.h"
+#include "core/CommandLine.h"
 #include "core/EventLoopWaiter.h"
 #include "core/SystemClock.h"
 #include "panel/SerialBytePort.h"
@@ -7,16 +10,81 @@
 #include "ui/QtMessageBoxes.h"
 
 #include <QApplication>
+#include <QDir>
+
+#include <cstdio>
+
+namespace {
+void say(std::FILE *stream, const QString &line)
+{
+    std::fputs(qPrintable(line + QLatin1Char('\n')), stream);
+    std::fflush(stream);
+}
+
+// --help, --version and --autostart answer and end; they need no display.
+int answer(const CommandLine &line, int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (line.help) {
+        say(stdout, line.helpText);
+        return 0;
+    }
+    if (line.version) {
+        say(stdout, QStringLiteral("quenovars ") + BuildInfo::version());
+        return 0;
+    }
+    const QString path =
+        Autostart::entryPath(qEnvironmentVariable("XDG_CONFIG_HOME"), QDir::homePath());
+    Autostart::Result result;
+    if (line.autostart == CommandLine::Autostart::On) {
+        QStringList command{QCoreApplication::applicationFilePath()};
+        if (!line.dataDir.isEmpty())
+            command << QStringLiteral("--data-dir") << QDir(line.dataDir).absolutePath();
+        result = Autostart::turnOn(path, command);
+    } else {
+        result = Autostart::turnOff(path);
+    }
+    say(result.ok ? stdout : stderr, result.message);
+    return result.ok ? 0 : 1;
+}
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    // The line is read before the application exists: the display platform
+    // can only be chosen before then.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine line = CommandLine::parse(arguments);
+    if (!line.error.isEmpty()) {
+        say(stderr, QStringLiteral("quenovars: ") + line.error);
+        say(stderr, QStringLiteral("Try 'quenovars --help'."));
+        return 2;
+    }
+    if (line.help || line.version || line.autostart != CommandLine::Autostart::Unchanged)
+        return answer(line, argc, argv);
+
+    const PlatformChoice platform = PlatformChoice::choose(
+        line.offscreen, qEnvironmentVariable("DISPLAY"), qEnvironmentVariable("WAYLAND_DISPLAY"),
+        qEnvironmentVariable("QT_QPA_PLATFORM"));
+    if (!platform.platform.isEmpty()) {
+        qputenv("QT_QPA_PLATFORM", platform.platform.toLocal8Bit());
+        say(stdout, platform.message);
+    }
+
     QApplication app(argc, argv);
     QApplication::setWindowIcon(AppIcon::make());
+
+    const AppPaths paths = AppPaths::fromApplication(line.dataDir);
+    if (!paths.makeProgramFolder())
+        say(stderr, QStringLiteral("quenovars: cannot create the folder %1; settings and "
+                                   "readings cannot be saved there.")
+                        .arg(paths.programFolder()));
 
     SystemClock clock;
     EventLoopWaiter waiter;
     QtMessageBoxes messageBoxes;
-    const AppPaths paths = AppPaths::fromApplication();
     const AppContext context{paths, clock, waiter, messageBoxes};
 
     frmMain main(context, [folder = paths.programFolder()] {

@@ -1,5 +1,7 @@
 #include "core/AppPaths.h"
 
+#include "core/BuildInfo.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -9,10 +11,45 @@ AppPaths::AppPaths(QString programFolder, QString exeName)
 {
 }
 
-AppPaths AppPaths::fromApplication()
+AppPaths AppPaths::resolve(const Where &where)
 {
-    const QFileInfo exe(QCoreApplication::applicationFilePath());
-    return AppPaths(exe.absolutePath(), exe.completeBaseName());
+    const QFileInfo exe(where.exePath);
+    const QString exeFolder = QDir::cleanPath(exe.absolutePath());
+    const bool portable =
+        where.exeFolderWritable && exeFolder != QDir::cleanPath(where.installBinFolder);
+    const QString exeName = portable ? exe.completeBaseName() : installedExeName();
+
+    if (!where.dataDirOption.isEmpty()) {
+        const QString folder = QDir(where.currentDir).absoluteFilePath(where.dataDirOption);
+        return AppPaths(QDir::cleanPath(folder), exeName);
+    }
+    if (portable)
+        return AppPaths(exeFolder, exeName);
+    // A relative $XDG_DATA_HOME is not valid and is ignored, as for every
+    // XDG variable.
+    const QString dataHome = QDir::isAbsolutePath(where.xdgDataHome)
+                                 ? where.xdgDataHome
+                                 : QDir(where.home).filePath(QStringLiteral(".local/share"));
+    return AppPaths(QDir::cleanPath(QDir(dataHome).filePath(installedExeName())), exeName);
+}
+
+AppPaths AppPaths::fromApplication(const QString &dataDirOption)
+{
+    Where where;
+    where.exePath = QCoreApplication::applicationFilePath();
+    where.dataDirOption = dataDirOption;
+    where.currentDir = QDir::currentPath();
+    where.installBinFolder = BuildInfo::installBinFolder();
+    const QFileInfo folder(QFileInfo(where.exePath).absolutePath());
+    where.exeFolderWritable = folder.isDir() && folder.isWritable();
+    where.xdgDataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    where.home = QDir::homePath();
+    return resolve(where);
+}
+
+bool AppPaths::makeProgramFolder() const
+{
+    return QDir().mkpath(m_programFolder);
 }
 
 QString AppPaths::settingsPath() const

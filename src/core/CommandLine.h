@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The program's command line, read before any application object exists so
+// that the display platform can still be chosen.
+struct CommandLine
+{
+    enum class Autostart
+    {
+        Unchanged,
+        On,
+        Off
+    };
+
+    bool help = false;
+    bool version = false;
+    bool offscreen = false;
+    QString dataDir; // empty: the usual place (see AppPaths::resolve)
+    Autostart autostart = Autostart::Unchanged;
+    QString error;    // set when the line is wrong; nothing else then counts
+    QString helpText; // what --help prints
+
+    static CommandLine parse(const QStringList &arguments);
+};
+
+// The Qt platform to run on and the line that says why, or empty strings when
+// Qt's own choice stands. Without a display (no DISPLAY, no WAYLAND_DISPLAY
+// and no QT_QPA_PLATFORM) the program runs offscreen instead of failing.
+struct PlatformChoice
+{
+    QString platform;
+    QString message;
+
+    static PlatformChoice choose(bool offscreenOption, const QString &display,
+                                 const QString &waylandDisplay, const QString &qpaPlatform);
+};

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Checks a built package: the files it installs, its desktop entry and
+# AppStream metadata, and that its dependencies were found.
+#
+#   bash tests/package/check_package.sh build/quenovars_<version>_amd64.deb
+set -uo pipefail
+deb=${1:?usage: check_package.sh DEB}
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+listing=$(dpkg-deb -c "$deb") || { echo "FAIL: dpkg-deb cannot read $deb"; exit 1; }
+expected=(
+  ./usr/bin/quenovars
+  ./usr/bin/quenovars-panel-sim
+  ./usr/share/applications/quenovars.desktop
+  ./usr/share/metainfo/org.quenovars.Logger.metainfo.xml
+  ./usr/share/man/man1/quenovars.1.gz
+  ./usr/share/icons/hicolor/scalable/apps/quenovars.svg
+)
+for size in 16 32 48 64 128 256; do
+  expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/quenovars.png")
+done
+files=$(awk '{print $NF}' <<<"$listing")
+for path in "${expected[@]}"; do
+  grep -qxF "$path" <<<"$files" || fail "the package has no $path"
+done
+# Nothing outside /usr: the operator's files are never the package's.
+outside=$(grep -vE '^\./(usr(/.*)?)?$' <<<"$files")
+[ -z "$outside" ] || fail "files outside /usr: $outside"
+for exe in ./usr/bin/quenovars ./usr/bin/quenovars-panel-sim; do
+  grep -E " $exe\$" <<<"$listing" | grep -q '^-rwxr-xr-x' || fail "$exe is not executable"
+done
+
+depends=$(dpkg-deb -f "$deb" Depends)
+[ -n "$depends" ] || fail "the package has no Depends"
+grep -q 'libqt6serialport6' <<<"$depends" || fail "Depends lacks the serial port library: $depends"
+[ "$(dpkg-deb -f "$deb" Package)" = quenovars ] || fail "the package is not named quenovars"
+
+dpkg-deb -x "$deb" "$root/x"
+desktop-file-validate "$root/x/usr/share/applications/quenovars.desktop" ||
+  fail "desktop-file-validate found fault with the desktop entry"
+if command -v appstreamcli >/dev/null; then
+  appstreamcli validate --no-net "$root/x/usr/share/metainfo/org.quenovars.Logger.metainfo.xml" ||
+    fail "appstreamcli found fault with the metainfo file"
+fi
+gzip -t "$root/x/usr/share/man/man1/quenovars.1.gz" || fail "the man page is not gzipped"
+if command -v man >/dev/null; then
+  page=$(MANWIDTH=80 man -l "$root/x/usr/share/man/man1/quenovars.1.gz" 2>"$root/man-err")
+  grep -q -- '--data-dir' <<<"$page" || fail "the man page does not show --data-dir"
+  [ ! -s "$root/man-err" ] || fail "man warns: $(cat "$root/man-err")"
+fi
+for size in 16 32 48 64 128 256; do
+  png=$root/x/usr/share/icons/hicolor/${size}x${size}/apps/quenovars.png
+  dims=$(od -An -tu1 -j16 -N8 "$png" | awk '{print $3*256+$4 "x" $7*256+$8}')
+  [ "$dims" = "${size}x${size}" ] || fail "$png is $dims"
+done
+grep -q '<rect' "$root/x/usr/share/icons/hicolor/scalable/apps/quenovars.svg" ||
+  fail "the SVG icon draws nothing"
+"$root/x/usr/bin/quenovars" --version | grep -qx "quenovars $(dpkg-deb -f "$deb" Version)" ||
+  fail "quenovars --version does not say the package's version"
+
+[ "$failures" = 0 ] || exit 1
+echo "package: $deb passed its checks"
