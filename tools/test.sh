@@ -1,46 +1,72 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test headless; prints ctest's summary.
+# Sets up, builds and runs every test headless; prints ctest's summary. Then
+# the same tests again, built with AddressSanitizer and UndefinedBehavior-
+# Sanitizer into build-asan/, and a short run of every fuzz target
+# (tools/fuzz.sh, into build-fuzz/). Stops at the first part that fails.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+# How long each part took, for whoever waits for it.
+started=$SECONDS
+took() {
+  echo "test: $1 took $((SECONDS - started)) s"
+  started=$SECONDS
+}
 bash "$here/tools/build.sh"
 if ! bash "$here/tools/format.sh" --check; then
   echo "test: the files above are not formatted; run: bash tools/format.sh" >&2
   exit 1
 fi
 
-# The printing tests print through the system's default printer: a CUPS
-# server (started here when it is not running; no service manager needed)
-# with a PDF printer as the default. Quick when it is already in place.
-pdf_printer() {
-  local sudo_cmd=()
-  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-  command -v cupsd >/dev/null && command -v lpadmin >/dev/null || return 1
-  if ! lpstat -r 2>/dev/null | grep -q "is running"; then
-    "${sudo_cmd[@]}" mkdir -p /run/cups
-    "${sudo_cmd[@]}" cupsd || return 1
-    for _ in $(seq 50); do
-      lpstat -r 2>/dev/null | grep -q "is running" && break
-      sleep 0.2
-    done
-  fi
-  if ! lpstat -p PDF >/dev/null 2>&1; then
-    "${sudo_cmd[@]}" lpadmin -p PDF -v cups-pdf:/ -m lsb/usr/cups-pdf/CUPS-PDF_opt.ppd -E \
-      2> >(grep -v "drivers are deprecated" >&2) || return 1
-  fi
-  # The default PostScript step turns the page's text into glyph pictures;
-  # through cairo it stays text that the tests can read back.
-  if ! lpoptions -p PDF 2>/dev/null | grep -q "pdftops-renderer=pdftocairo"; then
-    "${sudo_cmd[@]}" lpadmin -p PDF -o pdftops-renderer-default=pdftocairo || return 1
-  fi
-  if ! lpstat -d 2>/dev/null | grep -q ": PDF$"; then
-    "${sudo_cmd[@]}" lpadmin -d PDF || return 1
-  fi
-}
-if ! pdf_printer; then
-  echo "test: no CUPS PDF printer could be set up; the system printer test will" \
-       "skip (and fail in CI)"
+# The printing tests print through the default printer of a CUPS server of
+# their own (tools/test-cups.sh), stopped when this command ends however it
+# ends. Without it they find no printer rather than the machine's.
+cups_dir=$here/build/cups-test
+export CUPS_SERVER=$cups_dir/cups.sock CUPS_SERVERROOT=$cups_dir/etc
+unset LPDEST PRINTER # they would name a printer of the machine's
+stop_cups() { bash "$here/tools/test-cups.sh" stop "$cups_dir" || true; }
+trap stop_cups EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+if cups_env=$(bash "$here/tools/test-cups.sh" start "$cups_dir"); then
+  while IFS= read -r line; do
+    case ${line%%=*} in
+      CUPS_SERVER | CUPS_SERVERROOT) export "${line%%=*}=${line#*=}" ;;
+    esac
+  done <<<"$cups_env"
+else
+  echo "test: the test CUPS server could not be started; the system printer test" \
+       "will skip (and fail in CI)"
 fi
 
 export QT_QPA_PLATFORM=offscreen
-cd "$here/build"
-ctest --output-on-failure -j"$(nproc)"
+run_tests() {
+  (cd "$1" && ctest --output-on-failure -j"$(nproc)")
+}
+run_tests "$here/build"
+took "building and running the tests"
+
+echo "test: the Debian package (build-release/) and its checks"
+bash "$here/tools/package.sh"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$here/build/CMakeCache.txt")
+bash "$here/tests/package/check_package.sh" "$here/build/quenovars_${version}_amd64.deb"
+took "building and checking the package"
+
+# The sanitizers stop a test at its first finding, with the stack. Leaks are
+# reported for our code; those that Qt and the system libraries keep on
+# purpose (caches, plugins, fonts) are named in tools/lsan-suppressions.txt.
+echo "test: the tests again with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/)"
+sanitize=-fsanitize=address,undefined
+CXX=clang++ bash "$here/tools/build.sh" build-asan -DCMAKE_BUILD_TYPE= -DQN_BUILD_BENCH=OFF \
+  "-DCMAKE_CXX_FLAGS=-O1 -gline-tables-only $sanitize -fno-omit-frame-pointer -fno-sanitize-recover=undefined" \
+  "-DCMAKE_EXE_LINKER_FLAGS=$sanitize"
+(
+  export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1
+  export LSAN_OPTIONS=suppressions=$here/tools/lsan-suppressions.txt:print_suppressions=0
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  run_tests "$here/build-asan"
+)
+took "building and running the sanitizer tests"
+
+echo "test: a short run of every fuzz target (build-fuzz/)"
+bash "$here/tools/fuzz.sh"
+took "building and running the fuzz targets"

@@ -1,0 +1,185 @@
+#!/usr/bin/env bash
+# A CUPS server of the tests' own, with a PDF printer as its default printer,
+# so that the printing tests print for real without touching the machine's
+# printers: its own configuration, spool, state, cache and logs in one folder,
+# and only a local socket (no network port).
+#
+#   bash tools/test-cups.sh start DIR   starts it and prints what its clients need:
+#                                       CUPS_SERVER=<its socket> and
+#                                       CUPS_SERVERROOT=<its configuration folder>
+#   bash tools/test-cups.sh stop DIR    stops it (nothing happens when none runs)
+#
+# cupsd runs as root, as the PDF backend needs (sudo when not root). Its
+# filters run as the user lp, which must reach the printer's files: when lp
+# cannot enter DIR (a home folder closed to others), or DIR is too deep for a
+# socket path, the server's files go to a folder under /tmp instead; DIR then
+# names it in server-folder. Its output folder is cups-pdf's own (Out in
+# /etc/cups/cups-pdf.conf, ~/PDF of the printing user by default).
+set -euo pipefail
+
+usage() {
+  echo "usage: bash tools/test-cups.sh start|stop DIR" >&2
+  exit 2
+}
+[ $# -eq 2 ] || usage
+action=$1
+dir=$(mkdir -p "$2" && cd "$2" && pwd)
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# Where the server's files are: DIR itself, or the folder under /tmp it names.
+server_folder() {
+  if [ -f "$dir/server-folder" ]; then cat "$dir/server-folder"; else echo "$dir"; fi
+}
+
+# Whether pid is the cupsd started from these files (not a later process
+# that happens to have the same number).
+is_our_cupsd() {
+  tr '\0' ' ' <"/proc/$1/cmdline" 2>/dev/null | grep -qF -- "-c $2/etc/cupsd.conf "
+}
+
+stop() {
+  local srv pid
+  srv=$(server_folder)
+  if [ -f "$dir/pid" ]; then
+    pid=$(cat "$dir/pid")
+    if is_our_cupsd "$pid" "$srv" && as_root kill -TERM "$pid"; then
+      for _ in $(seq 100); do
+        is_our_cupsd "$pid" "$srv" || break
+        sleep 0.1
+      done
+      if is_our_cupsd "$pid" "$srv"; then as_root kill -KILL "$pid" || true; fi
+    fi
+    rm -f "$dir/pid"
+  fi
+  if [ "$srv" != "$dir" ]; then
+    as_root rm -rf "$srv"
+    rm -f "$dir/server-folder"
+  elif [ "$(id -u)" -ne 0 ] && [ -d "$srv/etc" ]; then
+    # cupsd made some of its files root's: give them back, so that the build
+    # folder can be removed.
+    as_root chown -R "$(id -u):$(id -g)" "$srv"
+  fi
+}
+
+# Whether the user lp can enter a folder (every folder on its path).
+lp_can_enter() {
+  as_root runuser -u lp -- test -x "$1" 2>/dev/null
+}
+
+write_config() {
+  local srv=$1 socket=$2
+  mkdir -p "$srv/etc" "$srv/spool" "$srv/state" "$srv/cache" "$srv/log"
+  cat >"$srv/etc/cups-files.conf" <<EOF
+ServerRoot $srv/etc
+RequestRoot $srv/spool
+StateDir $srv/state
+CacheDir $srv/cache
+ErrorLog $srv/log/error_log
+AccessLog $srv/log/access_log
+PageLog $srv/log/page_log
+# Not the machine's printcap file: that one is the machine's server's.
+Printcap $srv/state/printcap
+SystemGroup root lpadmin
+PeerCred on
+EOF
+  # Printing is open to every local user; changing printers needs root.
+  cat >"$srv/etc/cupsd.conf" <<EOF
+LogLevel warn
+MaxLogSize 0
+Listen $socket
+Browsing No
+BrowseLocalProtocols none
+WebInterface No
+DefaultAuthType Basic
+<Location />
+  Order allow,deny
+</Location>
+<Policy default>
+  JobPrivateAccess default
+  JobPrivateValues default
+  SubscriptionPrivateAccess default
+  SubscriptionPrivateValues default
+  <Limit CUPS-Add-Modify-Printer CUPS-Delete-Printer CUPS-Add-Modify-Class CUPS-Delete-Class CUPS-Set-Default CUPS-Get-Devices Pause-Printer Resume-Printer Enable-Printer Disable-Printer CUPS-Accept-Jobs CUPS-Reject-Jobs Cancel-Jobs>
+    AuthType Default
+    Require user @SYSTEM
+    Order deny,allow
+  </Limit>
+  <Limit Validate-Job Cancel-My-Jobs Close-Job CUPS-Get-Document>
+    Order deny,allow
+  </Limit>
+  <Limit All>
+    Order deny,allow
+  </Limit>
+</Policy>
+EOF
+}
+
+# Adds the PDF printer to the server at socket and makes it its default.
+add_pdf_printer() {
+  local admin=(as_root env CUPS_SERVER="$1" CUPS_SERVERROOT="$2" lpadmin)
+  "${admin[@]}" -p PDF -v cups-pdf:/ -m lsb/usr/cups-pdf/CUPS-PDF_opt.ppd -E \
+    2> >(grep -v "drivers are deprecated" >&2) || return 1
+  # The default PostScript step turns the page's text into glyph pictures;
+  # through cairo it stays text that the tests can read back.
+  "${admin[@]}" -p PDF -o pdftops-renderer-default=pdftocairo || return 1
+  "${admin[@]}" -d PDF || return 1
+  lpstat -d | grep -q ": PDF$"
+}
+
+start() {
+  local srv socket pid
+  stop # whatever an interrupted run left
+  as_root rm -rf "$dir/etc" "$dir/spool" "$dir/state" "$dir/cache" "$dir/log" "$dir/cups.sock"
+  srv=$dir
+  # A socket path has room for 107 bytes.
+  if [ ${#dir} -gt 90 ] || ! lp_can_enter "$dir"; then
+    srv=$(mktemp -d /tmp/quenovars-cups.XXXXXX)
+    chmod 755 "$srv"
+    echo "$srv" >"$dir/server-folder"
+  fi
+  socket=$srv/cups.sock
+  write_config "$srv" "$socket"
+
+  # In the foreground of its own session: its process id is the one to stop,
+  # and a Ctrl-C at the terminal reaches the test command, which stops it.
+  # shellcheck disable=SC2016 # expanded by the inner shell
+  pid=$(as_root sh -c 'setsid "$@" </dev/null >>"$0" 2>&1 & echo $!' \
+    "$srv/log/cupsd.out" cupsd -f -c "$srv/etc/cupsd.conf" -s "$srv/etc/cups-files.conf")
+  echo "$pid" >"$dir/pid"
+
+  export CUPS_SERVER=$socket
+  # The client reads no lpoptions or client.conf of the machine's.
+  export CUPS_SERVERROOT=$srv/etc
+  local up=
+  for _ in $(seq 100); do
+    if lpstat -r 2>/dev/null | grep -q "is running"; then
+      up=1
+      break
+    fi
+    is_our_cupsd "$pid" "$srv" || break
+    sleep 0.1
+  done
+  if [ -z "$up" ]; then
+    echo "test-cups: the test CUPS server did not start; its logs:" >&2
+    cat "$srv/log/cupsd.out" "$srv/log/error_log" >&2 2>/dev/null || true
+    stop
+    return 1
+  fi
+
+  if ! add_pdf_printer "$socket" "$srv/etc"; then
+    echo "test-cups: the PDF printer could not be made the test server's default" >&2
+    stop
+    return 1
+  fi
+  echo "CUPS_SERVER=$socket"
+  echo "CUPS_SERVERROOT=$srv/etc"
+}
+
+case $action in
+  start) start ;;
+  stop) stop ;;
+  *) usage ;;
+esac
