@@ -281,7 +281,7 @@ int main(int argc, char *argv[])
             const QFileInfo day(QDir(context.paths.logFolder())
                                     .filePath(clock.now().toString(QStringLiteral("yyMMdd")) +
                                               QStringLiteral(".txt")));
-            limitFileSize(rlim_t(std::max<qint64>(day.size(), 0) + 1 + random() % 20));
+            limitFileSize(rlim_t(std::max<qint64>(day.size(), 0)) + 1 + rlim_t(random() % 20));
         }
         if (!lastCycles && blockedFor == 0 && chance(odds.folderBlocked)) {
             // A folder where the day's file should be: it cannot be opened.
