@@ -13,6 +13,7 @@
 #include "core/ReadingScheduler.h"
 #include "panel/BytePort.h"
 #include "panel/PanelLink.h"
+#include "support/FakeBytePort.h"
 #include "support/ImmediateWaiter.h"
 #include "support/ManualClock.h"
 #include "support/ScriptedMessageBoxes.h"
@@ -26,7 +27,6 @@
 #include <QTemporaryDir>
 #include <csignal>
 #include <cstdio>
-#include <deque>
 #include <random>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -61,85 +61,40 @@ struct Counts
     qint64 readings = 0;
 };
 
-// The panel on the other end of an in-memory line. Replies are queued when a
-// request is written and delivered at the next deliver(), as received bytes
-// come after the write returns.
-class SimulatedPanel final : public BytePort
+// The panel at the far end of an in-memory line: after each tick it answers
+// the requests written since the last one, as received bytes come after the
+// write returns.
+struct SimulatedPanel
 {
-public:
-    Outcome open(const QString &, const QString &) override
+    void answer()
     {
-        close();
-        if (m_unplugged)
-            return Outcome::failure(QStringLiteral("No such device: /dev/ttyUSB0 (unplugged)."));
-        m_open = true;
-        return Outcome::success();
-    }
-    void close() override { m_open = false; }
-    bool isOpen() const override { return m_open; }
-    QString device() const override { return QStringLiteral("/dev/ttyUSB0"); }
-    QString deviceFor(const QString &) const override { return device(); }
-    bool write(const QByteArray &bytes) override
-    {
-        if (!m_open)
-            return false;
-        const int k = bytes.size() >= 4 ? bytes.at(bytes.size() - 2) - '0' : 0;
-        if (k < 1 || k > 4 || m_silent || m_silentValue == k)
-            return true;
-        QByteArray reply = QByteArrayLiteral("V0") + char('0' + k) + '=' +
-                           QByteArray::number(m_values[size_t(k - 1)], 'f', 1) + "\r\n";
-        if (m_garbage)
-            reply.prepend("\x01#?~noise\x7f\r\n");
-        if (m_split) {
-            for (qsizetype at = 0; at < reply.size(); at += 3)
-                m_pending.push_back(reply.mid(at, 3));
-        } else {
-            m_pending.push_back(reply);
+        for (const QByteArray &request : port->takeWritten().split('\r')) {
+            const int k = request.size() == 3 ? request.at(2) - '0' : 0;
+            if (k < 1 || k > 4 || silent || silentValue == k)
+                continue;
+            QByteArray reply = QByteArrayLiteral("V0") + char('0' + k) + '=' +
+                               QByteArray::number(values[size_t(k - 1)], 'f', 1) + "\r\n";
+            if (garbage)
+                reply.prepend("\x01#?~noise\x7f\r\n");
+            // In pieces, each a receive event of its own.
+            for (qsizetype at = 0; at < reply.size(); at += split ? 3 : reply.size())
+                port->feed(reply.mid(at, split ? 3 : reply.size()));
         }
-        return true;
-    }
-    qint64 bytesAvailable() const override { return m_incoming.size(); }
-    bool readChar(char &c) override
-    {
-        if (m_incoming.isEmpty())
-            return false;
-        c = m_incoming.front();
-        m_incoming.remove(0, 1);
-        return true;
-    }
-
-    void deliver()
-    {
-        while (!m_pending.empty() && m_open) {
-            m_incoming += m_pending.front();
-            m_pending.pop_front();
-            emit received();
-        }
-        m_pending.clear();
     }
     void unplug()
     {
-        m_unplugged = true;
-        m_pending.clear();
-        m_incoming.clear();
-        if (m_open) {
-            m_open = false;
-            emit lost(QStringLiteral("/dev/ttyUSB0 is gone: the adapter was unplugged or reset."));
-        }
+        port->refuseWith(QStringLiteral("No such device: /dev/ttyUSB0 (unplugged)."));
+        if (port->isOpen())
+            port->lose(QStringLiteral("/dev/ttyUSB0 is gone: the adapter was unplugged or reset."));
     }
-    void plugIn() { m_unplugged = false; }
+    void plugIn() { port->refuseWith({}); }
 
-    std::array<double, 4> m_values{};
-    bool m_silent = false;
-    int m_silentValue = 0;
-    bool m_garbage = false;
-    bool m_split = false;
-
-private:
-    bool m_open = false;
-    bool m_unplugged = false;
-    QByteArray m_incoming;
-    std::deque<QByteArray> m_pending;
+    FakeBytePort *port = nullptr;
+    std::array<double, 4> values{};
+    bool silent = false;
+    int silentValue = 0;
+    bool garbage = false;
+    bool split = false;
 };
 
 qint64 rssKiB()
@@ -204,10 +159,11 @@ int main(int argc, char *argv[])
     ImmediateWaiter waiter;
     ScriptedMessageBoxes boxes;
     const AppContext context{AppPaths(folder, QStringLiteral("quenovars")), clock, waiter, boxes};
-    SimulatedPanel *panel = nullptr;
-    PanelLink link(context, [&panel] {
-        auto made = std::make_unique<SimulatedPanel>();
-        panel = made.get();
+    SimulatedPanel simulated;
+    SimulatedPanel *const panel = &simulated;
+    PanelLink link(context, [panel] {
+        auto made = std::make_unique<FakeBytePort>();
+        panel->port = made.get();
         return made;
     });
     ReadingScheduler scheduler(clock);
@@ -239,16 +195,16 @@ int main(int argc, char *argv[])
     for (qint64 cycle = 1; cycle <= cycles; ++cycle) {
         ++counts.cycles;
         // Each reading carries its cycle in V04, so every record can be found.
-        panel->m_values = {20.0 + double(cycle % 100) / 10.0, 45.5, -4.0, double(cycle)};
+        panel->values = {20.0 + double(cycle % 100) / 10.0, 45.5, -4.0, double(cycle)};
         const bool lastCycles = cycle > cycles - 5; // faults end so the kept records go out
-        panel->m_silent = !lastCycles && chance(odds.silentCycle);
-        panel->m_silentValue = !lastCycles && chance(odds.silentValue) ? 1 + int(random() % 4) : 0;
-        panel->m_garbage = chance(odds.garbage);
-        panel->m_split = chance(odds.split);
-        counts.silentCycles += panel->m_silent;
-        counts.silentValues += panel->m_silentValue != 0;
-        counts.garbage += panel->m_garbage;
-        counts.split += panel->m_split;
+        panel->silent = !lastCycles && chance(odds.silentCycle);
+        panel->silentValue = !lastCycles && chance(odds.silentValue) ? 1 + int(random() % 4) : 0;
+        panel->garbage = chance(odds.garbage);
+        panel->split = chance(odds.split);
+        counts.silentCycles += panel->silent;
+        counts.silentValues += panel->silentValue != 0;
+        counts.garbage += panel->garbage;
+        counts.split += panel->split;
 
         if (unpluggedFor > 0 && --unpluggedFor == 0)
             panel->plugIn();
@@ -309,7 +265,7 @@ int main(int argc, char *argv[])
                 panel->unplug();
             }
             scheduler.onTick();
-            panel->deliver();
+            panel->answer();
         }
         if (cycle % 100000 == 0)
             std::fprintf(stderr, "soak: %lld cycles, %lld readings, %lld s\n",
