@@ -251,25 +251,18 @@ TEST_F(PanelLinkE2E, AdapterThatAppearsAfterStartUpIsUsed)
 }
 
 // A device that chatters V04 lines nobody asked for: they are shown and
-// counted, but write nothing and cost little; a requested V04 still writes
-// its one record.
-TEST_F(PanelLinkE2E, ChatteringDeviceWritesNothingAndCostsLittle)
+// counted, but write nothing; a requested V04 still writes its one record.
+// (What a line costs is measured by bench/panel_bench.)
+TEST_F(PanelLinkE2E, ChatteringDeviceWritesNothing)
 {
     start({"--flood-ms", "1"});
     const QString logFolder = m_test.context.paths.logFolder();
-    const double cpuBefore = cpuSeconds();
-    QElapsedTimer window;
-    window.start();
-    QTest::qWait(2000);
-    const double cpu = cpuSeconds() - cpuBefore;
-    const qint64 flooded = m_panel->link().protocol().unrequested();
-    EXPECT_GT(flooded, 200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_panel->link().protocol().unrequested() > 200; },
+                                10 * ReplyDeadlineMs));
     EXPECT_TRUE(records(logFolder).isEmpty());
     EXPECT_NE(label(QStringLiteral("lblTemp4"))->text(), QStringLiteral("--"));
     EXPECT_TRUE(statusLabel()->toolTip().contains(QStringLiteral("Unrequested replies: ")))
         << qPrintable(statusLabel()->toolTip());
-    EXPECT_LT(cpu, 0.5 * double(window.elapsed()) / 1000.0)
-        << "cpu " << cpu << " s for " << flooded << " lines";
 
     ReadingScheduler scheduler(m_test.clock);
     scheduler.setSTime(10);
