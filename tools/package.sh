@@ -7,7 +7,9 @@
 #
 #   bash tools/package.sh [BUILD_FOLDER [OUTPUT_FOLDER]]
 #
-# The folders default to build-release/ and build/ of the repository.
+# The folders default to build-release/ and build/ of the repository. The
+# package names its maintainer from QN_PACKAGE_CONTACT ("Name <address>"),
+# else a placeholder.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/tools/setup.sh"
@@ -16,8 +18,12 @@ out=${2:-$here/build}
 mkdir -p "$out"
 
 echo "package: configuring $dir (Release, installed under /usr)..."
+contact=()
+if [ -n "${QN_PACKAGE_CONTACT:-}" ]; then
+  contact=(-DQN_PACKAGE_CONTACT="$QN_PACKAGE_CONTACT")
+fi
 cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-  -DQN_BUILD_BENCH=OFF >/dev/null
+  -DQN_BUILD_BENCH=OFF "${contact[@]}" >/dev/null
 echo "package: building the program, the simulated panel, the icons and the man page..."
 cmake --build "$dir" --target quenovars panel-sim package-files -- -j"$(nproc)" 2>&1 |
   { grep -vE '^\[[0-9]+/[0-9]+\] ' || true; }

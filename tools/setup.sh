@@ -11,6 +11,10 @@ packages=(
   clang libclang-rt-14-dev # the sanitizer and fuzz builds of the tests
   dpkg-dev desktop-file-utils appstream # the Debian package and its checks
 )
+# tools/screenshots.sh: pictures of the screen, keys typed into the program.
+if [ "${1:-}" = --screenshots ]; then
+  packages+=(x11-apps netpbm xdotool)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -5,16 +5,19 @@
 # and only a local socket (no network port).
 #
 #   bash tools/test-cups.sh start DIR   starts it and prints what its clients need:
-#                                       CUPS_SERVER=<its socket> and
-#                                       CUPS_SERVERROOT=<its configuration folder>
+#                                       CUPS_SERVER=<its socket>,
+#                                       CUPS_SERVERROOT=<its configuration folder> and
+#                                       QN_TEST_PDF_FOLDER=<where its pages go>
 #   bash tools/test-cups.sh stop DIR    stops it (nothing happens when none runs)
 #
 # cupsd runs as root, as the PDF backend needs (sudo when not root). Its
 # filters run as the user lp, which must reach the printer's files: when lp
 # cannot enter DIR (a home folder closed to others), or DIR is too deep for a
 # socket path, the server's files go to a folder under /tmp instead; DIR then
-# names it in server-folder. Its output folder is cups-pdf's own (Out in
-# /etc/cups/cups-pdf.conf, ~/PDF of the printing user by default).
+# names it in server-folder. The PDF printer is an instance of cups-pdf of
+# its own (cups-pdf:/NAME, configured by /etc/cups/cups-pdf-NAME.conf, which
+# stop removes), so its pages, spool and log stay in the server's folder,
+# not in the printing user's ~/PDF.
 set -euo pipefail
 
 usage() {
@@ -43,6 +46,10 @@ is_our_cupsd() {
 stop() {
   local srv pid
   srv=$(server_folder)
+  if [ -f "$dir/pdf-instance" ]; then
+    as_root rm -f "/etc/cups/cups-pdf-$(cat "$dir/pdf-instance").conf"
+    rm -f "$dir/pdf-instance"
+  fi
   if [ -f "$dir/pid" ]; then
     pid=$(cat "$dir/pid")
     if is_our_cupsd "$pid" "$srv" && as_root kill -TERM "$pid"; then
@@ -117,10 +124,26 @@ DefaultAuthType Basic
 EOF
 }
 
+# The PDF printer's own cups-pdf instance, writing into srv/pdf.
+write_pdf_instance() {
+  local srv=$1 instance
+  instance=quenovarstest$(printf %s "$srv" | md5sum | cut -c1-8)
+  echo "$instance" >"$dir/pdf-instance"
+  mkdir -p "$srv/pdf"
+  as_root tee "/etc/cups/cups-pdf-$instance.conf" >/dev/null <<EOF
+Out $srv/pdf
+AnonDirName $srv/pdf
+Spool $srv/pdf-spool
+Log $srv/log
+Grp lpadmin
+EOF
+}
+
 # Adds the PDF printer to the server at socket and makes it its default.
 add_pdf_printer() {
   local admin=(as_root env CUPS_SERVER="$1" CUPS_SERVERROOT="$2" lpadmin)
-  "${admin[@]}" -p PDF -v cups-pdf:/ -m lsb/usr/cups-pdf/CUPS-PDF_opt.ppd -E \
+  "${admin[@]}" -p PDF -v "cups-pdf:/$(cat "$dir/pdf-instance")" \
+    -m lsb/usr/cups-pdf/CUPS-PDF_opt.ppd -E \
     2> >(grep -v "drivers are deprecated" >&2) || return 1
   # The default PostScript step turns the page's text into glyph pictures;
   # through cairo it stays text that the tests can read back.
@@ -142,6 +165,7 @@ start() {
   fi
   socket=$srv/cups.sock
   write_config "$srv" "$socket"
+  write_pdf_instance "$srv"
 
   # In the foreground of its own session: its process id is the one to stop,
   # and a Ctrl-C at the terminal reaches the test command, which stops it.
@@ -176,6 +200,7 @@ start() {
   fi
   echo "CUPS_SERVER=$socket"
   echo "CUPS_SERVERROOT=$srv/etc"
+  echo "QN_TEST_PDF_FOLDER=$srv/pdf"
 }
 
 case $action in

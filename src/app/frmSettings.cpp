@@ -146,6 +146,9 @@ void frmSettings::load(const BasicSettings &record)
     m_txtNaziv[1]->setText(record.Naziv2);
     m_txtNaziv[2]->setText(record.Naziv3);
     m_txtNaziv[3]->setText(record.Naziv4);
+    // A label longer than its box shows its beginning, the part that names it.
+    for (QLineEdit *box : m_txtNaziv)
+        box->setCursorPosition(0);
 }
 
 void frmSettings::C_SaveSettings_Click()

@@ -8,7 +8,7 @@
 QIcon AppIcon::make()
 {
     QIcon icon;
-    for (int size : {16, 32, 48, 64}) {
+    for (int size : {16, 32, 48, 64, 128, 256}) {
         QPixmap pixmap(size, size);
         pixmap.fill(Qt::black);
         QPainter painter(&pixmap);

@@ -83,6 +83,16 @@ TEST(frmSettingsTest, OpeningShowsTheStoredSettingsAndDisablesTheMainWindow)
     EXPECT_EQ(p.time()->text(), QStringLiteral("12:34"));
 }
 
+// A label longer than its box shows its beginning, the part that names it.
+TEST(frmSettingsTest, LongLabelShowsItsBeginning)
+{
+    Program p("120,\"\",\"\"\r\n\"Boiler flow temperature:\",\"B\",\"C\",\"D\"\r\n");
+    p.openBasic();
+    QLineEdit *box = p.control<QLineEdit>("txtNaziv1");
+    ASSERT_GT(box->fontMetrics().horizontalAdvance(box->text()), box->width());
+    EXPECT_EQ(box->cursorPosition(), 0);
+}
+
 TEST(frmSettingsTest, SamplingGoesOnWhileTheDialogIsOpenAndTheRecordChangesOnlyOnSave)
 {
     Program p(StoredFile);

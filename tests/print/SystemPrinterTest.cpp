@@ -25,10 +25,13 @@ bool inCi()
     return qEnvironmentVariable("CI") == QLatin1String("true");
 }
 
-// Where the PDF printer puts its files: its configuration's output folder
-// for the job's user, and the folder for jobs without a known user.
+// Where the PDF printer puts its files: the test server's own folder
+// (tools/test-cups.sh), else the machine's cups-pdf output folder for the
+// job's user and the folder for jobs without a known user.
 QStringList pdfPrinterFolders()
 {
+    if (const QString own = qEnvironmentVariable("QN_TEST_PDF_FOLDER"); !own.isEmpty())
+        return {own};
     QString out = QStringLiteral("/var/spool/cups-pdf/${USER}");
     QString anonymous = QStringLiteral("/var/spool/cups-pdf/ANONYMOUS");
     QFile conf(QStringLiteral("/etc/cups/cups-pdf.conf"));

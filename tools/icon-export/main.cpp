@@ -5,9 +5,9 @@
 //   icon-export FOLDER
 //
 // writes FOLDER/<n>x<n>/apps/quenovars.png for n = 16, 32, 48, 64, 128 and
-// 256, and FOLDER/scalable/apps/quenovars.svg. The drawing is made of
-// axis-aligned bars on a 64-pixel square, so the large sizes are that square
-// enlarged pixel for pixel, and the SVG is its pixels traced as rectangles.
+// 256, each drawn at its own size, and FOLDER/scalable/apps/quenovars.svg.
+// The drawing is made of axis-aligned bars, so the SVG is the 64-pixel
+// drawing's pixels traced as rectangles.
 #include "ui/AppIcon.h"
 
 #include <QDir>
@@ -109,9 +109,7 @@ int main(int argc, char *argv[])
     }
     bool ok = true;
     for (int size : {16, 32, 48, 64, 128, 256}) {
-        QImage image = size <= traced
-                           ? icon.pixmap(QSize(size, size)).toImage()
-                           : base.scaled(size, size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        const QImage image = icon.pixmap(QSize(size, size)).toImage();
         const QString path = folder.filePath(QStringLiteral("%1x%1/apps/quenovars.png").arg(size));
         QDir().mkpath(QFileInfo(path).absolutePath());
         ok = image.size() == QSize(size, size) && image.save(path, "PNG") && ok;
