@@ -1,7 +1,7 @@
 // Feeds arbitrary file contents to the log table loader, as the graph window
 // would load a day file: it must never crash or hang, and what it gives back
 // must be a table the chart can draw (one time text and finite values or
-// empty cells per record, an empty last slot) or the previous table as it was.
+// absent values per record, an empty last slot) or the previous table as it was.
 // Besides the program's four values, the same bytes are loaded with another
 // column count (more than the loader keeps fields for, too).
 #include "graph/CAutoData4P.h"
@@ -16,9 +16,9 @@ namespace {
 
 GrafData previousTable()
 {
-    GrafData t(2, 5);
-    t.setCell(0, 0, QStringLiteral("previous"));
-    t.setCell(0, 1, 21.5);
+    GrafData t;
+    t.appendRecord(t.addTime(QStringLiteral("previous")), {21.5f, 0, 0, 0}, 1u);
+    t.resizeSlots(2);
     return t;
 }
 
@@ -48,24 +48,22 @@ void load(QByteArrayView bytes, int lastColumn)
     }
 
     const GrafData &table = result.table;
-    const int columns = lastColumn + 1;
+    const int values = std::min(lastColumn, GrafData::ValueColumns);
     check(result.records <= lines);
     check(table.slotCount() == result.records + 1);
-    check(table.columnCount() == columns);
+    check(table.recordCount() == result.records);
     bool anyNumber = false;
     for (int r = 0; r < result.records; ++r) {
-        check(table.cell(r, 0).typeId() == QMetaType::QString);
-        for (int c = 1; c < columns; ++c) {
-            const QVariant &value = table.cell(r, c);
-            if (value.isNull())
+        check(table.timeIndex(r) >= 0);
+        for (int k = 0; k < GrafData::ValueColumns; ++k) {
+            if (!table.hasValue(r, k))
                 continue;
-            check(value.typeId() == QMetaType::Double && std::isfinite(value.toDouble()));
+            check(k < values && std::isfinite(table.value(r, k)));
             anyNumber = true;
         }
     }
-    check(anyNumber || columns == 1);
-    for (int c = 0; c < columns; ++c)
-        check(table.cell(result.records, c).isNull());
+    check(anyNumber || values == 0);
+    check(table.timeIndex(result.records) < 0 && table.timeText(result.records).isEmpty());
 }
 
 } // namespace

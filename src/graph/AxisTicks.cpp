@@ -11,36 +11,39 @@ QList<int> AxisTicks::labelled(const QList<int> &minutes, int maxLabels)
     if (n == 0)
         return out;
 
-    // Records where the time enters a new step of `step` minutes; the first
-    // record counts only when it sits on a step itself.
-    auto crossings = [&](int step, QList<int> *into) {
-        int count = 0;
-        int previous = -1;
-        for (int r = 0; r < n; ++r) {
-            const int m = minutes[r];
-            if (m < 0)
-                continue;
-            const bool cross = previous < 0 ? m % step == 0 : m / step != previous / step;
-            previous = m;
-            if (!cross)
-                continue;
-            ++count;
-            if (into)
-                into->append(r);
-        }
-        return count;
+    // The time can enter a new step only where it changes: one pass over the
+    // records keeps those places (and the first time), and the steps are
+    // tried on them alone. The first time counts only when it sits on a
+    // step itself.
+    struct Change
+    {
+        int record;
+        int minute;
+        int previous; // -1 for the first time
+    };
+    QList<Change> changes;
+    int previous = -1;
+    for (int r = 0; r < n; ++r) {
+        const int m = minutes[r];
+        if (m < 0 || m == previous)
+            continue;
+        changes.append({r, m, previous});
+        previous = m;
+    }
+    auto crosses = [](const Change &c, int step) {
+        return c.previous < 0 ? c.minute % step == 0 : c.minute / step != c.previous / step;
     };
 
     static constexpr int steps[] = {1, 2, 5, 10, 15, 20, 30, 60, 120, 180, 240, 360, 720, 1440};
-    const bool anyTime = std::any_of(minutes.begin(), minutes.end(), [](int m) { return m >= 0; });
     QList<int> candidates;
-    if (anyTime) {
-        for (int step : steps) {
-            const int count = crossings(step, nullptr);
-            if (count > 0 && count <= maxLabels) {
-                crossings(step, &candidates);
-                break;
-            }
+    for (int step : steps) {
+        const auto count = std::count_if(changes.begin(), changes.end(),
+                                         [&](const Change &c) { return crosses(c, step); });
+        if (count > 0 && count <= maxLabels) {
+            for (const Change &c : changes)
+                if (crosses(c, step))
+                    candidates.append(c.record);
+            break;
         }
     }
     if (candidates.isEmpty()) {

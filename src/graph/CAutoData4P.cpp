@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
+#include <sys/stat.h>
 
 namespace {
 
@@ -27,33 +29,190 @@ QString toText(QByteArrayView v)
     return isAscii(v) ? QString::fromLatin1(v) : FileText::decode(v.toByteArray());
 }
 
+// Files are read in pieces of this size, so that a large file never sits in
+// memory beside its table.
+constexpr qint64 ChunkBytes = qint64(1) << 20;
+
+// The shortest line that can be a record ("0:00,,,," and its line end): a
+// file of n bytes holds at most n / 9 records however many lines it has.
+constexpr qint64 ShortestRecordBytes = 9;
+
+qint64 mostRecords(qint64 lines, qint64 bytes)
+{
+    return std::min(lines + 1, bytes / ShortestRecordBytes + 1);
+}
+
+struct FileIdentity
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = -1;
+};
+
+FileIdentity identityOf(int fd)
+{
+    struct stat st
+    {
+    };
+    if (fd < 0 || fstat(fd, &st) != 0)
+        return {};
+    return {quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size)};
+}
+
 } // namespace
 
-CAutoData4P::Result CAutoData4P::GetGraf1(const QString &path, const GrafData &previous) const
+// What a load has read so far.
+struct CAutoData4P::Parse
+{
+    GrafData table;
+    qint64 consumed = 0; // bytes of whole lines read
+    int lines = 0;       // whole lines read
+    bool firstLine = true;
+    int firstRecordLine = 0;
+    bool anyNumber = false;
+    bool wholeLines = true; // no record was taken from a line without its line end
+    qint64 reserve = 0;     // records to make room for once the first one is read
+    QByteArray lastTime;
+    int lastTimeIndex = -1;
+    std::optional<LogTableError> error;
+};
+
+CAutoData4P::Result CAutoData4P::GetGraf1(const QString &path, const GrafData &previous,
+                                          const Progress &progress) const
+{
+    return read(path, previous, 0, Parse{}, progress);
+}
+
+CAutoData4P::Result CAutoData4P::GetGraf1(const QString &path, const GrafData &previous,
+                                          const Position &from) const
+{
+    if (!from.valid || from.path != path || previous.recordCount() == 0)
+        return GetGraf1(path, previous);
+    // The same file (not one put in its place) that has only grown, and the
+    // place to go on from is still the end of a line.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return GetGraf1(path, previous);
+    const FileIdentity now = identityOf(file.handle());
+    char before = 0;
+    if (now.device != from.device || now.inode != from.inode || now.size < from.offset ||
+        !file.seek(from.offset - 1) || !file.getChar(&before) || before != '\n')
+        return GetGraf1(path, previous);
+    file.close();
+
+    Parse parse;
+    parse.table = previous;
+    parse.consumed = from.offset;
+    parse.lines = from.lines;
+    parse.firstLine = false;
+    parse.anyNumber = true;
+    parse.firstRecordLine = 1;
+    return read(path, previous, from.offset, parse, {});
+}
+
+CAutoData4P::Result CAutoData4P::read(const QString &path, const GrafData &previous, qint64 from,
+                                      const Parse &start, const Progress &progress) const
 {
     Result result;
     result.table = previous;
+    result.readFrom = from;
+    auto fail = [&](LogTableError::Kind kind, int line, const QString &detail) {
+        result.error = LogTableError{kind, line, path, detail};
+        return result;
+    };
     QFile file(path);
-    if (!file.exists()) {
-        result.error = LogTableError{LogTableError::Kind::Missing, 0, path, {}};
+    if (!file.exists())
+        return fail(LogTableError::Kind::Missing, 0, {});
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(LogTableError::Kind::Unreadable, 0, file.errorString());
+    const FileIdentity identity = identityOf(file.handle());
+    const qint64 total = file.size();
+    if (total > MaxFileBytes)
+        return fail(LogTableError::Kind::TooLarge, 0, QStringLiteral("%1 bytes").arg(total));
+
+    try {
+        QByteArray buffer(ChunkBytes, Qt::Uninitialized);
+        // First the lines: how many records there can be, and no binary data.
+        if (!file.seek(from))
+            return fail(LogTableError::Kind::Unreadable, 0, file.errorString());
+        qint64 lines = 0;
+        for (;;) {
+            const qint64 got = file.read(buffer.data(), ChunkBytes);
+            if (got < 0)
+                return fail(LogTableError::Kind::Unreadable, 0, file.errorString());
+            if (got == 0)
+                break;
+            const char *data = buffer.constData();
+            if (const void *nul = std::memchr(data, '\0', size_t(got))) {
+                const auto at = static_cast<const char *>(nul);
+                return fail(LogTableError::Kind::NotText,
+                            int(start.lines + lines + std::count(data, at, '\n') + 1), {});
+            }
+            lines += std::count(data, data + got, '\n');
+            if (progress && !progress(file.pos() / 4, total)) {
+                result.cancelled = true;
+                return result;
+            }
+        }
+        if (start.lines + lines >= std::numeric_limits<int>::max() - 1)
+            return fail(LogTableError::Kind::TooLarge, 0, QStringLiteral("%1 lines").arg(lines));
+
+        // Then the records, whole lines at a time; a line cut by the end of a
+        // piece waits for the next one.
+        Parse parse = start;
+        parse.reserve = mostRecords(lines, total - from);
+        if (!file.seek(from))
+            return fail(LogTableError::Kind::Unreadable, 0, file.errorString());
+        qint64 held = 0; // bytes at the buffer's start not yet read as lines
+        bool first = from == 0;
+        for (;;) {
+            if (buffer.size() < held + ChunkBytes)
+                buffer.resize(held + ChunkBytes);
+            const qint64 got = file.read(buffer.data() + held, ChunkBytes);
+            if (got < 0)
+                return fail(LogTableError::Kind::Unreadable, 0, file.errorString());
+            const bool atEnd = got == 0;
+            QByteArrayView piece(buffer.constData(), held + got);
+            if (first && piece.size() >= 3) {
+                first = false;
+                if (piece.startsWith("\xEF\xBB\xBF")) {
+                    piece = piece.sliced(3);
+                    parse.consumed += 3;
+                }
+            }
+            const qint64 used = parseLines(piece, parse, path, atEnd);
+            if (parse.error) {
+                result.error = parse.error;
+                return result;
+            }
+            if (atEnd)
+                break;
+            const qint64 rest = piece.size() - used;
+            std::memmove(buffer.data(), piece.data() + used, size_t(rest));
+            held = rest;
+            if (progress && !progress(total / 4 + file.pos() * 3 / 4, total)) {
+                result.cancelled = true;
+                return result;
+            }
+        }
+
+        const int n = parse.table.recordCount();
+        if (n == 0)
+            return result;
+        if (!parse.anyNumber && m_lastColumn > 0)
+            return fail(LogTableError::Kind::NoReadings, parse.firstRecordLine, {});
+        parse.table.resizeSlots(n + 1);
+        parse.table.squeeze();
+        result.table = std::move(parse.table);
+        result.records = n;
+        result.position = {path,           identity.device, identity.inode,
+                           parse.consumed, parse.lines,     parse.wholeLines && identity.size >= 0};
         return result;
+    } catch (const std::bad_alloc &) {
+        result.table = previous;
+        return fail(LogTableError::Kind::OutOfMemory, 0,
+                    QString::number(mostRecords(total / 26, total)));
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.error = LogTableError{LogTableError::Kind::Unreadable, 0, path, file.errorString()};
-        return result;
-    }
-    if (file.size() > MaxFileBytes) {
-        result.error = LogTableError{LogTableError::Kind::TooLarge, 0, path,
-                                     QStringLiteral("%1 bytes").arg(file.size())};
-        return result;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        result.error = LogTableError{LogTableError::Kind::Unreadable, 0, path, file.errorString()};
-        return result;
-    }
-    file.close();
-    return fromBytes(bytes, previous, path);
 }
 
 CAutoData4P::Result CAutoData4P::fromBytes(QByteArrayView bytes, const GrafData &previous,
@@ -61,47 +220,73 @@ CAutoData4P::Result CAutoData4P::fromBytes(QByteArrayView bytes, const GrafData 
 {
     Result result;
     result.table = previous;
-    const int columns = m_lastColumn + 1;
-    auto lineOf = [&](const char *at) { return int(std::count(bytes.data(), at, '\n')) + 1; };
-
-    const char *data = bytes.data();
-    const char *const end = data + bytes.size();
     // An empty file has no data pointer at all: memchr must not see it.
-    const void *nul = bytes.isEmpty() ? nullptr : std::memchr(data, '\0', size_t(bytes.size()));
+    const void *nul =
+        bytes.isEmpty() ? nullptr : std::memchr(bytes.data(), '\0', size_t(bytes.size()));
     if (nul) {
-        result.error = LogTableError{
-            LogTableError::Kind::NotText, lineOf(static_cast<const char *>(nul)), path, {}};
+        const int line = int(std::count(bytes.data(), static_cast<const char *>(nul), '\n')) + 1;
+        result.error = LogTableError{LogTableError::Kind::NotText, line, path, {}};
         return result;
     }
+    Parse parse;
     if (bytes.startsWith("\xEF\xBB\xBF"))
-        data += 3;
-
-    // Every line may be a record, but the slots grow with the records found:
-    // a large file that turns out not to be a log costs no table at all.
-    const qint64 lines = std::count(data, end, '\n') + 1;
-    if (lines >= std::numeric_limits<int>::max() / columns) {
+        bytes = bytes.sliced(3);
+    const qint64 lines = std::count(bytes.begin(), bytes.end(), '\n');
+    if (lines >= std::numeric_limits<int>::max() - 1) {
         result.error = LogTableError{LogTableError::Kind::TooLarge, 0, path,
                                      QStringLiteral("%1 lines").arg(lines)};
         return result;
     }
-    GrafData table(int(std::min<qint64>(lines, 1024)) + 1, columns);
+    parse.reserve = mostRecords(lines, bytes.size());
+    try {
+        parseLines(bytes, parse, path, true);
+    } catch (const std::bad_alloc &) {
+        result.error = LogTableError{LogTableError::Kind::OutOfMemory, 0, path,
+                                     QString::number(parse.reserve)};
+        return result;
+    }
+    if (parse.error) {
+        result.error = parse.error;
+        return result;
+    }
+    const int n = parse.table.recordCount();
+    if (n == 0)
+        return result;
+    if (!parse.anyNumber && m_lastColumn > 0) {
+        result.error =
+            LogTableError{LogTableError::Kind::NoReadings, parse.firstRecordLine, path, {}};
+        return result;
+    }
+    parse.table.resizeSlots(n + 1);
+    parse.table.squeeze();
+    result.table = std::move(parse.table);
+    result.records = n;
+    return result;
+}
 
+qint64 CAutoData4P::parseLines(QByteArrayView bytes, Parse &parse, const QString &path,
+                               bool atEnd) const
+{
+    const int columns = m_lastColumn + 1;
+    const int values = std::min(m_lastColumn, GrafData::ValueColumns);
     QByteArrayView fields[64];
     const int wanted = std::min(columns, int(std::size(fields)));
-    int lineNumber = 0;
-    int firstRecordLine = 0;
-    bool firstLine = true;
-    int n = 0;
-    bool anyNumber = false;
-    QByteArrayView lastTime;
-    QString lastTimeText;
+    const char *const data = bytes.data();
+    const char *const end = data + bytes.size();
+    const char *whole = data; // the end of the last whole line read
 
     for (const char *p = data; p < end;) {
         const char *lf = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
+        if (!lf && !atEnd)
+            break; // the rest of this line is in the next piece
         const char *lineEnd = lf ? lf : end;
         const QByteArrayView line(p, lineEnd - p);
         p = lf ? lf + 1 : end;
-        ++lineNumber;
+        const int lineNumber = parse.lines + 1;
+        if (lf) {
+            whole = p;
+            ++parse.lines;
+        }
         if (RecordFields::trimmed(line).isEmpty())
             continue;
 
@@ -111,46 +296,47 @@ CAutoData4P::Result CAutoData4P::fromBytes(QByteArrayView bytes, const GrafData 
         // no record, and no reason to refuse the records before it.
         if (!lf && count < columns)
             break;
-        if (firstLine) {
-            firstLine = false;
+        if (parse.firstLine) {
+            parse.firstLine = false;
             if (count < columns) {
-                result.error = LogTableError{
+                parse.error = LogTableError{
                     LogTableError::Kind::ShortFirstLine, lineNumber, path,
                     QStringLiteral("%1 field(s) where a record has %2").arg(count).arg(columns)};
-                return result;
+                break;
             }
             if (TimeOfDay::minuteOfDay(fields[0]) < 0)
                 continue; // column names
         }
-        if (n == 0)
-            firstRecordLine = lineNumber;
-        if (n + 1 >= table.slotCount())
-            table.resizeSlots(int(std::min<qint64>(qint64(table.slotCount()) * 2, lines + 1)));
-
-        // Times repeat for every record of a minute: share one text.
-        if (fields[0] != lastTime) {
-            lastTime = fields[0];
-            lastTimeText = toText(fields[0]);
+        if (parse.firstRecordLine == 0)
+            parse.firstRecordLine = lineNumber;
+        if (parse.reserve > 0) {
+            // Room for every line that may be a record, taken once the file
+            // shows it is a log: a large file that is not one costs no table.
+            parse.table.reserveRecords(int(parse.table.recordCount() + parse.reserve));
+            parse.reserve = 0;
         }
-        table.setCell(n, 0, lastTimeText);
-        const int present = std::min(count, wanted);
-        for (int c = 1; c < present; ++c) {
-            if (const auto value = InvariantNumber::read(fields[c])) {
-                table.setCell(n, c, *value);
-                anyNumber = true;
+        if (!lf)
+            parse.wholeLines = false;
+
+        // Times repeat for every record of a minute: they share one text.
+        if (parse.lastTimeIndex < 0 || fields[0] != QByteArrayView(parse.lastTime)) {
+            parse.lastTime = fields[0].toByteArray();
+            parse.lastTimeIndex = parse.table.addTime(toText(fields[0]));
+        }
+        std::array<float, GrafData::ValueColumns> value{};
+        unsigned present = 0;
+        const int last = std::min(std::min(count, wanted), values + 1);
+        for (int c = 1; c < last; ++c) {
+            const auto number = InvariantNumber::read(fields[c]);
+            // A reading is a float; a number beyond one is no reading.
+            if (number && std::abs(*number) <= double(std::numeric_limits<float>::max())) {
+                value[size_t(c - 1)] = float(*number);
+                present |= 1u << (c - 1);
             }
         }
-        ++n;
+        parse.anyNumber = parse.anyNumber || present != 0;
+        parse.table.appendRecord(parse.lastTimeIndex, value, present);
     }
-
-    if (n == 0)
-        return result;
-    if (!anyNumber && columns > 1) {
-        result.error = LogTableError{LogTableError::Kind::NoReadings, firstRecordLine, path, {}};
-        return result;
-    }
-    table.resizeSlots(n + 1);
-    result.table = std::move(table);
-    result.records = n;
-    return result;
+    parse.consumed += whole - data;
+    return whole - data;
 }

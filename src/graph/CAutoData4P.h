@@ -5,6 +5,7 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <functional>
 #include <optional>
 
 // Turns one log file into the graph table: column 0 the time text of each
@@ -23,18 +24,44 @@
 class CAutoData4P
 {
 public:
+    // Where a load stopped in its file, so that the next load of the same
+    // file reads only what was appended since. Valid only after a load that
+    // gave records and ended on a whole line.
+    struct Position
+    {
+        QString path;
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 offset = 0; // bytes read: the file up to the end of its last line
+        int lines = 0;     // lines up to there
+        bool valid = false;
+    };
+
     struct Result
     {
         GrafData table;                     // the new table, or the previous one
         int records = 0;                    // records read (N); 0 keeps the previous table
         std::optional<LogTableError> error; // set when the file is not a usable log
+        Position position;                  // where the next load of this file may go on
+        bool cancelled = false;             // stopped through Progress
+        qint64 readFrom = 0;                // where in the file this load began to read
     };
 
     explicit CAutoData4P(int lastColumn = 4) : m_lastColumn(lastColumn) {}
 
+    // Told how far a load has come (bytes of the file read, of `total`);
+    // answers false to stop it, which gives the previous table back.
+    using Progress = std::function<bool(qint64 done, qint64 total)>;
+
     // Reads the file at `path`. A file without a record gives `previous` back;
     // a failure leaves `previous` in the result as it was.
-    Result GetGraf1(const QString &path, const GrafData &previous) const;
+    Result GetGraf1(const QString &path, const GrafData &previous,
+                    const Progress &progress = {}) const;
+
+    // The same, reading only the lines appended after `from` when `previous`
+    // is the table a load of the same file gave at `from` and the file is
+    // still that file and has only grown; otherwise the whole file.
+    Result GetGraf1(const QString &path, const GrafData &previous, const Position &from) const;
 
     // The same over the bytes of a file; `path` only names it in errors.
     Result fromBytes(QByteArrayView bytes, const GrafData &previous,
@@ -44,5 +71,12 @@ public:
     static constexpr qint64 MaxFileBytes = qint64(1) << 30;
 
 private:
+    struct Parse;
+    // Reads the whole lines of `bytes` into `parse`, and at the end of the
+    // file also a last line without its line end; gives the bytes read.
+    qint64 parseLines(QByteArrayView bytes, Parse &parse, const QString &path, bool atEnd) const;
+    Result read(const QString &path, const GrafData &previous, qint64 from, const Parse &start,
+                const Progress &progress) const;
+
     int m_lastColumn = 4;
 };

@@ -186,8 +186,10 @@ void Graf1::viewSaved()
 
 bool Graf1::load(const QString &path)
 {
-    // One read serves both charts.
-    const CAutoData4P::Result loaded = CAutoData4P(m_LastColumn).GetGraf1(path, m_GrafData);
+    // One read serves both charts. The day file only grows: reloading the
+    // file shown reads only what was appended since.
+    const CAutoData4P::Result loaded =
+        CAutoData4P(m_LastColumn).GetGraf1(path, m_GrafData, m_position);
     if (loaded.error) {
         m_lblGrafPoruka->setText(loaded.error->describe());
         m_lblGrafPoruka->show();
@@ -198,6 +200,7 @@ bool Graf1::load(const QString &path)
     m_lblGrafPoruka->clear();
     setCurrentFile(path);
     m_GrafData = loaded.table;
+    m_position = loaded.position;
     m_chtGraf1->setData(m_GrafData);
     m_LoadedRecords = m_chtGraf1->recordCount();
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/AppContext.h"
+#include "graph/CAutoData4P.h"
 #include "graph/GrafData.h"
 
 #include <QWidget>
@@ -88,4 +89,5 @@ private:
     int m_LastColumn = LabelGrafSet2;
     int m_LoadedRecords = 0;
     GrafData m_GrafData;
+    CAutoData4P::Position m_position; // where the table's file was read to
 };

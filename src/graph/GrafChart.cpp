@@ -1,6 +1,5 @@
 #include "graph/GrafChart.h"
 
-#include "core/TimeOfDay.h"
 #include "graph/AxisTicks.h"
 #include "graph/LineThinning.h"
 #include "ui/Colours.h"
@@ -99,17 +98,15 @@ void GrafChart::rebuild()
     const int shown = std::min(m_recordCount, m_data.slotCount());
     double low = std::numeric_limits<double>::max();
     double high = std::numeric_limits<double>::lowest();
-    const int valueColumns = std::min(int(m_series.size()), std::max(m_data.columnCount() - 1, 0));
+    const int records = std::min(shown, m_data.recordCount());
     std::array<QList<QPointF>, 4> points;
-    for (int k = 0; k < valueColumns; ++k) {
-        points[size_t(k)].reserve(shown);
-        for (int r = 0; r < shown; ++r) {
-            // Empty cells (the last slot, a value that was not a number) are
-            // left out of the line.
-            const QVariant &cell = m_data.cell(r, k + 1);
-            if (cell.typeId() != QMetaType::Double)
+    for (int k = 0; k < GrafData::ValueColumns; ++k) {
+        points[size_t(k)].reserve(records);
+        for (int r = 0; r < records; ++r) {
+            // Values that were not numbers are left out of the line.
+            if (!m_data.hasValue(r, k))
                 continue;
-            const double v = cell.toDouble();
+            const double v = m_data.value(r, k);
             low = std::min(low, v);
             high = std::max(high, v);
             points[size_t(k)].append(QPointF(r, v));
@@ -169,12 +166,12 @@ void GrafChart::updateTimeLabels()
     const int shown = std::min(m_recordCount, m_data.slotCount());
     QList<int> minutes(shown);
     for (int r = 0; r < shown; ++r)
-        minutes[r] = TimeOfDay::minuteOfDay(m_data.cell(r, 0).toString());
+        minutes[r] = m_data.minuteOfDay(r);
     // The axis takes each text once; a time that comes again (a file of
     // several days) is told apart by zero-width spaces, which draw nothing.
     QHash<QString, int> seen;
     for (int r : AxisTicks::labelled(minutes, m_labelRoom)) {
-        QString text = m_data.cell(r, 0).toString();
+        QString text = m_data.timeText(r);
         if (text.isEmpty())
             continue;
         const int before = seen[text]++;

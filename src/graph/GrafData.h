@@ -1,42 +1,95 @@
 #pragma once
 
-#include <QList>
-#include <QVariant>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
 
-// The graph table: one row per record slot r (0..N, the last one empty) and
-// one column per file field c (0..LastColumn). Column 0 holds the time text,
-// columns 1 to 4 the values.
+// The graph table: one slot per record r (0..N-1), then empty slots (the
+// chart's last slot, a scroll window reaching past the end). A record holds
+// its time text and up to four values V01..V04; a value that was not a
+// number in the file is absent and left out of its line.
+//
+// A record costs 24 bytes: the four values as the readings' own floats, which
+// of them are present, and an index into the time texts, which a day shares
+// between the records of one minute. Copies share their records: a day only
+// grows at its end, so a table that appends after the records its copies see
+// appends in place, and the windows holding the earlier table are left as
+// they were. Changing a record a copy also sees copies the records first.
 class GrafData
 {
 public:
+    static constexpr int ValueColumns = 4;
+
     GrafData() = default;
-    // ("slots" is a word Qt keeps for itself, hence slotTotal.)
-    GrafData(int slotTotal, int columns)
-        : m_slots(slotTotal), m_columns(columns), m_cells(qsizetype(slotTotal) * columns)
-    {
-    }
+    // `slotTotal` empty slots.
+    explicit GrafData(int slotTotal) : m_slots(slotTotal) {}
 
     int slotCount() const { return m_slots; }
-    int columnCount() const { return m_columns; }
+    // Slots that hold a record; the ones after them are empty.
+    int recordCount() const { return m_records; }
     bool isEmpty() const { return m_slots == 0; }
 
-    const QVariant &cell(int r, int c) const { return m_cells[qsizetype(r) * m_columns + c]; }
-    void setCell(int r, int c, QVariant value)
+    // The record's time text; empty for an empty slot.
+    QString timeText(int r) const;
+    // Minutes since midnight of the record's time; -1 for an empty slot or a
+    // time text that is not a time of day.
+    int minuteOfDay(int r) const;
+    // The index of the record's time text; records of one minute share it,
+    // so a change of index is a change of time. -1 for an empty slot.
+    int timeIndex(int r) const { return r < m_records ? m_store->records[size_t(r)].time : -1; }
+    // Whether value k (0..3, V01..V04) is present, and the value.
+    bool hasValue(int r, int k) const
     {
-        m_cells[qsizetype(r) * m_columns + c] = std::move(value);
+        return r < m_records && (m_store->records[size_t(r)].present >> k & 1u);
     }
+    float value(int r, int k) const { return m_store->records[size_t(r)].value[size_t(k)]; }
 
-    // Keeps the first `slotTotal` record slots (or adds empty ones).
-    void resizeSlots(int slotTotal)
-    {
-        m_slots = slotTotal;
-        m_cells.resize(qsizetype(slotTotal) * m_columns);
-    }
+    // Appends a record after the last one (into the first empty slot, or a
+    // new slot): its time (from addTime) and the values whose bit is set in
+    // `present` (bit k for value k).
+    void appendRecord(int timeIndex, const std::array<float, ValueColumns> &values,
+                      unsigned present);
+    // The index of a time text for appendRecord: the last one added when it
+    // is the same text, else a new one.
+    int addTime(const QString &text);
+    // Changes one value of a record (present from then on).
+    void setValue(int r, int k, float value);
+    // Room for this many records without moving them again.
+    void reserveRecords(int records);
+    // Gives back room far beyond the records (a file of many blank lines).
+    void squeeze();
 
-    friend bool operator==(const GrafData &, const GrafData &) = default;
+    // Keeps the first `slotTotal` slots, or adds empty ones.
+    void resizeSlots(int slotTotal);
+
+    // `count` slots from `start` on (slots past the end empty).
+    GrafData window(int start, int count) const;
+
+    friend bool operator==(const GrafData &a, const GrafData &b);
 
 private:
+    struct Record
+    {
+        std::array<float, ValueColumns> value{};
+        qint32 time = -1;
+        quint8 present = 0;
+    };
+    struct Store
+    {
+        std::vector<Record> records;
+        QStringList times;
+        std::vector<qint16> minutes; // per time text
+    };
+    // Makes the records this table sees its own (and at the store's end), so
+    // that changing or appending leaves every copy as it was.
+    void own();
+    // The store, made on first use.
+    Store &store();
+
+    std::shared_ptr<Store> m_store;
+    int m_records = 0;
     int m_slots = 0;
-    int m_columns = 0;
-    QList<QVariant> m_cells;
 };

@@ -25,6 +25,10 @@ QString LogTableError::describe() const
             .arg(line);
     case Kind::TooLarge:
         return QStringLiteral("%1 is too large to chart (%2).").arg(file, detail);
+    case Kind::OutOfMemory:
+        return QStringLiteral("%1 does not fit in memory: %2 records would need more than this "
+                              "computer has free. The chart shows what it showed before.")
+            .arg(file, detail);
     }
     return {};
 }

@@ -13,6 +13,7 @@ struct LogTableError
         ShortFirstLine, // the first line has fewer fields than a record
         NoReadings,     // records, but not a single number among the values
         TooLarge,       // more records than a table can hold
+        OutOfMemory,    // the machine has not the memory for its table
     };
 
     Kind kind = Kind::Missing;

@@ -14,11 +14,6 @@ ScrollWindow::Result ScrollWindow::apply(const GrafData &table, int loadedRecord
     // The bar's right end (start + VS = LoadedRecords) reaches one slot past
     // the table; that slot is shown empty like the table's own last slot, so
     // every position of the bar shows its window.
-    GrafData window(vs + 1, table.columnCount());
-    const int last = std::min(result.start + vs, table.slotCount() - 1);
-    for (int r = result.start; r <= last; ++r)
-        for (int c = 0; c < table.columnCount(); ++c)
-            window.setCell(r - result.start, c, table.cell(r, c));
-    result.window = std::move(window);
+    result.window = table.window(result.start, vs + 1);
     return result;
 }

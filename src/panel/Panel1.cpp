@@ -226,8 +226,16 @@ void Panel1::showStatus(const PanelStatus &status)
 {
     m_lblPoruka->setFullText(status.text);
     m_lblPoruka->setPlainToolTip(status.toolTip);
-    m_lblPoruka->setStyleSheet(QStringLiteral("QLabel { color: black; background-color: %1; }")
-                                   .arg(Colours::styleText(Colours::of(status.background))));
+    // Every exchange changes the text, seldom the colour; a style sheet set
+    // again re-polishes the label even when it is the same, so it is set only
+    // when the colour changes. It stays a style sheet rather than a palette:
+    // the panel and the main window have style sheets of their own, and
+    // moving the panel into the main window would put back the palette the
+    // label had when it was first polished.
+    const QString sheet = QStringLiteral("QLabel { color: black; background-color: %1; }")
+                              .arg(Colours::styleText(Colours::of(status.background)));
+    if (m_lblPoruka->styleSheet() != sheet)
+        m_lblPoruka->setStyleSheet(sheet);
 }
 
 void Panel1::showSettings(const PanelSettings &settings)

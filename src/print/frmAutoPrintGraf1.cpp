@@ -143,8 +143,21 @@ QString frmAutoPrintGraf1::legend() const
 
 void frmAutoPrintGraf1::setTable(const GrafData &table, int recordCount)
 {
-    m_chtPrintGraf1->setData(table);
-    m_chtPrintGraf1->setRecordCount(recordCount);
+    // Kept, and charted only when a print needs it: the page is hidden
+    // between prints, and the table changes after every reading.
+    m_table = table;
+    m_recordCount = recordCount;
+    m_tableCharted = false;
+}
+
+GrafChart &frmAutoPrintGraf1::chtPrintGraf1()
+{
+    if (!m_tableCharted) {
+        m_tableCharted = true;
+        m_chtPrintGraf1->setData(m_table);
+        m_chtPrintGraf1->setRecordCount(m_recordCount);
+    }
+    return *m_chtPrintGraf1;
 }
 
 void frmAutoPrintGraf1::setFileLine(const QString &path)
@@ -171,6 +184,7 @@ QString frmAutoPrintGraf1::headingText(const QDateTime &now)
 bool frmAutoPrintGraf1::PrintPage(QPrinter &printer)
 {
     m_Label1->setText(headingText(m_context.clock.now()));
+    chtPrintGraf1(); // charted before the page is shown and laid out
     setEnabled(false);
     showMaximized();
     m_context.waiter.wait(ShowBeforePrinting);
@@ -181,6 +195,7 @@ bool frmAutoPrintGraf1::PrintPage(QPrinter &printer)
 
 bool frmAutoPrintGraf1::renderPage(QPrinter &printer)
 {
+    chtPrintGraf1();
     QPainter painter;
     // Without a printer behind it, begin() fails without a word.
     if (!painter.begin(&printer))

@@ -34,7 +34,8 @@ public:
     QString heading() const;
     static QString headingText(const QDateTime &now);
 
-    GrafChart &chtPrintGraf1() { return *m_chtPrintGraf1; }
+    // The chart of the table last given, charted now if it was not yet.
+    GrafChart &chtPrintGraf1();
 
     // Shows the page for a second, so it is fully laid out and drawn, puts it
     // on one page of `printer` and hides it again. Returns false when the
@@ -60,4 +61,7 @@ private:
     QLabel *m_Label2 = nullptr;
     GrafChart *m_chtPrintGraf1 = nullptr;
     QPlainTextEdit *m_txtLegendaPrintGrafa = nullptr;
+    GrafData m_table;
+    int m_recordCount = 0;
+    bool m_tableCharted = true;
 };

@@ -1,10 +1,12 @@
 #include "graph/CAutoData4P.h"
 #include "log/DailyLog.h"
+#include "support/GrafTables.h"
 #include "support/QtPrinters.h"
 #include "support/TempProgramFolder.h"
 #include "support/TestName.h"
 
 #include <QDir>
+#include <QFile>
 #include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
@@ -25,8 +27,9 @@ QString fixture(const char *name)
 // A table that stands for "whatever was loaded before".
 GrafData previousTable()
 {
-    GrafData t(2, 5);
-    t.setCell(0, 0, QStringLiteral("previous"));
+    GrafData t;
+    GrafTables::append(t, QStringLiteral("previous"), {});
+    t.resizeSlots(2);
     return t;
 }
 
@@ -102,12 +105,10 @@ TEST_P(LoadFixture, GivesRecordsAndCells)
         return;
     }
     ASSERT_EQ(result.table.slotCount(), c.records + 1);
-    ASSERT_EQ(result.table.columnCount(), 5);
-    for (int col = 0; col < 5; ++col)
-        EXPECT_FALSE(result.table.cell(c.records, col).isValid()) << "last slot, column " << col;
+    ASSERT_EQ(result.table.recordCount(), c.records);
     for (const Cell &cell : c.cells) {
-        const QVariant &got = result.table.cell(cell.r, cell.c);
-        EXPECT_EQ(got, cell.value)
+        const QVariant got = GrafTables::cell(result.table, cell.r, cell.c);
+        EXPECT_EQ(got, GrafTables::stored(cell.value))
             << "cell (" << cell.r << ", " << cell.c << ") is " << qPrintable(got.toString());
     }
 }
@@ -188,7 +189,7 @@ TEST(LoadLimits, MemoryFollowsTheRecordsNotTheLines)
                                      const auto r = CAutoData4P().fromBytes(logThenText, {});
                                      return !r.error && r.records == 2 &&
                                             r.table.slotCount() == 3 &&
-                                            r.table.cell(1, 4) == QVariant(8.0);
+                                            GrafTables::cell(r.table, 1, 4) == QVariant(8.0);
                                  }),
                 ::testing::ExitedWithCode(0), "");
 }
@@ -209,11 +210,108 @@ TEST(LoadFromTheDailyLog, EveryWrittenValueComesBackAsItsSingle)
     const CAutoData4P::Result result = CAutoData4P().GetGraf1(path, {});
     ASSERT_FALSE(result.error);
     ASSERT_EQ(result.records, 3);
-    EXPECT_EQ(result.table.cell(2, 0), QVariant(QStringLiteral("09:15")));
+    EXPECT_EQ(result.table.timeText(2), QStringLiteral("09:15"));
     for (int r = 0; r < 3; ++r)
         for (int c = 1; c <= 4; ++c)
-            EXPECT_EQ(float(result.table.cell(r, c).toDouble()), readings[r][size_t(c - 1)])
-                << r << ", " << c;
+            EXPECT_EQ(result.table.value(r, c - 1), readings[r][size_t(c - 1)]) << r << ", " << c;
+}
+
+// The day file only grows: loading it again from where the last load ended
+// must give exactly what loading it whole gives, and anything else than
+// appending (a torn line completed later, the file replaced or cut short)
+// must be noticed.
+TEST(LoadTail, ReloadingAGrownFileGivesTheWholeFilesTable)
+{
+    struct Step
+    {
+        const char *what;
+        std::function<void(TempProgramFolder &, const QString &)> change;
+        bool tail; // whether the reload may read only the appended lines
+    };
+    auto append = [](const QByteArray &bytes) {
+        return [bytes](TempProgramFolder &, const QString &path) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::Append));
+            file.write(bytes);
+        };
+    };
+    const Step steps[] = {
+        {"nothing new", [](TempProgramFolder &, const QString &) {}, true},
+        {"two records", append("\"09:10\",1,2,3,4\r\n\"09:10\",5,6,7,8\r\n"), true},
+        {"a record torn by a power cut", append("\"09:15\",9,"), true},
+        {"the torn record completed", append("10,11,12\r\n"), true},
+        {"a record at a new minute", append("\"09:20\",13,x,15,16\r\n"), true},
+        {"the file replaced by another",
+         [](TempProgramFolder &folder, const QString &) {
+             folder.write(QStringLiteral("other.txt"),
+                          "\"10:00\",7,7,7,7\r\n\"10:05\",8,8,8,8\r\n\"10:10\",9,9,9,9\r\n"
+                          "\"10:15\",1,1,1,1\r\n\"10:20\",2,2,2,2\r\n\"10:25\",3,3,3,3\r\n"
+                          "\"10:30\",4,4,4,4\r\n");
+             ASSERT_TRUE(QFile::remove(folder.file(QStringLiteral("241203.txt"))));
+             ASSERT_TRUE(QFile::rename(folder.file(QStringLiteral("other.txt")),
+                                       folder.file(QStringLiteral("241203.txt"))));
+         },
+         false},
+        {"the file cut short",
+         [](TempProgramFolder &, const QString &path) {
+             QFile file(path);
+             ASSERT_TRUE(file.resize(17));
+         },
+         false},
+    };
+
+    TempProgramFolder folder;
+    folder.write(QStringLiteral("241203.txt"), "\"09:05\",21.5,22,-4.5,0\r\n");
+    const QString path = folder.file(QStringLiteral("241203.txt"));
+    CAutoData4P::Result last = CAutoData4P().GetGraf1(path, {});
+    ASSERT_EQ(last.records, 1);
+    ASSERT_TRUE(last.position.valid);
+    for (const Step &step : steps) {
+        const GrafData shownBefore = last.table;
+        step.change(folder, path);
+        const CAutoData4P::Result whole = CAutoData4P().GetGraf1(path, {});
+        const CAutoData4P::Result again = CAutoData4P().GetGraf1(path, last.table, last.position);
+        ASSERT_FALSE(again.error) << step.what;
+        EXPECT_EQ(again.readFrom, step.tail ? last.position.offset : 0) << step.what;
+        EXPECT_EQ(again.records, whole.records) << step.what;
+        EXPECT_EQ(again.table, whole.table) << step.what;
+        EXPECT_EQ(again.position.offset, whole.position.offset) << step.what;
+        EXPECT_EQ(again.position.lines, whole.position.lines) << step.what;
+        // A table handed out before (the chart's, the print page's) stays
+        // as it was.
+        EXPECT_EQ(shownBefore, last.table) << step.what;
+        EXPECT_EQ(shownBefore.recordCount(), last.records) << step.what;
+        last = again;
+    }
+    EXPECT_EQ(last.records, 1);
+}
+
+TEST(GrafDataCopies, AppendingAfterACopyLeavesTheCopyAsItWas)
+{
+    GrafData day;
+    GrafTables::append(day, QStringLiteral("09:05"), {1.0, 2.0});
+    day.resizeSlots(2);
+    const GrafData shown = day; // the chart's copy
+
+    GrafTables::append(day, QStringLiteral("09:10"), {3.0});
+    day.resizeSlots(3);
+    EXPECT_EQ(shown.recordCount(), 1);
+    EXPECT_EQ(shown.slotCount(), 2);
+    EXPECT_TRUE(shown.timeText(1).isEmpty());
+    EXPECT_FALSE(shown.hasValue(1, 0));
+
+    // The copy appends too: it is behind the records it shares, so it takes
+    // its own, and neither table sees the other's record.
+    GrafData other = shown;
+    GrafTables::append(other, QStringLiteral("11:00"), {9.0});
+    EXPECT_EQ(other.timeText(1), QStringLiteral("11:00"));
+    EXPECT_EQ(day.timeText(1), QStringLiteral("09:10"));
+    EXPECT_EQ(GrafTables::cell(day, 1, 1), QVariant(3.0));
+
+    // Changing a shared record changes only the table that changes it.
+    other.setValue(0, 3, 7.5f);
+    EXPECT_FALSE(day.hasValue(0, 3));
+    EXPECT_EQ(GrafTables::cell(other, 0, 4), QVariant(7.5));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "graph/Graf1.h"
 #include "graph/GrafChart.h"
 #include "log/DailyLog.h"
+#include "support/GrafTables.h"
 #include "support/QtPrinters.h"
 #include "support/TestContext.h"
 #include "ui/Twips.h"
@@ -252,12 +253,12 @@ TEST_F(Graf1Test, LayoutAndTheScreenChartsLook)
 
 TEST(GrafChartLabels, ADayOfTenSecondRecordsGetsReadableTimeLabels)
 {
-    GrafData day(4801, 5);
+    GrafData day;
     const QDateTime start(QDate(2024, 12, 3), QTime(8, 0));
-    for (int r = 0; r < 4800; ++r) {
-        day.setCell(r, 0, start.addSecs(10 * r).toString(QStringLiteral("HH:mm")));
-        day.setCell(r, 1, double(r % 100));
-    }
+    for (int r = 0; r < 4800; ++r)
+        GrafTables::append(day, start.addSecs(10 * r).toString(QStringLiteral("HH:mm")),
+                           {double(r % 100)});
+    day.resizeSlots(4801);
     GrafChart chart(GrafChart::screenStyle());
     chart.resize(1200, 500);
     chart.show();

@@ -1,4 +1,5 @@
 #include "graph/ScrollWindow.h"
+#include "support/GrafTables.h"
 #include "support/QtPrinters.h"
 
 #include <QStringList>
@@ -10,11 +11,10 @@ namespace {
 // empty last slot.
 GrafData records(int n)
 {
-    GrafData t(n + 1, 5);
-    for (int r = 0; r < n; ++r) {
-        t.setCell(r, 0, QStringLiteral("r%1").arg(r));
-        t.setCell(r, 1, double(r));
-    }
+    GrafData t;
+    for (int r = 0; r < n; ++r)
+        GrafTables::append(t, QStringLiteral("r%1").arg(r), {double(r)});
+    t.resizeSlots(n + 1);
     return t;
 }
 
@@ -54,13 +54,13 @@ TEST(ScrollWindowTable, RecordsShownForEachPositionOfTheBar)
         EXPECT_EQ(got.start, c.start) << label;
         ASSERT_TRUE(got.window) << label;
         ASSERT_EQ(got.window->slotCount(), c.vs + 1) << label;
-        ASSERT_EQ(got.window->columnCount(), 5) << label;
         QStringList shown;
         for (int r = 0; r < c.vs; ++r) {
-            shown << got.window->cell(r, 0).toString();
+            shown << got.window->timeText(r);
             // The whole record moves, not just its time.
             if (!shown.back().isEmpty()) {
-                EXPECT_EQ(got.window->cell(r, 1), QVariant(double(c.start + r))) << label;
+                EXPECT_EQ(GrafTables::cell(*got.window, r, 1), QVariant(double(c.start + r)))
+                    << label;
             }
         }
         EXPECT_EQ(shown, c.shown) << label;

@@ -1,5 +1,6 @@
 #include "log/DailyLog.h"
 #include "graph/CAutoData4P.h"
+#include "support/GrafTables.h"
 #include "support/QtPrinters.h"
 #include "support/TempProgramFolder.h"
 #include "support/TestName.h"
@@ -200,8 +201,7 @@ TEST_F(DailyLogTest, ALastLineWithoutItsLineEndIsEndedOrCut)
         const CAutoData4P::Result loaded = CAutoData4P().GetGraf1(result.filePath, {});
         ASSERT_FALSE(loaded.error) << c.name;
         ASSERT_EQ(loaded.records, c.after.isEmpty() ? 1 : 2) << c.name;
-        EXPECT_EQ(loaded.table.cell(loaded.records - 1, 0).toString(), QStringLiteral("09:07"))
-            << c.name;
+        EXPECT_EQ(loaded.table.timeText(loaded.records - 1), QStringLiteral("09:07")) << c.name;
     }
 }
 
@@ -449,12 +449,11 @@ TEST_P(DailyLogOnAFillingDisk, AWriteThatStopsInALineLeavesNoPartAndGoesOutLater
     ASSERT_FALSE(loaded.error) << qPrintable(loaded.error->describe());
     ASSERT_EQ(loaded.records, records + 3);
     for (int r = 0; r < records; ++r)
-        EXPECT_EQ(loaded.table.cell(r, 4), QVariant(double(r % 10)))
-            << r << ": " << qPrintable(loaded.table.cell(r, 4).toString());
+        EXPECT_EQ(GrafTables::cell(loaded.table, r, 4), QVariant(double(r % 10))) << r;
     const std::array<float, 4> last[] = {keptTemps[0], keptTemps[1], newTemp};
     for (int i = 0; i < 3; ++i)
         for (int c = 1; c <= 4; ++c) {
-            const QVariant &cell = loaded.table.cell(records + i, c);
+            const QVariant cell = GrafTables::cell(loaded.table, records + i, c);
             EXPECT_EQ(cell, QVariant(double(last[i][size_t(c - 1)])))
                 << records + i << ", " << c << ": " << qPrintable(cell.toString());
         }

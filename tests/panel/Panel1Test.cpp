@@ -4,16 +4,20 @@
 #include "support/FakeBytePort.h"
 #include "support/QtPrinters.h"
 #include "support/TestContext.h"
+#include "ui/Colours.h"
 #include "ui/ElidingLabel.h"
 #include "ui/Twips.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
@@ -312,6 +316,68 @@ TEST_F(PanelWindowTest, LogThatCannotBeWrittenStaysOnTheStatusLineUntilAWriteSuc
     const QByteArray records = file.readAll();
     EXPECT_TRUE(records.contains(",0,0,0,4\r\n") && records.contains(",0,0,0,5\r\n"))
         << records.constData();
+}
+
+// Counts the times a widget is styled again: a new style sheet or palette.
+class RestyleCounter : public QObject
+{
+public:
+    explicit RestyleCounter(QWidget *widget) { widget->installEventFilter(this); }
+    // The count since the last call.
+    int take() { return std::exchange(m_count, 0); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::StyleChange:
+        case QEvent::PaletteChange:
+        case QEvent::Polish:
+        case QEvent::PolishRequest:
+            ++m_count;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    int m_count = 0;
+};
+
+// Every exchange changes the status text; the label is styled again only when
+// the colour changes, and the colour drawn is the status's own.
+TEST_F(PanelWindowTest, StatusTextsOfOneColourDoNotRestyleTheStatusLine)
+{
+    Panel1 &panel = start();
+    panel.show();
+    auto *label = child<ElidingLabel>("lblPoruka");
+    ASSERT_NE(label, nullptr);
+    auto drawn = [&] { return label->grab().toImage().pixelColor(1, 1); };
+    EXPECT_EQ(drawn(), Colours::of(PanelStatus::Loaded));
+    RestyleCounter restyles(label);
+
+    panel.SendRequest(1);
+    m_port->feed("V01=21.5\r");
+    EXPECT_GT(restyles.take(), 0) << "from the loaded grey to green";
+    EXPECT_EQ(drawn(), Colours::of(PanelStatus::Receiving));
+
+    for (const char *reply : {"V02=20\r", "V03=19\r", "V04=18\r"}) {
+        panel.SendRequest(reply[2] - '0');
+        EXPECT_EQ(text("lblPoruka"), QStringLiteral("Comm..."));
+        m_port->feed(reply);
+        EXPECT_EQ(text("lblPoruka"), QStringLiteral("Waiting for comm..."));
+    }
+    EXPECT_EQ(restyles.take(), 0);
+    EXPECT_EQ(drawn(), Colours::of(PanelStatus::Receiving));
+
+    // A panel that stops answering shows its own colour.
+    panel.SendRequest(1);
+    panel.link().protocol().onTimerCom();
+    EXPECT_EQ(text("lblPoruka"), QStringLiteral("CommError: No response!!!"));
+    EXPECT_GT(restyles.take(), 0);
+    EXPECT_EQ(drawn(), Colours::of(PanelStatus::NoResponse));
 }
 
 } // namespace

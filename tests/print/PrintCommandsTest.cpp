@@ -3,6 +3,7 @@
 #include "PdfPrinterSource.h"
 #include "graph/GrafChart.h"
 #include "print/frmAutoPrintGraf1.h"
+#include "support/GrafTables.h"
 #include "support/QtPrinters.h"
 #include "support/TestContext.h"
 #include "ui/Twips.h"
@@ -29,13 +30,12 @@ namespace {
 GrafData dayTable()
 {
     // Three records and the empty last slot, as a loaded day file gives them.
-    GrafData table(4, 5);
+    GrafData table;
     const char *times[] = {"08:55", "09:00", "09:05"};
-    for (int r = 0; r < 3; ++r) {
-        table.setCell(r, 0, QString::fromLatin1(times[r]));
-        for (int c = 1; c <= 4; ++c)
-            table.setCell(r, c, 20.0 + r + c * 3);
-    }
+    for (int r = 0; r < 3; ++r)
+        GrafTables::append(table, QString::fromLatin1(times[r]),
+                           {20.0 + r + 3, 20.0 + r + 6, 20.0 + r + 9, 20.0 + r + 12});
+    table.resizeSlots(4);
     return table;
 }
 

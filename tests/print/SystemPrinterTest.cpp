@@ -5,6 +5,7 @@
 #include "graph/GrafData.h"
 #include "print/PrintCommands.h"
 #include "print/frmAutoPrintGraf1.h"
+#include "support/GrafTables.h"
 #include "support/QtPrinters.h"
 #include "support/TempProgramFolder.h"
 #include "support/TestContext.h"
@@ -80,12 +81,11 @@ TEST(SystemPrinterTest, PageComesOutOfTheDefaultPrinter)
     TestContext t(QDateTime(QDate(2024, 12, 3), QTime(9, 7)));
     TempProgramFolder &folder = t.folder;
     frmAutoPrintGraf1 page(t.context);
-    GrafData table(3, 5);
-    for (int r = 0; r < 2; ++r) {
-        table.setCell(r, 0, r ? QStringLiteral("09:05") : QStringLiteral("09:00"));
-        for (int c = 1; c <= 4; ++c)
-            table.setCell(r, c, 18.5 + r + c);
-    }
+    GrafData table;
+    for (int r = 0; r < 2; ++r)
+        GrafTables::append(table, r ? QStringLiteral("09:05") : QStringLiteral("09:00"),
+                           {18.5 + r + 1, 18.5 + r + 2, 18.5 + r + 3, 18.5 + r + 4});
+    table.resizeSlots(3);
     page.setTable(table, 3);
     page.setLegend(QStringLiteral("Legend: V01=RED  V02=BLU  V03=YEL  V04=GRN"));
     PrintCommands commands(t.context, [&page]() -> frmAutoPrintGraf1 & { return page; });

@@ -1,0 +1,123 @@
+#include "graph/GrafData.h"
+
+#include "core/TimeOfDay.h"
+
+#include <algorithm>
+
+QString GrafData::timeText(int r) const
+{
+    const int t = timeIndex(r);
+    return t < 0 ? QString() : m_store->times[t];
+}
+
+int GrafData::minuteOfDay(int r) const
+{
+    const int t = timeIndex(r);
+    return t < 0 ? -1 : m_store->minutes[size_t(t)];
+}
+
+GrafData::Store &GrafData::store()
+{
+    if (!m_store)
+        m_store = std::make_shared<Store>();
+    return *m_store;
+}
+
+void GrafData::own()
+{
+    if (m_store && m_store.use_count() == 1 && m_store->records.size() == size_t(m_records))
+        return;
+    auto mine = std::make_shared<Store>();
+    if (m_store) {
+        mine->records.assign(m_store->records.begin(), m_store->records.begin() + m_records);
+        mine->times = m_store->times;
+        mine->minutes = m_store->minutes;
+    }
+    m_store = std::move(mine);
+}
+
+int GrafData::addTime(const QString &text)
+{
+    Store &s = store();
+    if (!s.times.isEmpty() && s.times.constLast() == text)
+        return int(s.times.size() - 1);
+    s.times.append(text);
+    s.minutes.push_back(qint16(TimeOfDay::minuteOfDay(text)));
+    return int(s.times.size() - 1);
+}
+
+void GrafData::appendRecord(int timeIndex, const std::array<float, ValueColumns> &values,
+                            unsigned present)
+{
+    // Appending after every record a copy sees changes nothing it sees:
+    // only a table behind the store's end copies first.
+    if (!m_store || m_store->records.size() != size_t(m_records))
+        own();
+    Record record;
+    record.value = values;
+    record.time = qint32(timeIndex);
+    record.present = quint8(present & 0xFu);
+    m_store->records.push_back(record);
+    ++m_records;
+    m_slots = std::max(m_slots, m_records);
+}
+
+void GrafData::setValue(int r, int k, float value)
+{
+    own();
+    Record &record = m_store->records[size_t(r)];
+    record.value[size_t(k)] = value;
+    record.present = quint8(record.present | 1u << k);
+}
+
+void GrafData::reserveRecords(int records)
+{
+    if (!m_store || m_store->records.size() != size_t(m_records))
+        own();
+    m_store->records.reserve(size_t(std::max(records, m_records)));
+}
+
+void GrafData::squeeze()
+{
+    if (m_store && m_store.use_count() == 1 &&
+        m_store->records.capacity() > m_store->records.size() + m_store->records.size() / 4 + 1024)
+        m_store->records.shrink_to_fit();
+}
+
+void GrafData::resizeSlots(int slotTotal)
+{
+    m_slots = std::max(slotTotal, 0);
+    m_records = std::min(m_records, m_slots);
+}
+
+GrafData GrafData::window(int start, int count) const
+{
+    GrafData out(0);
+    const int end = std::min(start + count, m_records);
+    if (start < end) {
+        out.reserveRecords(end - start);
+        for (int r = start; r < end; ++r) {
+            const Record &record = m_store->records[size_t(r)];
+            out.appendRecord(out.addTime(m_store->times[record.time]), record.value,
+                             record.present);
+        }
+    }
+    out.m_slots = count;
+    return out;
+}
+
+bool operator==(const GrafData &a, const GrafData &b)
+{
+    if (a.m_slots != b.m_slots || a.m_records != b.m_records)
+        return false;
+    for (int r = 0; r < a.m_records; ++r) {
+        if (a.timeText(r) != b.timeText(r))
+            return false;
+        for (int k = 0; k < GrafData::ValueColumns; ++k) {
+            if (a.hasValue(r, k) != b.hasValue(r, k) ||
+                (a.hasValue(r, k) && a.value(r, k) != b.value(r, k)))
+                return false;
+        }
+    }
+    return true;
+}
