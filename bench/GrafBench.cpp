@@ -1,6 +1,14 @@
 // The log table loader and a whole graph refresh (loader and both charts) at
 // the sizes the program meets: a day at 300 s sampling (280 records), a day at
-// 10 s (4,800) and a long file opened through "View saved" (100,000).
+// 10 s (4,800), a long file opened through "View saved" (100,000) and, for the
+// loader alone, a file far beyond any day (1,000,000). The cycle cases time
+// what the program does after each reading: one record appended to the day
+// file, then the graph reloaded from it.
+//
+//   graf_bench                       the generated cases
+//   graf_bench --file=PATH           loader and first refresh over one file only
+//   graf_bench --write-log=N:PATH    writes the generated file of N records, exits
+//   graf_bench --snapshot=FILE.png   draws a 4,800-record day into a picture
 #include "graph/CAutoData4P.h"
 #include "graph/Graf1.h"
 #include "graph/GrafChart.h"
@@ -9,17 +17,56 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 
 namespace {
 
-// A log file of `records` readings 10 s apart from midnight, four probes
-// drifting like room, radiator, cold store and outside air.
+const QDateTime &firstReading()
+{
+    static const QDateTime start(QDate(2024, 12, 3), QTime(0, 0));
+    return start;
+}
+
+// The panel sends each probe with one decimal (21.5, -4.5); the day log writes
+// the value it was given, so the readings are rounded here as the panel would.
+float panelValue(double value)
+{
+    return float(std::round(value * 10) / 10);
+}
+
+// Record `r` of the generated log: readings 10 s apart from midnight, four
+// probes drifting like room, radiator, cold store and winter air outside
+// (below zero at night), written as the day log writes them.
+QByteArray generatedLine(int r)
+{
+    const double t = r / 360.0; // hours
+    const std::array<float, 4> temp = {
+        panelValue(21.5 + 1.5 * std::sin(t / 3) + 0.05 * ((r * 7) % 11)),
+        panelValue(45 + 12 * std::sin(t / 1.7 + 1)),
+        panelValue(4 + 0.8 * std::sin(t * 2) + 0.1 * ((r * 3) % 5)),
+        panelValue(1 + 6 * std::sin((t - 9) * 3.14159 / 12))};
+    return DailyLog::recordLine(temp, firstReading().addSecs(10 * qint64(r)));
+}
+
+bool writeLog(int records, const QString &path)
+{
+    QByteArray bytes;
+    for (int r = 0; r < records; ++r)
+        bytes += generatedLine(r);
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The generated log of `records` readings, written once per run.
 QString logFile(int records)
 {
     static QTemporaryDir dir;
@@ -27,19 +74,7 @@ QString logFile(int records)
     if (const auto it = made.find(records); it != made.end())
         return it->second;
     const QString path = QDir(dir.path()).filePath(QStringLiteral("%1.txt").arg(records));
-    QByteArray bytes;
-    const QDateTime start(QDate(2024, 12, 3), QTime(0, 0));
-    for (int r = 0; r < records; ++r) {
-        const double t = r / 360.0; // hours
-        const std::array<float, 4> temp = {
-            float(21.5 + 1.5 * std::sin(t / 3) + 0.05 * ((r * 7) % 11)),
-            float(45 + 12 * std::sin(t / 1.7 + 1)),
-            float(4 + 0.8 * std::sin(t * 2) + 0.1 * ((r * 3) % 5)),
-            float(8 + 6 * std::sin((t - 9) * 3.14159 / 12))};
-        bytes += DailyLog::recordLine(temp, start.addSecs(10 * r));
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+    if (!writeLog(records, path))
         qFatal("cannot write %s", qPrintable(path));
     made[records] = path;
     return path;
@@ -85,7 +120,7 @@ void BM_Loader(benchmark::State &state)
         const CAutoData4P::Result result = CAutoData4P().GetGraf1(path, {});
         if (result.records != records)
             state.SkipWithError("wrong record count");
-        benchmark::DoNotOptimize(result.table);
+        benchmark::DoNotOptimize(result.records);
     }
     counters(state, records, bytes);
 }
@@ -121,25 +156,167 @@ void BM_RefreshAndDraw(benchmark::State &state)
     counters(state, records, QFileInfo(path).size());
 }
 
-// "View saved": file chosen, loaded into both charts, the window drawn.
+// "View saved": file chosen, loaded into both charts, the window drawn. Two
+// files of different lengths take turns, so the window's record count tells
+// when the chosen one is in, whether the read happens in viewSaved() or on a
+// thread of its own (whose time the process CPU time includes).
 void BM_ViewSaved(benchmark::State &state)
 {
     const int records = int(state.range(0));
-    const QString path = logFile(records);
+    const QString paths[2] = {logFile(records), logFile(records + 1)};
     Window w;
-    w.graf.setFileChooser([&](const QString &) { return path; });
+    int turn = 0;
+    w.graf.setFileChooser([&](const QString &) { return paths[turn]; });
     for (auto _ : state) {
+        turn = 1 - turn;
+        const int expected = records + turn + 1; // the records and the empty slot
         w.graf.viewSaved();
+        // A read that fails posts nothing this loop would wait for; the tick
+        // lets it give up.
+        QElapsedTimer waited;
+        waited.start();
+        QTimer tick;
+        tick.start(100);
+        while (w.graf.LoadedRecords() != expected && waited.elapsed() < 60000)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (w.graf.LoadedRecords() != expected) {
+            state.SkipWithError("the chosen file was not loaded");
+            break;
+        }
         QApplication::processEvents();
         benchmark::DoNotOptimize(w.graf.grab());
+    }
+    counters(state, records, QFileInfo(paths[0]).size());
+}
+
+// The running program's cycle: the day file already shown, each reading
+// appended as one more line (as the day log appends it) and the graph reloaded
+// from the file. The file grows by one record per iteration, so a long run ends
+// a little above its starting size.
+void cycle(benchmark::State &state, bool draw)
+{
+    const int records = int(state.range(0));
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("241203.txt"));
+    if (!QFile::copy(logFile(records), path)) {
+        state.SkipWithError("cannot copy the day file");
+        return;
+    }
+    Window w;
+    w.graf.setCurrentFile(path);
+    w.graf.refreshCurrentFile();
+    QApplication::processEvents();
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+        state.SkipWithError("cannot open the day file");
+        return;
+    }
+    int next = records;
+    for (auto _ : state) {
+        const QByteArray line = generatedLine(next++);
+        if (file.write(line) != line.size()) {
+            state.SkipWithError("cannot append to the day file");
+            break;
+        }
+        const int before = w.graf.LoadedRecords();
+        w.graf.refreshCurrentFile();
+        if (w.graf.LoadedRecords() != before + 1) {
+            state.SkipWithError("the new record was not loaded");
+            break;
+        }
+        if (draw) {
+            QApplication::processEvents();
+            benchmark::DoNotOptimize(w.graf.grab());
+        }
+    }
+    state.counters["records_end"] = double(next);
+}
+
+void BM_CycleRefresh(benchmark::State &state)
+{
+    cycle(state, false);
+}
+
+void BM_CycleRefreshAndDraw(benchmark::State &state)
+{
+    cycle(state, true);
+}
+
+// One file given on the command line: the loader alone, in process CPU time
+// so it compares with other readers timed the same way.
+void BM_LoaderFile(benchmark::State &state, const QString &path)
+{
+    const qint64 bytes = QFileInfo(path).size();
+    int records = 0;
+    for (auto _ : state) {
+        const CAutoData4P::Result result = CAutoData4P().GetGraf1(path, {});
+        if (result.error) {
+            state.SkipWithError(qPrintable(result.error->describe()));
+            break;
+        }
+        records = result.records;
+        benchmark::DoNotOptimize(result.records);
+    }
+    counters(state, records, bytes);
+}
+
+// The same file opened in a new graph window: loaded into both charts and
+// the events that follow handled. Making and closing the window is not timed.
+void BM_FirstRefreshFile(benchmark::State &state, const QString &path)
+{
+    int records = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto w = std::make_unique<Window>();
+        state.ResumeTiming();
+        w->graf.setCurrentFile(path);
+        w->graf.refreshCurrentFile();
+        QApplication::processEvents();
+        records = w->graf.LoadedRecords() - 1;
+        state.PauseTiming();
+        const QString message = w->graf.message();
+        w.reset();
+        state.ResumeTiming();
+        if (!message.isEmpty()) {
+            state.SkipWithError(qPrintable(message));
+            break;
+        }
     }
     counters(state, records, QFileInfo(path).size());
 }
 
-BENCHMARK(BM_Loader)->Arg(280)->Arg(4800)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Refresh)->Arg(280)->Arg(4800)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RefreshAndDraw)->Arg(280)->Arg(4800)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ViewSaved)->Arg(100000)->Unit(benchmark::kMillisecond);
+// Medians of five runs: one run of a benchmark sharing the machine is noise.
+template <typename B> B *medians(B *b)
+{
+    return b->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+}
+
+void registerGenerated()
+{
+    using benchmark::RegisterBenchmark;
+    medians(RegisterBenchmark("BM_Loader", BM_Loader))
+        ->Arg(280)
+        ->Arg(4800)
+        ->Arg(100000)
+        ->Arg(1000000);
+    medians(RegisterBenchmark("BM_Refresh", BM_Refresh))->Arg(280)->Arg(4800)->Arg(100000);
+    medians(RegisterBenchmark("BM_RefreshAndDraw", BM_RefreshAndDraw))
+        ->Arg(280)
+        ->Arg(4800)
+        ->Arg(100000);
+    medians(RegisterBenchmark("BM_ViewSaved", BM_ViewSaved))->Arg(100000)->MeasureProcessCPUTime();
+    medians(RegisterBenchmark("BM_CycleRefresh", BM_CycleRefresh))->Arg(4800)->Arg(100000);
+    medians(RegisterBenchmark("BM_CycleRefreshAndDraw", BM_CycleRefreshAndDraw))
+        ->Arg(4800)
+        ->Arg(100000);
+}
+
+void registerFile(const QString &path)
+{
+    using benchmark::RegisterBenchmark;
+    medians(RegisterBenchmark("BM_LoaderFile", BM_LoaderFile, path))->MeasureProcessCPUTime();
+    medians(RegisterBenchmark("BM_FirstRefreshFile", BM_FirstRefreshFile, path));
+}
 
 // Draws the graph window over a 4,800-record day into a picture.
 int snapshot(const QString &png)
@@ -151,6 +328,34 @@ int snapshot(const QString &png)
     return w.graf.grab().save(png) ? 0 : 1;
 }
 
+// --write-log=N:PATH
+int writeLogOption(const char *value)
+{
+    const QString text = QString::fromLocal8Bit(value);
+    const qsizetype colon = text.indexOf(QLatin1Char(':'));
+    bool ok = false;
+    const int records = colon > 0 ? text.left(colon).toInt(&ok) : 0;
+    if (!ok || records < 0 || colon + 1 >= text.size()) {
+        std::fprintf(stderr, "graf_bench: --write-log wants N:PATH, not %s\n", value);
+        return 2;
+    }
+    const QString path = text.mid(colon + 1);
+    if (!writeLog(records, path)) {
+        std::fprintf(stderr, "graf_bench: cannot write %s\n", qPrintable(path));
+        return 1;
+    }
+    return 0;
+}
+
+bool takeOption(const char *arg, const char *name, const char **value)
+{
+    const size_t length = std::strlen(name);
+    if (std::strncmp(arg, name, length) != 0)
+        return false;
+    *value = arg + length;
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -158,9 +363,36 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], "--snapshot=", 11) == 0)
-            return snapshot(QString::fromLocal8Bit(argv[i] + 11));
+
+    // Our own options leave argv before the benchmark library reads the rest.
+    const char *snapshotPng = nullptr;
+    const char *writeLogArg = nullptr;
+    const char *filePath = nullptr;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (!takeOption(argv[i], "--snapshot=", &snapshotPng) &&
+            !takeOption(argv[i], "--write-log=", &writeLogArg) &&
+            !takeOption(argv[i], "--file=", &filePath))
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    argv[argc] = nullptr;
+
+    if (writeLogArg)
+        return writeLogOption(writeLogArg);
+    if (snapshotPng)
+        return snapshot(QString::fromLocal8Bit(snapshotPng));
+    if (filePath) {
+        const QFileInfo file(QString::fromLocal8Bit(filePath));
+        if (!file.isFile()) {
+            std::fprintf(stderr, "graf_bench: no file %s\n", filePath);
+            return 2;
+        }
+        registerFile(file.absoluteFilePath());
+    } else {
+        registerGenerated();
+    }
+
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -133,7 +133,7 @@ CAutoData4P::Result CAutoData4P::read(const QString &path, const GrafData &previ
     try {
         QByteArray buffer(ChunkBytes, Qt::Uninitialized);
         // First the lines: how many records there can be, and no binary data.
-        if (!file.seek(from))
+        if (from > 0 && !file.seek(from))
             return fail(LogTableError::Kind::Unreadable, 0, file.errorString());
         qint64 lines = 0;
         for (;;) {

@@ -6,13 +6,18 @@
 #include "ui/Twips.h"
 
 #include <QChart>
+#include <QDir>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QThread>
+#include <QTimer>
 #include <algorithm>
+#include <atomic>
 
 namespace {
 // The design, in twips. The chart reaches below the window's bottom edge; it
@@ -174,22 +179,107 @@ void Graf1::refreshCurrentFile()
     load(currentFile());
 }
 
+// A file read for "View saved" on a thread of its own. The thread writes
+// `result` and the progress; the window reads the progress while it runs and
+// the result once the thread has finished.
+struct Graf1::SavedLoad
+{
+    QString path;
+    int lastColumn = 4;
+    std::atomic<qint64> done{0};
+    std::atomic<qint64> total{0};
+    std::atomic<bool> cancel{false};
+    CAutoData4P::Result result;
+    QThread *thread = nullptr;
+};
+
+Graf1::~Graf1()
+{
+    if (m_saved) {
+        m_saved->cancel = true;
+        m_saved->thread->wait();
+    }
+}
+
 void Graf1::viewSaved()
 {
+    if (m_saved) {
+        // One file at a time: the one being read shows its progress.
+        m_savedProgress->show();
+        m_savedProgress->raise();
+        return;
+    }
     const QString chosen = m_chooseFile(m_Label1);
     if (chosen.isEmpty())
         return;
+
+    auto load = std::make_shared<SavedLoad>();
+    load->path = chosen;
+    load->lastColumn = m_LastColumn;
+    load->thread = QThread::create([load] {
+        // The table the window shows stays with the window: a file without
+        // records gives an empty table back, and the window keeps its own.
+        load->result = CAutoData4P(load->lastColumn)
+                           .GetGraf1(load->path, GrafData(), [load](qint64 done, qint64 total) {
+                               load->done = done;
+                               load->total = total;
+                               return !load->cancel;
+                           });
+    });
+    m_saved = load;
+    connect(load->thread, &QThread::finished, this, [this] { savedLoaded(); });
+
+    m_savedProgress = new QProgressDialog(this);
+    m_savedProgress->setWindowTitle(QStringLiteral("View saved"));
+    // File names are anyone's: the line names the file as its characters.
+    auto *label = new QLabel(m_savedProgress);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(QStringLiteral("Reading %1").arg(QDir::toNativeSeparators(chosen)));
+    m_savedProgress->setLabel(label);
+    m_savedProgress->setCancelButtonText(QStringLiteral("Cancel"));
+    m_savedProgress->setRange(0, 1000);
+    m_savedProgress->setMinimumDuration(500); // a day's file is read before it would show
+    m_savedProgress->setAutoClose(false);
+    m_savedProgress->setAutoReset(false);
+    connect(m_savedProgress, &QProgressDialog::canceled, this, [load] { load->cancel = true; });
+    auto *poll = new QTimer(m_savedProgress);
+    connect(poll, &QTimer::timeout, this, [this, load] {
+        const qint64 total = load->total;
+        if (m_savedProgress && total > 0)
+            m_savedProgress->setValue(int(load->done * 1000 / total));
+    });
+    poll->start(100);
+    m_savedProgress->setValue(0);
+    load->thread->start(QThread::LowPriority);
+}
+
+void Graf1::savedLoaded()
+{
+    const std::shared_ptr<SavedLoad> load = std::move(m_saved);
+    load->thread->deleteLater();
+    m_savedProgress->deleteLater();
+    m_savedProgress = nullptr;
+    CAutoData4P::Result &loaded = load->result;
     // The chosen file becomes the current one only when it loads, so the
-    // chart, the print page and LabelGrafSet3 always name the same file.
-    load(chosen);
+    // chart, the print page and LabelGrafSet3 always name the same file. A
+    // cancelled read changes nothing, whatever it had come to.
+    if (!load->cancel) {
+        if (!loaded.error && loaded.records == 0)
+            loaded.table = m_GrafData; // a file without records keeps the chart
+        showLoaded(load->path, loaded);
+    }
+    emit savedLoadEnded();
 }
 
 bool Graf1::load(const QString &path)
 {
     // One read serves both charts. The day file only grows: reloading the
     // file shown reads only what was appended since.
-    const CAutoData4P::Result loaded =
-        CAutoData4P(m_LastColumn).GetGraf1(path, m_GrafData, m_position);
+    return showLoaded(path, CAutoData4P(m_LastColumn).GetGraf1(path, m_GrafData, m_position));
+}
+
+bool Graf1::showLoaded(const QString &path, const CAutoData4P::Result &loaded)
+{
     if (loaded.error) {
         m_lblGrafPoruka->setText(loaded.error->describe());
         m_lblGrafPoruka->show();

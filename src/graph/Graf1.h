@@ -6,9 +6,11 @@
 
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class GrafChart;
 class QLabel;
+class QProgressDialog;
 class QPlainTextEdit;
 class QScrollBar;
 
@@ -22,13 +24,18 @@ public:
     static constexpr int HeightTwips = 7800;
 
     explicit Graf1(const AppContext &context, QWidget *parent = nullptr);
+    ~Graf1() override;
 
     // txtLegendaGraf.
     void setLegend(const QString &text);
     QString legend() const;
 
-    // Menu "Graph" / "View saved".
+    // Menu "Graph" / "View saved": the chosen file is read in the background,
+    // with its progress shown and a way to cancel, so readings go on; the
+    // chart changes once the whole file is read.
     void viewSaved();
+    // Whether a file chosen through "View saved" is still being read.
+    bool isLoadingSaved() const { return m_saved != nullptr; }
 
     // Label1: the log folder, where "View saved" starts.
     void setLogFolder(const QString &folder) { m_Label1 = folder; }
@@ -54,6 +61,8 @@ public:
     QString message() const;
 
 signals:
+    // A "View saved" read ended (loaded, failed or cancelled).
+    void savedLoadEnded();
     // The print page's chart follows the whole file last loaded here.
     void printTableChanged(const GrafData &table, int recordCount);
     void printFileChanged(const QString &path);
@@ -71,6 +80,11 @@ private:
     // Loads `path`; on success shows the table in both charts and names the
     // file, on failure says why and leaves everything as it was.
     bool load(const QString &path);
+    // Shows a load's result: the table in both charts and the file named, or
+    // why it failed with everything left as it was.
+    bool showLoaded(const QString &path, const CAutoData4P::Result &loaded);
+    struct SavedLoad;
+    void savedLoaded();
     void HScroll1_Change();
     QString chooseWithDialog(const QString &startFolder);
 
@@ -89,5 +103,7 @@ private:
     int m_LastColumn = LabelGrafSet2;
     int m_LoadedRecords = 0;
     GrafData m_GrafData;
-    CAutoData4P::Position m_position; // where the table's file was read to
+    CAutoData4P::Position m_position;   // where the table's file was read to
+    std::shared_ptr<SavedLoad> m_saved; // a "View saved" read under way
+    QProgressDialog *m_savedProgress = nullptr;
 };

@@ -193,6 +193,39 @@ TEST(LoadLimits, MemoryFollowsTheRecordsNotTheLines)
                                  }),
                 ::testing::ExitedWithCode(0), "");
 }
+
+TEST(LoadLimits, ALogTooLargeForTheMemoryLeftIsAMessageNotAnAbort)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer ends the program on a failed allocation";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the address sanitizer ends the program on a failed allocation";
+#endif
+#endif
+    // 1.5 million records: their table needs some 36 MB, given 16. The load
+    // runs in a fresh process: memory freed by the tests before would be
+    // there for it to take.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TempProgramFolder folder;
+    QByteArray day;
+    for (int r = 0; r < 1'500'000; ++r)
+        day += "\"12:00\",21.5,22.5,-4.5,60.25\r\n";
+    folder.write(QStringLiteral("big.txt"), day);
+    day.clear();
+    day.squeeze();
+    const QString path = folder.file(QStringLiteral("big.txt"));
+    EXPECT_EXIT(loadUnderCeiling(qint64(16) << 20,
+                                 [&] {
+                                     const auto r = CAutoData4P().GetGraf1(path, {});
+                                     return r.error &&
+                                            r.error->kind == LogTableError::Kind::OutOfMemory &&
+                                            r.error->describe().contains(
+                                                QStringLiteral("does not fit in memory")) &&
+                                            r.table.recordCount() == 0;
+                                 }),
+                ::testing::ExitedWithCode(0), "");
+}
 #endif
 
 TEST(LoadFromTheDailyLog, EveryWrittenValueComesBackAsItsSingle)

@@ -11,10 +11,14 @@
 #include <QLabel>
 #include <QLineSeries>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTest>
 #include <QValueAxis>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <tuple>
 
 namespace {
@@ -45,6 +49,13 @@ protected:
                                 QDateTime(QDate(2024, 12, 3), QTime(8, 0)).addSecs(60 * r))
                        .filePath;
         return path;
+    }
+
+    // "View saved", and the wait for its background read to end.
+    void viewSaved()
+    {
+        m_graf.viewSaved();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !m_graf.isLoadingSaved(); }, 10000));
     }
 
     TestContext m_test;
@@ -95,14 +106,14 @@ TEST_F(Graf1Test, ViewSavedStartsInTheLogFolderAndCancelChangesNothing)
     });
 
     // Before the first record there is no log folder yet.
-    m_graf.viewSaved();
+    viewSaved();
     EXPECT_EQ(asked, QStringList({QString()}));
     EXPECT_EQ(m_tables.size(), 0);
     EXPECT_EQ(m_graf.currentFile(), QStringLiteral("4"));
 
     m_graf.setLogFolder(QStringLiteral("/logs/"));
     answer = fixture("three-lines.txt");
-    m_graf.viewSaved();
+    viewSaved();
     EXPECT_EQ(asked.last(), QStringLiteral("/logs/"));
     EXPECT_EQ(m_graf.currentFile(), answer);
     EXPECT_EQ(m_graf.LoadedRecords(), 4);
@@ -111,9 +122,44 @@ TEST_F(Graf1Test, ViewSavedStartsInTheLogFolderAndCancelChangesNothing)
     EXPECT_EQ(m_files.last().at(0).toString(), answer);
 
     answer.clear();
-    m_graf.viewSaved();
+    viewSaved();
     EXPECT_EQ(m_graf.currentFile(), fixture("three-lines.txt"));
     EXPECT_EQ(m_tables.size(), 1);
+}
+
+// "View saved" reads in the background: while the chosen file is still
+// coming (here a pipe whose writer waits), the day's refreshes go on; a
+// cancelled read changes nothing, whatever it read.
+TEST_F(Graf1Test, ViewSavedReadsInTheBackgroundAndCancelLeavesTheChart)
+{
+    const QString day = writeDay(3);
+    m_graf.setCurrentFile(day);
+    m_graf.refreshCurrentFile();
+    const QString pipe = m_test.folder.file(QStringLiteral("slow.txt"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    m_graf.setFileChooser([&](const QString &) { return pipe; });
+
+    QSignalSpy ended(&m_graf, &Graf1::savedLoadEnded);
+    m_graf.viewSaved();
+    ASSERT_TRUE(m_graf.isLoadingSaved());
+    writeDay(5); // five more records
+    m_graf.refreshCurrentFile();
+    EXPECT_EQ(m_graf.LoadedRecords(), 9);
+    auto *progress = m_graf.findChild<QProgressDialog *>();
+    ASSERT_NE(progress, nullptr);
+    auto *cancel = progress->findChild<QPushButton *>();
+    ASSERT_NE(cancel, nullptr);
+    cancel->click();
+
+    QFile writer(pipe);
+    ASSERT_TRUE(writer.open(QIODevice::WriteOnly));
+    writer.write("\"10:00\",1,2,3,4\r\n");
+    writer.close();
+    ASSERT_TRUE(ended.wait(10000));
+    EXPECT_FALSE(m_graf.isLoadingSaved());
+    EXPECT_EQ(m_graf.currentFile(), day);
+    EXPECT_EQ(m_graf.LoadedRecords(), 9);
+    EXPECT_TRUE(m_graf.message().isEmpty()) << qPrintable(m_graf.message());
 }
 
 TEST_F(Graf1Test, AFileThatIsNotALogIsNamedAndTheChartStays)
@@ -126,7 +172,7 @@ TEST_F(Graf1Test, AFileThatIsNotALogIsNamedAndTheChartStays)
     for (const char *name :
          {"settings-file.txt", "table-without-numbers.txt", "no-such-file.txt"}) {
         m_graf.setFileChooser([&](const QString &) { return fixture(name); });
-        m_graf.viewSaved();
+        viewSaved();
         EXPECT_TRUE(m_graf.message().contains(QDir::toNativeSeparators(fixture(name))))
             << qPrintable(m_graf.message());
         EXPECT_EQ(m_graf.chtGraf1().data(), before) << name;
@@ -156,7 +202,7 @@ TEST_F(Graf1Test, FileNamesInTheMessageAreShownAsTheirCharacters)
     EXPECT_EQ(line->textFormat(), Qt::PlainText);
     for (const QString &path : {settings, missing}) {
         m_graf.setFileChooser([&](const QString &) { return path; });
-        m_graf.viewSaved();
+        viewSaved();
         EXPECT_TRUE(m_graf.message().startsWith(QDir::toNativeSeparators(path)))
             << qPrintable(m_graf.message());
         EXPECT_EQ(line->text(), m_graf.message());

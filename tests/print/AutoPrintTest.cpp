@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -341,6 +342,7 @@ TEST(AutoPrintTest, AFileNameWithMarkupPrintsAsItsCharacters)
     file.close();
     p.main.graf1().setFileChooser([&](const QString &) { return day; });
     p.main.graf1().viewSaved();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !p.main.graf1().isLoadingSaved(); }, 10000));
     ASSERT_EQ(p.main.graf1().currentFile(), day);
 
     p.endOfCycleAt(QDateTime(Today, QTime(23, 55, 40)));
