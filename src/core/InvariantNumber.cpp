@@ -10,9 +10,10 @@ bool isBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\r';
 }
+
 } // namespace
 
-std::optional<double> InvariantNumber::read(QByteArrayView field)
+std::optional<double> InvariantNumber::readAny(QByteArrayView field)
 {
     const char *b = field.data();
     const char *e = b + field.size();

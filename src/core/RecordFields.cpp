@@ -9,6 +9,16 @@ bool isBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\r';
 }
+
+// The first `c` from p on, or nullptr. Fields are a few characters long: a
+// plain loop finds the end sooner than a call to memchr for each.
+const char *find(const char *p, const char *end, char c)
+{
+    for (; p < end; ++p)
+        if (*p == c)
+            return p;
+    return nullptr;
+}
 } // namespace
 
 QByteArrayView RecordFields::trimmed(QByteArrayView text)
@@ -34,15 +44,14 @@ int RecordFields::split(QByteArrayView line, QByteArrayView *fields, int wanted)
         const char *comma = nullptr;
         if (p < end && *p == '"') {
             const char *open = p + 1;
-            const char *close =
-                static_cast<const char *>(std::memchr(open, '"', size_t(end - open)));
+            const char *close = find(open, end, '"');
             if (!close)
                 close = end;
             field = QByteArrayView(open, close - open);
             const char *after = close < end ? close + 1 : end;
-            comma = static_cast<const char *>(std::memchr(after, ',', size_t(end - after)));
+            comma = find(after, end, ',');
         } else {
-            comma = static_cast<const char *>(std::memchr(p, ',', size_t(end - p)));
+            comma = find(p, end, ',');
             field = trimmed(QByteArrayView(p, (comma ? comma : end) - p));
         }
         if (count < wanted)

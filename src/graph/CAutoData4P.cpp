@@ -31,7 +31,7 @@ QString toText(QByteArrayView v)
 
 // Files are read in pieces of this size, so that a large file never sits in
 // memory beside its table.
-constexpr qint64 ChunkBytes = qint64(1) << 20;
+constexpr qint64 ChunkBytes = qint64(256) << 10;
 
 // The shortest line that can be a record ("0:00,,,," and its line end): a
 // file of n bytes holds at most n / 9 records however many lines it has.

@@ -3,6 +3,39 @@
 #include "core/TimeOfDay.h"
 
 #include <algorithm>
+#include <new>
+#include <sys/mman.h>
+
+namespace {
+// Below this, the usual allocator; above, whole huge pages from the system.
+constexpr std::size_t LargeBytes = std::size_t(1) << 20;
+constexpr std::size_t HugePage = std::size_t(2) << 20;
+
+std::size_t mappedSize(std::size_t bytes)
+{
+    return (bytes + HugePage - 1) / HugePage * HugePage;
+}
+} // namespace
+
+void *GrafData::allocateBytes(std::size_t bytes)
+{
+    if (bytes < LargeBytes)
+        return ::operator new(bytes);
+    void *p = mmap(nullptr, mappedSize(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                   -1, 0);
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+    madvise(p, mappedSize(bytes), MADV_HUGEPAGE);
+    return p;
+}
+
+void GrafData::releaseBytes(void *p, std::size_t bytes)
+{
+    if (bytes < LargeBytes)
+        ::operator delete(p);
+    else
+        munmap(p, mappedSize(bytes));
+}
 
 QString GrafData::timeText(int r) const
 {
@@ -29,6 +62,7 @@ void GrafData::own()
         return;
     auto mine = std::make_shared<Store>();
     if (m_store) {
+        mine->records.reserve(size_t(m_records));
         mine->records.assign(m_store->records.begin(), m_store->records.begin() + m_records);
         mine->times = m_store->times;
         mine->minutes = m_store->minutes;

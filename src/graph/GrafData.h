@@ -77,9 +77,24 @@ private:
         qint32 time = -1;
         quint8 present = 0;
     };
+    // Large tables live in memory taken straight from the system in huge
+    // pages where it has them: a long file's table then costs a few hundred
+    // page faults instead of hundreds of thousands.
+    template <typename T> struct LargeAllocator
+    {
+        using value_type = T;
+        LargeAllocator() = default;
+        template <typename U> LargeAllocator(const LargeAllocator<U> &) {}
+        T *allocate(std::size_t n) { return static_cast<T *>(allocateBytes(n * sizeof(T))); }
+        void deallocate(T *p, std::size_t n) { releaseBytes(p, n * sizeof(T)); }
+        friend bool operator==(const LargeAllocator &, const LargeAllocator &) { return true; }
+    };
+    static void *allocateBytes(std::size_t bytes);
+    static void releaseBytes(void *p, std::size_t bytes);
+
     struct Store
     {
-        std::vector<Record> records;
+        std::vector<Record, LargeAllocator<Record>> records;
         QStringList times;
         std::vector<qint16> minutes; // per time text
     };

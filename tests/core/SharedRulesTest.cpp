@@ -3,8 +3,12 @@
 #include "support/QtPrinters.h"
 
 #include <QString>
+#include <charconv>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <optional>
+#include <random>
+#include <string>
 
 namespace {
 
@@ -24,6 +28,32 @@ TEST(InvariantNumber, NumbersAsTheFilesWriteThem)
     }
     // Digits of other scripts are no number in a file.
     EXPECT_EQ(InvariantNumber::read(QStringLiteral("\u0661\u0662")), std::nullopt);
+}
+
+// Plain decimals take a quicker road than the general reader; both must give
+// the very same double, to the last bit.
+TEST(InvariantNumber, PlainDecimalsReadAsTheGeneralReaderReadsThem)
+{
+    std::mt19937_64 random(20241203);
+    for (int i = 0; i < 200'000; ++i) {
+        const int digits = 1 + int(random() % 15);
+        const int decimals = int(random() % quint64(digits + 1));
+        std::string text = std::to_string(random() % 1'000'000'000'000'000ULL);
+        text.resize(std::min(text.size(), size_t(digits)));
+        if (decimals > 0)
+            text.insert(text.size() - std::min(text.size(), size_t(decimals)), ".");
+        if (random() % 2)
+            text.insert(0, "-");
+        double expected = 0;
+        const char *digitsStart = text.data() + (text[0] == '-');
+        std::from_chars(digitsStart, text.data() + text.size(), expected);
+        if (text[0] == '-')
+            expected = -expected;
+        const std::optional<double> got = InvariantNumber::read(QByteArrayView(text));
+        ASSERT_TRUE(got) << text;
+        ASSERT_EQ(std::memcmp(&*got, &expected, sizeof expected), 0)
+            << text << ": " << *got << " against " << expected;
+    }
 }
 
 TEST(InvariantNumber, SixteenBitWholeNumbers)
