@@ -121,10 +121,11 @@ CAutoData4P::Result CAutoData4P::read(const QString &path, const GrafData &previ
         return result;
     };
     QFile file(path);
-    if (!file.exists())
-        return fail(LogTableError::Kind::Missing, 0, {});
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (!file.exists())
+            return fail(LogTableError::Kind::Missing, 0, {});
         return fail(LogTableError::Kind::Unreadable, 0, file.errorString());
+    }
     const FileIdentity identity = identityOf(file.handle());
     const qint64 total = file.size();
     if (total > MaxFileBytes)
@@ -202,7 +203,8 @@ CAutoData4P::Result CAutoData4P::read(const QString &path, const GrafData &previ
         if (!parse.anyNumber && m_lastColumn > 0)
             return fail(LogTableError::Kind::NoReadings, parse.firstRecordLine, {});
         parse.table.resizeSlots(n + 1);
-        parse.table.squeeze();
+        if (from == 0)
+            parse.table.squeeze(); // a table read whole; a growing one keeps its room
         result.table = std::move(parse.table);
         result.records = n;
         result.position = {path,           identity.device, identity.inode,

@@ -108,7 +108,12 @@ void GrafData::reserveRecords(int records)
 {
     if (!m_store || m_store->records.size() != size_t(m_records))
         own();
-    m_store->records.reserve(size_t(std::max(records, m_records)));
+    // A day grows a record at a time: room beyond what is asked, so that
+    // each new record does not move all the others.
+    std::vector<Record, LargeAllocator<Record>> &all = m_store->records;
+    if (size_t(records) > all.capacity())
+        all.reserve(
+            std::max(size_t(records), all.empty() ? 0 : all.capacity() + all.capacity() / 2));
 }
 
 void GrafData::squeeze()
