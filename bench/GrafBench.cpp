@@ -9,6 +9,8 @@
 //   graf_bench --file=PATH           loader and first refresh over one file only
 //   graf_bench --write-log=N:PATH    writes the generated file of N records, exits
 //   graf_bench --snapshot=FILE.png   draws a 4,800-record day into a picture
+//   graf_bench --view-saved=PATH     "View saved" of PATH with a 1 s tick running:
+//                                    time to the chart, widest tick gap, memory
 #include "graph/CAutoData4P.h"
 #include "graph/Graf1.h"
 #include "graph/GrafChart.h"
@@ -358,6 +360,67 @@ bool takeOption(const char *arg, const char *name, const char **value)
 
 } // namespace
 
+// The process's resident memory now and at its peak, in MB (VmRSS, VmHWM).
+std::pair<double, double> residentMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    double now = 0;
+    double peak = 0;
+    if (status.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            const QList<QByteArray> parts = line.simplified().split(' ');
+            if (parts.size() >= 2 && parts[0] == "VmRSS:")
+                now = parts[1].toDouble() / 1024;
+            if (parts.size() >= 2 && parts[0] == "VmHWM:")
+                peak = parts[1].toDouble() / 1024;
+        }
+    }
+    return {now, peak};
+}
+
+// --view-saved=PATH: "View saved" of PATH as the operator starts it, with a
+// one-second tick running as the sampling does. Reports the time to the
+// drawn chart, the largest gap between ticks while the file was read, and
+// the resident memory before, at its peak and after.
+int viewSavedOption(const QString &path)
+{
+    const QFileInfo file(path);
+    Window w;
+    w.graf.setFileChooser([&](const QString &) { return file.absoluteFilePath(); });
+    QApplication::processEvents();
+    const auto [before, peakBefore] = residentMb();
+
+    QElapsedTimer sinceTick;
+    qint64 widestGap = 0;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&tick, &QTimer::timeout,
+                     [&] { widestGap = std::max(widestGap, sinceTick.restart()); });
+    QElapsedTimer elapsed;
+    elapsed.start();
+    sinceTick.start();
+    tick.start(1000);
+    w.graf.viewSaved();
+    while (w.graf.isLoadingSaved())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    widestGap = std::max(widestGap, sinceTick.elapsed());
+    QApplication::processEvents();
+    benchmark::DoNotOptimize(w.graf.grab());
+    const qint64 toChart = elapsed.elapsed();
+    const auto [after, peak] = residentMb();
+    std::printf("view saved: %s, %.1f MB, %d records\n", qPrintable(file.absoluteFilePath()),
+                double(file.size()) / 1e6, w.graf.LoadedRecords() - 1);
+    std::printf("  drawn chart after %lld ms; widest gap between 1 s ticks %lld ms\n",
+                static_cast<long long>(toChart), static_cast<long long>(widestGap));
+    const double top = std::max(peak, peakBefore);
+    std::printf("  resident memory: %.0f MiB before, %.0f MiB at the peak (%.2fx the file), "
+                "%.0f MiB after\n",
+                before, top, top * 1048576.0 / double(file.size()), after);
+    if (!w.graf.message().isEmpty())
+        std::printf("  message: %s\n", qPrintable(w.graf.message()));
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -368,11 +431,13 @@ int main(int argc, char **argv)
     const char *snapshotPng = nullptr;
     const char *writeLogArg = nullptr;
     const char *filePath = nullptr;
+    const char *viewSavedPath = nullptr;
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
         if (!takeOption(argv[i], "--snapshot=", &snapshotPng) &&
             !takeOption(argv[i], "--write-log=", &writeLogArg) &&
-            !takeOption(argv[i], "--file=", &filePath))
+            !takeOption(argv[i], "--file=", &filePath) &&
+            !takeOption(argv[i], "--view-saved=", &viewSavedPath))
             argv[kept++] = argv[i];
     }
     argc = kept;
@@ -382,6 +447,8 @@ int main(int argc, char **argv)
         return writeLogOption(writeLogArg);
     if (snapshotPng)
         return snapshot(QString::fromLocal8Bit(snapshotPng));
+    if (viewSavedPath)
+        return viewSavedOption(QString::fromLocal8Bit(viewSavedPath));
     if (filePath) {
         const QFileInfo file(QString::fromLocal8Bit(filePath));
         if (!file.isFile()) {

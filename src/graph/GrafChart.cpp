@@ -11,6 +11,7 @@
 #include <QValueAxis>
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 GrafChart::Style GrafChart::screenStyle()
 {
@@ -99,17 +100,17 @@ void GrafChart::rebuild()
     double low = std::numeric_limits<double>::max();
     double high = std::numeric_limits<double>::lowest();
     const int records = std::min(shown, m_data.recordCount());
-    std::array<QList<QPointF>, 4> points;
-    for (int k = 0; k < GrafData::ValueColumns; ++k) {
-        points[size_t(k)].reserve(records);
-        for (int r = 0; r < records; ++r) {
-            // Values that were not numbers are left out of the line.
+    // Values that were not numbers are left out of the line: a line with
+    // such gaps goes through the list of its records that have a value.
+    std::array<int, GrafData::ValueColumns> present{};
+    for (int r = 0; r < records; ++r) {
+        for (int k = 0; k < GrafData::ValueColumns; ++k) {
             if (!m_data.hasValue(r, k))
                 continue;
             const double v = m_data.value(r, k);
             low = std::min(low, v);
             high = std::max(high, v);
-            points[size_t(k)].append(QPointF(r, v));
+            ++present[size_t(k)];
         }
     }
 
@@ -127,8 +128,22 @@ void GrafChart::rebuild()
     m_labelRoom = labelRoom();
     updateTimeLabels();
     m_thinColumns = thinColumns();
-    for (size_t k = 0; k < m_series.size(); ++k) // one call each: point by point is quadratic
-        m_series[k]->replace(LineThinning::thin(points[k], m_thinColumns));
+    for (int k = 0; k < GrafData::ValueColumns; ++k) {
+        std::vector<int> rows;
+        if (present[size_t(k)] != records) {
+            rows.reserve(size_t(present[size_t(k)]));
+            for (int r = 0; r < records; ++r)
+                if (m_data.hasValue(r, k))
+                    rows.push_back(r);
+        }
+        const auto at = [&](qsizetype i) {
+            const int r = rows.empty() ? int(i) : rows[size_t(i)];
+            return QPointF(r, m_data.value(r, k));
+        };
+        // One call each: point by point is quadratic.
+        m_series[size_t(k)]->replace(
+            LineThinning::thinPoints(present[size_t(k)], at, m_thinColumns));
+    }
     m_rebuilding = false;
 }
 

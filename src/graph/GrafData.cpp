@@ -40,13 +40,21 @@ void GrafData::releaseBytes(void *p, std::size_t bytes)
 QString GrafData::timeText(int r) const
 {
     const int t = timeIndex(r);
-    return t < 0 ? QString() : m_store->times[t];
+    if (t < 0)
+        return {};
+    if (t < FirstTextTime)
+        return QStringLiteral("%1:%2")
+            .arg(t / 60, 2, 10, QLatin1Char('0'))
+            .arg(t % 60, 2, 10, QLatin1Char('0'));
+    return m_store->times[t - FirstTextTime];
 }
 
 int GrafData::minuteOfDay(int r) const
 {
     const int t = timeIndex(r);
-    return t < 0 ? -1 : m_store->minutes[size_t(t)];
+    if (t < FirstTextTime)
+        return t;
+    return m_store->minutes[size_t(t - FirstTextTime)];
 }
 
 GrafData::Store &GrafData::store()
@@ -72,12 +80,16 @@ void GrafData::own()
 
 int GrafData::addTime(const QString &text)
 {
+    const int minute = TimeOfDay::minuteOfDay(text);
+    if (minute >= 0 && text.size() == 5 && text.at(2) == QLatin1Char(':') &&
+        text.at(0) != QLatin1Char(' '))
+        return minute;
     Store &s = store();
-    if (!s.times.isEmpty() && s.times.constLast() == text)
-        return int(s.times.size() - 1);
-    s.times.append(text);
-    s.minutes.push_back(qint16(TimeOfDay::minuteOfDay(text)));
-    return int(s.times.size() - 1);
+    if (s.times.isEmpty() || s.times.constLast() != text) {
+        s.times.append(text);
+        s.minutes.push_back(qint16(minute));
+    }
+    return FirstTextTime + int(s.times.size() - 1);
 }
 
 void GrafData::appendRecord(int timeIndex, const std::array<float, ValueColumns> &values,
@@ -137,8 +149,7 @@ GrafData GrafData::window(int start, int count) const
         out.reserveRecords(end - start);
         for (int r = start; r < end; ++r) {
             const Record &record = m_store->records[size_t(r)];
-            out.appendRecord(out.addTime(m_store->times[record.time]), record.value,
-                             record.present);
+            out.appendRecord(out.addTime(timeText(r)), record.value, record.present);
         }
     }
     out.m_slots = count;

@@ -13,15 +13,18 @@
 // number in the file is absent and left out of its line.
 //
 // A record costs 24 bytes: the four values as the readings' own floats, which
-// of them are present, and an index into the time texts, which a day shares
-// between the records of one minute. Copies share their records: a day only
-// grows at its end, so a table that appends after the records its copies see
-// appends in place, and the windows holding the earlier table are left as
-// they were. Changing a record a copy also sees copies the records first.
+// of them are present, and its time: the minute of the day for a time the day
+// log writes ("09:05"), or an index into the other time texts (older files'
+// "9:05", column texts that are not times), which records share. Copies share their records: a day
+// only grows at its end, so a table that appends after the records its copies see appends in place,
+// and the windows holding the earlier table are left as they were. Changing a record a copy also
+// sees copies the records first.
 class GrafData
 {
 public:
     static constexpr int ValueColumns = 4;
+    // Times below this are minutes of the day; from it on, indexes to texts.
+    static constexpr int FirstTextTime = 24 * 60;
 
     GrafData() = default;
     // `slotTotal` empty slots.
@@ -37,8 +40,8 @@ public:
     // Minutes since midnight of the record's time; -1 for an empty slot or a
     // time text that is not a time of day.
     int minuteOfDay(int r) const;
-    // The index of the record's time text; records of one minute share it,
-    // so a change of index is a change of time. -1 for an empty slot.
+    // The record's time as appendRecord took it (records of one time share
+    // it, so a change is a change of time); -1 for an empty slot.
     int timeIndex(int r) const { return r < m_records ? m_store->records[size_t(r)].time : -1; }
     // Whether value k (0..3, V01..V04) is present, and the value.
     bool hasValue(int r, int k) const
@@ -52,8 +55,9 @@ public:
     // `present` (bit k for value k).
     void appendRecord(int timeIndex, const std::array<float, ValueColumns> &values,
                       unsigned present);
-    // The index of a time text for appendRecord: the last one added when it
-    // is the same text, else a new one.
+    // The time of a record for appendRecord: the minute of the day for a
+    // text "hh:mm" as the day log writes it; for any other text an index to
+    // it, the last one when it is the same text.
     int addTime(const QString &text);
     // Changes one value of a record (present from then on).
     void setValue(int r, int k, float value);
@@ -95,8 +99,8 @@ private:
     struct Store
     {
         std::vector<Record, LargeAllocator<Record>> records;
-        QStringList times;
-        std::vector<qint16> minutes; // per time text
+        QStringList times;           // time texts other than "hh:mm"
+        std::vector<qint16> minutes; // of each of them: -1 when it is no time
     };
     // Makes the records this table sees its own (and at the store's end), so
     // that changing or appending leaves every copy as it was.
