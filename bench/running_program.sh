@@ -42,13 +42,15 @@ done
 lines() { wc -l <"$day"; }
 # utime + stime of the program, in clock ticks.
 ticks() { awk '{ print $14 + $15 }' "/proc/$app_pid/stat"; }
+# A cycle takes about 11 s at this sampling time (3 s, then the four
+# requests 2 s apart and the auto-print check).
 wait_for_lines() {
-  local want=$1
-  for _ in $(seq 600); do
+  local want=$1 seconds=$((20 * ($1 - $(lines))))
+  for _ in $(seq $((seconds * 10))); do
     [ "$(lines)" -ge "$want" ] && return 0
-    sleep 0.05
+    sleep 0.1
   done
-  echo "running_program: no new record within 30 s" >&2
+  echo "running_program: $want lines not reached within $seconds s" >&2
   exit 1
 }
 

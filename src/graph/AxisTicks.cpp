@@ -37,8 +37,11 @@ QList<int> AxisTicks::labelled(const QList<int> &minutes, int maxLabels)
     static constexpr int steps[] = {1, 2, 5, 10, 15, 20, 30, 60, 120, 180, 240, 360, 720, 1440};
     QList<int> candidates;
     for (int step : steps) {
-        const auto count = std::count_if(changes.begin(), changes.end(),
-                                         [&](const Change &c) { return crosses(c, step); });
+        // A step with more crossings than labels is given up at once.
+        int count = 0;
+        for (const Change &c : changes)
+            if (crosses(c, step) && ++count > maxLabels)
+                break;
         if (count > 0 && count <= maxLabels) {
             for (const Change &c : changes)
                 if (crosses(c, step))
