@@ -195,10 +195,14 @@ struct Graf1::SavedLoad
 
 Graf1::~Graf1()
 {
-    if (m_saved) {
-        m_saved->cancel = true;
-        m_saved->thread->wait();
-    }
+    if (!m_saved)
+        return;
+    // A read still under way stops at its next piece. One that cannot (a
+    // file that never delivers) is left to end with the program: the thread
+    // holds its own data, so closing never waits for it.
+    m_saved->cancel = true;
+    if (m_saved->thread->wait(QDeadlineTimer(2000)))
+        delete m_saved->thread;
 }
 
 void Graf1::viewSaved()

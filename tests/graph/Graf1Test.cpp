@@ -8,6 +8,7 @@
 
 #include <QCategoryAxis>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineSeries>
 #include <QPlainTextEdit>
@@ -160,6 +161,26 @@ TEST_F(Graf1Test, ViewSavedReadsInTheBackgroundAndCancelLeavesTheChart)
     EXPECT_EQ(m_graf.currentFile(), day);
     EXPECT_EQ(m_graf.LoadedRecords(), 9);
     EXPECT_TRUE(m_graf.message().isEmpty()) << qPrintable(m_graf.message());
+}
+
+// Closing while "View saved" waits for a file that never delivers (a pipe
+// nobody writes) must not wait for it.
+TEST(Graf1Closing, AReadThatNeverEndsDoesNotHoldTheWindow)
+{
+    TestContext test;
+    const QString pipe = test.folder.file(QStringLiteral("never.txt"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    auto graf = std::make_unique<Graf1>(test.context);
+    graf->setFileChooser([&](const QString &) { return pipe; });
+    graf->viewSaved();
+    ASSERT_TRUE(graf->isLoadingSaved());
+    QElapsedTimer closing;
+    closing.start();
+    graf.reset();
+    EXPECT_LT(closing.elapsed(), 10000);
+    // The pipe is opened at last, so the read ends before the test does.
+    QFile writer(pipe);
+    ASSERT_TRUE(writer.open(QIODevice::WriteOnly));
 }
 
 TEST_F(Graf1Test, AFileThatIsNotALogIsNamedAndTheChartStays)
