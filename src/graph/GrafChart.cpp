@@ -97,20 +97,36 @@ void GrafChart::rebuild()
 {
     m_rebuilding = true;
     const int shown = std::min(m_recordCount, m_data.slotCount());
+    const int records = std::min(shown, m_data.recordCount());
+
+    // Each line thinned straight from the table, in one pass over it. Values
+    // that were not numbers are left out of the line: a line with such gaps
+    // goes through the list of its records that have a value. Thinning keeps
+    // each column's lowest and highest value, so the thinned lines span the
+    // same values as the whole ones.
+    m_thinColumns = thinColumns();
+    std::array<QList<QPointF>, GrafData::ValueColumns> lines;
     double low = std::numeric_limits<double>::max();
     double high = std::numeric_limits<double>::lowest();
-    const int records = std::min(shown, m_data.recordCount());
-    // Values that were not numbers are left out of the line: a line with
-    // such gaps goes through the list of its records that have a value.
-    std::array<int, GrafData::ValueColumns> present{};
-    for (int r = 0; r < records; ++r) {
-        for (int k = 0; k < GrafData::ValueColumns; ++k) {
-            if (!m_data.hasValue(r, k))
-                continue;
-            const double v = m_data.value(r, k);
-            low = std::min(low, v);
-            high = std::max(high, v);
-            ++present[size_t(k)];
+    for (int k = 0; k < GrafData::ValueColumns; ++k) {
+        const int absent =
+            records == m_data.recordCount() ? m_data.absentCount(k) : -1; // -1: not known
+        std::vector<int> rows;
+        if (absent != 0) {
+            rows.reserve(size_t(records));
+            for (int r = 0; r < records; ++r)
+                if (m_data.hasValue(r, k))
+                    rows.push_back(r);
+        }
+        const auto at = [&](qsizetype i) {
+            const int r = absent == 0 ? int(i) : rows[size_t(i)];
+            return QPointF(r, m_data.value(r, k));
+        };
+        const qsizetype count = absent == 0 ? records : qsizetype(rows.size());
+        lines[size_t(k)] = LineThinning::thinPoints(count, at, m_thinColumns);
+        for (const QPointF &p : lines[size_t(k)]) {
+            low = std::min(low, p.y());
+            high = std::max(high, p.y());
         }
     }
 
@@ -127,23 +143,8 @@ void GrafChart::rebuild()
     m_axisX->setRange(0, std::max(shown - 1, 1));
     m_labelRoom = labelRoom();
     updateTimeLabels();
-    m_thinColumns = thinColumns();
-    for (int k = 0; k < GrafData::ValueColumns; ++k) {
-        std::vector<int> rows;
-        if (present[size_t(k)] != records) {
-            rows.reserve(size_t(present[size_t(k)]));
-            for (int r = 0; r < records; ++r)
-                if (m_data.hasValue(r, k))
-                    rows.push_back(r);
-        }
-        const auto at = [&](qsizetype i) {
-            const int r = rows.empty() ? int(i) : rows[size_t(i)];
-            return QPointF(r, m_data.value(r, k));
-        };
-        // One call each: point by point is quadratic.
-        m_series[size_t(k)]->replace(
-            LineThinning::thinPoints(present[size_t(k)], at, m_thinColumns));
-    }
+    for (size_t k = 0; k < m_series.size(); ++k) // one call each: point by point is quadratic
+        m_series[k]->replace(lines[k]);
     m_rebuilding = false;
 }
 

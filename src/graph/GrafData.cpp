@@ -74,6 +74,9 @@ void GrafData::own()
         mine->records.assign(m_store->records.begin(), m_store->records.begin() + m_records);
         mine->times = m_store->times;
         mine->minutes = m_store->minutes;
+        for (const Record &record : mine->records)
+            for (int k = 0; k < ValueColumns; ++k)
+                mine->absent[size_t(k)] += (record.present >> k & 1u) ? 0 : 1;
     }
     m_store = std::move(mine);
 }
@@ -104,14 +107,27 @@ void GrafData::appendRecord(int timeIndex, const std::array<float, ValueColumns>
     record.time = qint32(timeIndex);
     record.present = quint8(present & 0xFu);
     m_store->records.push_back(record);
+    for (int k = 0; k < ValueColumns; ++k)
+        m_store->absent[size_t(k)] += (record.present >> k & 1u) ? 0 : 1;
     ++m_records;
     m_slots = std::max(m_slots, m_records);
+}
+
+int GrafData::absentCount(int k) const
+{
+    if (!m_store)
+        return 0;
+    if (m_store->records.size() != size_t(m_records))
+        return -1;
+    return m_store->absent[size_t(k)];
 }
 
 void GrafData::setValue(int r, int k, float value)
 {
     own();
     Record &record = m_store->records[size_t(r)];
+    if (!(record.present >> k & 1u))
+        --m_store->absent[size_t(k)];
     record.value[size_t(k)] = value;
     record.present = quint8(record.present | 1u << k);
 }

@@ -49,6 +49,9 @@ public:
         return r < m_records && (m_store->records[size_t(r)].present >> k & 1u);
     }
     float value(int r, int k) const { return m_store->records[size_t(r)].value[size_t(k)]; }
+    // How many records lack value k; -1 when this table cannot tell at once
+    // (a copy that sees fewer records than were appended after it).
+    int absentCount(int k) const;
 
     // Appends a record after the last one (into the first empty slot, or a
     // new slot): its time (from addTime) and the values whose bit is set in
@@ -99,8 +102,9 @@ private:
     struct Store
     {
         std::vector<Record, LargeAllocator<Record>> records;
-        QStringList times;           // time texts other than "hh:mm"
-        std::vector<qint16> minutes; // of each of them: -1 when it is no time
+        QStringList times;                      // time texts other than "hh:mm"
+        std::vector<qint16> minutes;            // of each of them: -1 when it is no time
+        std::array<int, ValueColumns> absent{}; // records without each value
     };
     // Makes the records this table sees its own (and at the store's end), so
     // that changing or appending leaves every copy as it was.

@@ -345,6 +345,14 @@ TEST(GrafDataCopies, AppendingAfterACopyLeavesTheCopyAsItWas)
     other.setValue(0, 3, 7.5f);
     EXPECT_FALSE(day.hasValue(0, 3));
     EXPECT_EQ(GrafTables::cell(other, 0, 4), QVariant(7.5));
+
+    // Which values the records lack, known at once to a table at its
+    // records' end: the chart leaves those out of its lines.
+    EXPECT_EQ(day.absentCount(0), 0);
+    EXPECT_EQ(day.absentCount(1), 1);
+    EXPECT_EQ(day.absentCount(3), 2);
+    EXPECT_EQ(other.absentCount(3), 1);
+    EXPECT_EQ(shown.absentCount(0), -1); // behind: it would have to count
 }
 
 } // namespace
