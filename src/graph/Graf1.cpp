@@ -198,11 +198,15 @@ Graf1::~Graf1()
     if (!m_saved)
         return;
     // A read still under way stops at its next piece. One that cannot (a
-    // file that never delivers) is left to end with the program: the thread
-    // holds its own data, so closing never waits for it.
+    // file that never delivers) is left to end on its own: the thread holds
+    // its own data and is deleted once it has finished, so closing never
+    // waits for it.
     m_saved->cancel = true;
-    if (m_saved->thread->wait(QDeadlineTimer(2000)))
-        delete m_saved->thread;
+    QThread *thread = m_saved->thread;
+    if (thread->wait(QDeadlineTimer(2000)))
+        delete thread;
+    else
+        connect(thread, &QThread::finished, thread, &QObject::deleteLater);
 }
 
 void Graf1::viewSaved()

@@ -170,6 +170,13 @@ TEST(Graf1Closing, AReadThatNeverEndsDoesNotHoldTheWindow)
     TestContext test;
     const QString pipe = test.folder.file(QStringLiteral("never.txt"));
     ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    // The threads of this process, from the system's own list.
+    const auto threads = [] {
+        return QDir(QStringLiteral("/proc/self/task"))
+            .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+            .size();
+    };
+    const auto before = threads();
     auto graf = std::make_unique<Graf1>(test.context);
     graf->setFileChooser([&](const QString &) { return pipe; });
     graf->viewSaved();
@@ -178,9 +185,12 @@ TEST(Graf1Closing, AReadThatNeverEndsDoesNotHoldTheWindow)
     closing.start();
     graf.reset();
     EXPECT_LT(closing.elapsed(), 10000);
-    // The pipe is opened at last, so the read ends before the test does.
+    // The pipe is opened at last: the read ends, and its thread goes.
     QFile writer(pipe);
     ASSERT_TRUE(writer.open(QIODevice::WriteOnly));
+    writer.close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return threads() == before; }, 10000));
+    QTest::qWait(50); // the finished thread's deletion, posted to this loop
 }
 
 TEST_F(Graf1Test, AFileThatIsNotALogIsNamedAndTheChartStays)
