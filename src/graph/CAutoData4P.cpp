@@ -132,40 +132,15 @@ CAutoData4P::Result CAutoData4P::read(const QString &path, const GrafData &previ
         return fail(LogTableError::Kind::TooLarge, 0, QStringLiteral("%1 bytes").arg(total));
 
     try {
+        // One pass over the file, whole lines at a time; a line cut by the
+        // end of a piece waits for the next one. (The file's size limit keeps
+        // its lines, and so the records, well within an int.)
         QByteArray buffer(ChunkBytes, Qt::Uninitialized);
-        // First the lines: how many records there can be, and no binary data.
         if (from > 0 && !file.seek(from))
             return fail(LogTableError::Kind::Unreadable, 0, file.errorString());
-        qint64 lines = 0;
-        for (;;) {
-            const qint64 got = file.read(buffer.data(), ChunkBytes);
-            if (got < 0)
-                return fail(LogTableError::Kind::Unreadable, 0, file.errorString());
-            if (got == 0)
-                break;
-            const char *data = buffer.constData();
-            if (const void *nul = std::memchr(data, '\0', size_t(got))) {
-                const auto at = static_cast<const char *>(nul);
-                return fail(LogTableError::Kind::NotText,
-                            int(start.lines + lines + std::count(data, at, '\n') + 1), {});
-            }
-            lines += std::count(data, data + got, '\n');
-            if (progress && !progress(file.pos() / 4, total)) {
-                result.cancelled = true;
-                return result;
-            }
-        }
-        if (start.lines + lines >= std::numeric_limits<int>::max() - 1)
-            return fail(LogTableError::Kind::TooLarge, 0, QStringLiteral("%1 lines").arg(lines));
-
-        // Then the records, whole lines at a time; a line cut by the end of a
-        // piece waits for the next one.
         Parse parse = start;
-        parse.reserve = mostRecords(lines, total - from);
-        if (!file.seek(from))
-            return fail(LogTableError::Kind::Unreadable, 0, file.errorString());
         qint64 held = 0; // bytes at the buffer's start not yet read as lines
-        bool first = from == 0;
+        bool first = true;
         for (;;) {
             if (buffer.size() < held + ChunkBytes)
                 buffer.resize(held + ChunkBytes);
@@ -173,13 +148,30 @@ CAutoData4P::Result CAutoData4P::read(const QString &path, const GrafData &previ
             if (got < 0)
                 return fail(LogTableError::Kind::Unreadable, 0, file.errorString());
             const bool atEnd = got == 0;
-            QByteArrayView piece(buffer.constData(), held + got);
-            if (first && piece.size() >= 3) {
+            const char *data = buffer.constData();
+            if (const void *nul = std::memchr(data + held, '\0', size_t(got))) {
+                // The bytes held from the last piece have no line end.
+                const auto at = static_cast<const char *>(nul);
+                return fail(LogTableError::Kind::NotText,
+                            int(parse.lines + std::count(data, at, '\n') + 1), {});
+            }
+            QByteArrayView piece(data, held + got);
+            if (first) {
                 first = false;
-                if (piece.startsWith("\xEF\xBB\xBF")) {
+                if (from == 0 && piece.startsWith("\xEF\xBB\xBF")) {
                     piece = piece.sliced(3);
                     parse.consumed += 3;
                 }
+                // Room for the records, taken once: a day's lines are alike,
+                // so the whole file holds about as many lines per byte as its
+                // first piece (a little more room for a file that does not).
+                const qint64 lines = std::count(piece.begin(), piece.end(), '\n') + 1;
+                const qint64 rest = total - from;
+                const qint64 expected =
+                    atEnd || piece.size() >= rest
+                        ? lines
+                        : qint64(double(lines) * double(rest) / double(piece.size()) * 1.05) + 16;
+                parse.reserve = mostRecords(expected, rest);
             }
             const qint64 used = parseLines(piece, parse, path, atEnd);
             if (parse.error) {
@@ -191,7 +183,7 @@ CAutoData4P::Result CAutoData4P::read(const QString &path, const GrafData &previ
             const qint64 rest = piece.size() - used;
             std::memmove(buffer.data(), piece.data() + used, size_t(rest));
             held = rest;
-            if (progress && !progress(total / 4 + file.pos() * 3 / 4, total)) {
+            if (progress && !progress(file.pos(), total)) {
                 result.cancelled = true;
                 return result;
             }
