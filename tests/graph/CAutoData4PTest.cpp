@@ -203,10 +203,9 @@ TEST(LoadLimits, ALogTooLargeForTheMemoryLeftIsAMessageNotAnAbort)
     GTEST_SKIP() << "the address sanitizer ends the program on a failed allocation";
 #endif
 #endif
-    // 1.5 million records: their table needs some 36 MB, given 16. The load
-    // runs in a fresh process: memory freed by the tests before would be
-    // there for it to take.
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // 1.5 million records: their table needs some 36 MB, given 16. (A table
+    // that large is mapped from the system afresh, so memory freed by the
+    // tests before cannot serve it.)
     TempProgramFolder folder;
     QByteArray day;
     for (int r = 0; r < 1'500'000; ++r)
