@@ -2,8 +2,12 @@
 # The running program with a long day: the program (offscreen) and the
 # simulated panel from a build folder, today's day file holding RECORDS
 # records written by graf_bench, sampling every 3 seconds. Reports the
-# processor time per measuring cycle (from the first record of the run to the
-# last) and the resident memory (now and at its peak).
+# processor time of each reading (from the wake-up that brings the panel's
+# reply to the wait after the chart's repaint, as the program measures it with
+# QN_CYCLE_COST set: median and largest), all the processor time per measuring
+# cycle (from the first record of the run to the last: the readings, and the
+# counter's ticks and the panel's requests between them), and the resident
+# memory (now and at its peak).
 #
 #   bash bench/running_program.sh [BUILD_DIR [RECORDS [CYCLES]]]
 #       (defaults: build/ of the repository, 100000 records, 5 cycles)
@@ -56,7 +60,7 @@ wait_for_lines() {
 
 echo "load at start: $(uptime)"
 start_lines=$(lines)
-"$work/quenovars" >"$work/quenovars.log" 2>&1 &
+QN_CYCLE_COST=1 "$work/quenovars" >"$work/quenovars.log" 2>&1 &
 app_pid=$!
 wait_for_lines $((start_lines + 1))
 first_ticks=$(ticks)
@@ -64,6 +68,12 @@ wait_for_lines $((start_lines + 1 + cycles))
 last_ticks=$(ticks)
 hz=$(getconf CLK_TCK)
 awk -v t=$((last_ticks - first_ticks)) -v hz="$hz" -v c="$cycles" -v n="$records" \
-  'BEGIN { printf "%d records: %.1f ms of processor time per cycle (%d cycles)\n", n, 1000 * t / hz / c, c }'
+  'BEGIN { printf "%d records: %.1f ms of processor time per cycle, ticks included (%d cycles)\n", n, 1000 * t / hz / c, c }'
+# The first reading of the run also draws the window for the first time.
+sed -n 's/^cycle cost: \([0-9.]*\) ms$/\1/p' "$work/quenovars.log" | tail -n +2 | sort -n |
+  awk -v n="$records" '{ v[NR] = $1 } END {
+    if (NR == 0) { print "running_program: the program reported no reading" > "/dev/stderr"; exit 1 }
+    printf "%d records: %.2f ms of processor time per reading (median of %d; largest %.2f)\n",
+      n, v[int((NR + 1) / 2)], NR, v[NR] }'
 grep -E 'VmRSS|VmHWM' "/proc/$app_pid/status" | tr -s ' \t' ' '
 echo "load at end: $(uptime)"

@@ -1,3 +1,4 @@
+#include "app/CycleCost.h"
 #include "app/frmMain.h"
 #include "core/AppContext.h"
 #include "core/Autostart.h"
@@ -5,6 +6,7 @@
 #include "core/CommandLine.h"
 #include "core/EventLoopWaiter.h"
 #include "core/SystemClock.h"
+#include "panel/Panel1.h"
 #include "panel/SerialBytePort.h"
 #include "ui/AppIcon.h"
 #include "ui/QtMessageBoxes.h"
@@ -93,5 +95,10 @@ int main(int argc, char *argv[])
     messageBoxes.setParent(&main);
     main.load();
     main.show();
+    // What each reading costs, for the benchmark of the running program.
+    if (qEnvironmentVariableIsSet("QN_CYCLE_COST"))
+        if (auto *panel = main.findChild<Panel1 *>())
+            QObject::connect(panel, &Panel1::logWritten, new CycleCost(&main),
+                             &CycleCost::recordWritten);
     return app.exec();
 }

@@ -5,32 +5,32 @@
 
 QList<int> AxisTicks::labelled(const QList<int> &minutes, int maxLabels)
 {
-    maxLabels = std::max(maxLabels, 1);
-    const int n = int(minutes.size());
-    QList<int> out;
-    if (n == 0)
-        return out;
-
     // The time can enter a new step only where it changes: one pass over the
     // records keeps those places (and the first time), and the steps are
-    // tried on them alone. The first time counts only when it sits on a
-    // step itself.
-    struct Change
-    {
-        int record;
-        int minute;
-        int previous; // -1 for the first time
-    };
-    QList<Change> changes;
+    // tried on them alone.
+    QList<TimeChange> changes;
     int previous = -1;
-    for (int r = 0; r < n; ++r) {
+    for (int r = 0; r < int(minutes.size()); ++r) {
         const int m = minutes[r];
         if (m < 0 || m == previous)
             continue;
         changes.append({r, m, previous});
         previous = m;
     }
-    auto crosses = [](const Change &c, int step) {
+    return labelled(std::span<const TimeChange>(changes.constData(), size_t(changes.size())),
+                    int(minutes.size()), maxLabels);
+}
+
+QList<int> AxisTicks::labelled(std::span<const TimeChange> changes, int records, int maxLabels)
+{
+    maxLabels = std::max(maxLabels, 1);
+    const int n = records;
+    QList<int> out;
+    if (n == 0)
+        return out;
+
+    // The first time counts only when it sits on a step itself.
+    auto crosses = [](const TimeChange &c, int step) {
         return c.previous < 0 ? c.minute % step == 0 : c.minute / step != c.previous / step;
     };
 
@@ -39,11 +39,11 @@ QList<int> AxisTicks::labelled(const QList<int> &minutes, int maxLabels)
     for (int step : steps) {
         // A step with more crossings than labels is given up at once.
         int count = 0;
-        for (const Change &c : changes)
+        for (const TimeChange &c : changes)
             if (crosses(c, step) && ++count > maxLabels)
                 break;
         if (count > 0 && count <= maxLabels) {
-            for (const Change &c : changes)
+            for (const TimeChange &c : changes)
                 if (crosses(c, step))
                     candidates.append(c.record);
             break;

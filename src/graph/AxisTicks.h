@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QStringView>
+#include <span>
 
 // Which records of the chart carry a time label, so that labels fall on round
 // times and never overlap however many records the chart shows.
@@ -14,6 +15,17 @@ namespace AxisTicks {
 // cannot push two labels closer than records / maxLabels. Texts that are not
 // times are labelled every stride() records instead.
 QList<int> labelled(const QList<int> &minutes, int maxLabels);
+
+// A record where the time changes: the labels can only go there.
+struct TimeChange
+{
+    int record;
+    int minute;
+    int previous; // the minute before it; -1 for the first time
+};
+// The same, given only the places where the time changes (in record order)
+// among `records` records: a long day has far fewer of them than records.
+QList<int> labelled(std::span<const TimeChange> changes, int records, int maxLabels);
 
 // The smallest round step (1, 2, 3, 5, 6, 10, 12, 15, 20, 30, 60 ...
 // records) that puts at most `maxLabels` labels on `records` records.

@@ -2,6 +2,7 @@
 
 #include "graph/CAutoData4P.h"
 #include "graph/GrafChart.h"
+#include "graph/LineSummary.h"
 #include "graph/ScrollWindow.h"
 #include "ui/Twips.h"
 
@@ -233,6 +234,10 @@ void Graf1::viewSaved()
                                load->total = total;
                                return !load->cancel;
                            });
+        // The chart's summary of a long file is made here too, so that
+        // drawing it keeps the window free for the readings.
+        if (!load->cancel && load->result.records > 0)
+            load->result.table.summary();
     });
     m_saved = load;
     connect(load->thread, &QThread::finished, this, [this] { savedLoaded(); });

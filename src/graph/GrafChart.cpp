@@ -1,7 +1,7 @@
 #include "graph/GrafChart.h"
 
 #include "graph/AxisTicks.h"
-#include "graph/LineThinning.h"
+#include "graph/LineSummary.h"
 #include "ui/Colours.h"
 
 #include <QCategoryAxis>
@@ -11,7 +11,6 @@
 #include <QValueAxis>
 #include <algorithm>
 #include <limits>
-#include <vector>
 
 GrafChart::Style GrafChart::screenStyle()
 {
@@ -99,31 +98,18 @@ void GrafChart::rebuild()
     const int shown = std::min(m_recordCount, m_data.slotCount());
     const int records = std::min(shown, m_data.recordCount());
 
-    // Each line thinned straight from the table, in one pass over it. Values
-    // that were not numbers are left out of the line: a line with such gaps
-    // goes through the list of its records that have a value. Thinning keeps
-    // each column's lowest and highest value, so the thinned lines span the
-    // same values as the whole ones.
+    // Each line thinned from the table's summary, which a growing day keeps
+    // up to date a record at a time, so a new reading costs the same however
+    // long the day is. Values that were not numbers are left out of the
+    // line. Thinning keeps each column's lowest and highest value, so the
+    // thinned lines span the same values as the whole ones.
     m_thinColumns = thinColumns();
+    const LineSummary &summary = m_data.summary();
     std::array<QList<QPointF>, GrafData::ValueColumns> lines;
     double low = std::numeric_limits<double>::max();
     double high = std::numeric_limits<double>::lowest();
     for (int k = 0; k < GrafData::ValueColumns; ++k) {
-        const int absent =
-            records == m_data.recordCount() ? m_data.absentCount(k) : -1; // -1: not known
-        std::vector<int> rows;
-        if (absent != 0) {
-            rows.reserve(size_t(records));
-            for (int r = 0; r < records; ++r)
-                if (m_data.hasValue(r, k))
-                    rows.push_back(r);
-        }
-        const auto at = [&](qsizetype i) {
-            const int r = absent == 0 ? int(i) : rows[size_t(i)];
-            return QPointF(r, m_data.value(r, k));
-        };
-        const qsizetype count = absent == 0 ? records : qsizetype(rows.size());
-        lines[size_t(k)] = LineThinning::thinPoints(count, at, m_thinColumns);
+        lines[size_t(k)] = summary.line(m_data, k, records, m_thinColumns);
         for (const QPointF &p : lines[size_t(k)]) {
             low = std::min(low, p.y());
             high = std::max(high, p.y());
@@ -180,13 +166,13 @@ void GrafChart::updateTimeLabels()
     m_axisX->setStartValue(-1);
 
     const int shown = std::min(m_recordCount, m_data.slotCount());
-    QList<int> minutes(shown);
-    for (int r = 0; r < shown; ++r)
-        minutes[r] = m_data.minuteOfDay(r);
+    const int records = std::min(shown, m_data.recordCount());
+    const QList<int> labelled =
+        AxisTicks::labelled(m_data.summary().timeChanges(records), shown, m_labelRoom);
     // The axis takes each text once; a time that comes again (a file of
     // several days) is told apart by zero-width spaces, which draw nothing.
     QHash<QString, int> seen;
-    for (int r : AxisTicks::labelled(minutes, m_labelRoom)) {
+    for (int r : labelled) {
         QString text = m_data.timeText(r);
         if (text.isEmpty())
             continue;

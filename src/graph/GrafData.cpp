@@ -1,6 +1,7 @@
 #include "graph/GrafData.h"
 
 #include "core/TimeOfDay.h"
+#include "graph/LineSummary.h"
 
 #include <algorithm>
 #include <new>
@@ -125,6 +126,7 @@ int GrafData::absentCount(int k) const
 void GrafData::setValue(int r, int k, float value)
 {
     own();
+    m_store->summary.reset(); // it holds the value as it was
     Record &record = m_store->records[size_t(r)];
     if (!(record.present >> k & 1u))
         --m_store->absent[size_t(k)];
@@ -170,6 +172,18 @@ GrafData GrafData::window(int start, int count) const
     }
     out.m_slots = count;
     return out;
+}
+
+const LineSummary &GrafData::summary() const
+{
+    if (!m_store) {
+        static const LineSummary none;
+        return none;
+    }
+    if (!m_store->summary)
+        m_store->summary = std::make_shared<LineSummary>();
+    m_store->summary->extend(*this);
+    return *m_store->summary;
 }
 
 bool operator==(const GrafData &a, const GrafData &b)

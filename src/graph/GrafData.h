@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+class LineSummary;
+
 // The graph table: one slot per record r (0..N-1), then empty slots (the
 // chart's last slot, a scroll window reaching past the end). A record holds
 // its time text and up to four values V01..V04; a value that was not a
@@ -75,6 +77,14 @@ public:
     // `count` slots from `start` on (slots past the end empty).
     GrafData window(int start, int count) const;
 
+    // The chart's summary of the records (LineSummary), brought up to this
+    // table's records. Copies share it with their records, so a day that
+    // grows by a record is summarised once, and only that record. Like the
+    // rest of a table, used by one thread at a time: a table read on a
+    // thread of its own can have its summary made there before it is handed
+    // over.
+    const LineSummary &summary() const;
+
     friend bool operator==(const GrafData &a, const GrafData &b);
 
 private:
@@ -105,6 +115,7 @@ private:
         QStringList times;                      // time texts other than "hh:mm"
         std::vector<qint16> minutes;            // of each of them: -1 when it is no time
         std::array<int, ValueColumns> absent{}; // records without each value
+        std::shared_ptr<LineSummary> summary;   // made when first asked for
     };
     // Makes the records this table sees its own (and at the store's end), so
     // that changing or appending leaves every copy as it was.
