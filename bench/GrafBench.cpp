@@ -1,9 +1,11 @@
-// The log table loader and a whole graph refresh (loader and both charts) at
+// The log table loader and a whole graph refresh (loader and chart) at
 // the sizes the program meets: a day at 300 s sampling (280 records), a day at
 // 10 s (4,800), a long file opened through "View saved" (100,000) and, for the
 // loader alone, a file far beyond any day (1,000,000). The cycle cases time
 // what the program does after each reading: one record appended to the day
-// file, then the graph reloaded from it.
+// file, then the graph reloaded from it (BM_CycleTable: our code's share of
+// it, without Qt's chart; BM_CycleRefresh: with the chart's series and axes
+// set; BM_CycleRefreshAndDraw: and the window drawn).
 //
 //   graf_bench                       the generated cases
 //   graf_bench --file=PATH           loader and first refresh over one file only
@@ -13,7 +15,7 @@
 //                                    time to the chart, widest tick gap, memory
 #include "graph/CAutoData4P.h"
 #include "graph/Graf1.h"
-#include "graph/GrafChart.h"
+#include "graph/GrafLines.h"
 #include "log/DailyLog.h"
 #include "support/TestContext.h"
 
@@ -91,23 +93,16 @@ void counters(benchmark::State &state, int records, qint64 bytes)
         Counter(double(bytes) * runs / 1e6, Counter::kIsRate); // decimal megabytes
 }
 
+// The graph window as the program shows it. The print page takes each new
+// table too, but charts it only when it prints, so it costs nothing here.
 struct Window
 {
     TestContext test;
     Graf1 graf{test.context};
-    GrafChart print{GrafChart::printStyle()};
 
     Window()
     {
-        QObject::connect(&graf, &Graf1::printTableChanged, &print,
-                         [this](const GrafData &table, int count) {
-                             print.setData(table);
-                             print.setRecordCount(count);
-                         });
         graf.setLegend(QStringLiteral("Legend: V01=RED  V02=BLU  V03=YEL  V04=GRN"));
-        // The print page stays hidden until it prints; its chart still
-        // follows every refresh.
-        print.resize(1030, 750);
         graf.show();
         QApplication::processEvents();
     }
@@ -127,7 +122,7 @@ void BM_Loader(benchmark::State &state)
     counters(state, records, bytes);
 }
 
-// Loader and both charts, as after every log record.
+// Loader and chart, as after every log record.
 void BM_Refresh(benchmark::State &state)
 {
     const int records = int(state.range(0));
@@ -158,7 +153,7 @@ void BM_RefreshAndDraw(benchmark::State &state)
     counters(state, records, QFileInfo(path).size());
 }
 
-// "View saved": file chosen, loaded into both charts, the window drawn. Two
+// "View saved": file chosen, loaded into the chart, the window drawn. Two
 // files of different lengths take turns, so the window's record count tells
 // when the chosen one is in, whether the read happens in viewSaved() or on a
 // thread of its own (whose time the process CPU time includes).
@@ -234,6 +229,42 @@ void cycle(benchmark::State &state, bool draw)
     state.counters["records_end"] = double(next);
 }
 
+// Our share of the cycle: the same reading appended and read, and what the
+// chart draws worked out (lines, value axis, time labels) for a plot of 1,280
+// columns, without handing it to Qt's chart.
+void BM_CycleTable(benchmark::State &state)
+{
+    const int records = int(state.range(0));
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("241203.txt"));
+    if (!QFile::copy(logFile(records), path)) {
+        state.SkipWithError("cannot copy the day file");
+        return;
+    }
+    CAutoData4P::Result loaded = CAutoData4P().GetGraf1(path, {});
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+        state.SkipWithError("cannot open the day file");
+        return;
+    }
+    int next = records;
+    for (auto _ : state) {
+        const QByteArray line = generatedLine(next++);
+        if (file.write(line) != line.size()) {
+            state.SkipWithError("cannot append to the day file");
+            break;
+        }
+        loaded = CAutoData4P().GetGraf1(path, loaded.table, loaded.position);
+        if (loaded.table.recordCount() != next) {
+            state.SkipWithError("the new record was not loaded");
+            break;
+        }
+        const GrafLines drawn = GrafLines::of(loaded.table, loaded.table.slotCount(), 1280, 20);
+        benchmark::DoNotOptimize(drawn.lines[0].size());
+    }
+    state.counters["records_end"] = double(next);
+}
+
 void BM_CycleRefresh(benchmark::State &state)
 {
     cycle(state, false);
@@ -262,7 +293,7 @@ void BM_LoaderFile(benchmark::State &state, const QString &path)
     counters(state, records, bytes);
 }
 
-// The same file opened in a new graph window: loaded into both charts and
+// The same file opened in a new graph window: loaded into the chart and
 // the events that follow handled. Making and closing the window is not timed.
 void BM_FirstRefreshFile(benchmark::State &state, const QString &path)
 {
@@ -307,6 +338,7 @@ void registerGenerated()
         ->Arg(4800)
         ->Arg(100000);
     medians(RegisterBenchmark("BM_ViewSaved", BM_ViewSaved))->Arg(100000)->MeasureProcessCPUTime();
+    medians(RegisterBenchmark("BM_CycleTable", BM_CycleTable))->Arg(4800)->Arg(100000);
     medians(RegisterBenchmark("BM_CycleRefresh", BM_CycleRefresh))->Arg(4800)->Arg(100000);
     medians(RegisterBenchmark("BM_CycleRefreshAndDraw", BM_CycleRefreshAndDraw))
         ->Arg(4800)

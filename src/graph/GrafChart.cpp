@@ -1,7 +1,6 @@
 #include "graph/GrafChart.h"
 
-#include "graph/AxisTicks.h"
-#include "graph/LineSummary.h"
+#include "graph/GrafLines.h"
 #include "ui/Colours.h"
 
 #include <QCategoryAxis>
@@ -10,7 +9,6 @@
 #include <QLineSeries>
 #include <QValueAxis>
 #include <algorithm>
-#include <limits>
 
 GrafChart::Style GrafChart::screenStyle()
 {
@@ -96,25 +94,9 @@ void GrafChart::rebuild()
 {
     m_rebuilding = true;
     const int shown = std::min(m_recordCount, m_data.slotCount());
-    const int records = std::min(shown, m_data.recordCount());
-
-    // Each line thinned from the table's summary, which a growing day keeps
-    // up to date a record at a time, so a new reading costs the same however
-    // long the day is. Values that were not numbers are left out of the
-    // line. Thinning keeps each column's lowest and highest value, so the
-    // thinned lines span the same values as the whole ones.
     m_thinColumns = thinColumns();
-    const LineSummary &summary = m_data.summary();
-    std::array<QList<QPointF>, GrafData::ValueColumns> lines;
-    double low = std::numeric_limits<double>::max();
-    double high = std::numeric_limits<double>::lowest();
-    for (int k = 0; k < GrafData::ValueColumns; ++k) {
-        lines[size_t(k)] = summary.line(m_data, k, records, m_thinColumns);
-        for (const QPointF &p : lines[size_t(k)]) {
-            low = std::min(low, p.y());
-            high = std::max(high, p.y());
-        }
-    }
+    m_labelRoom = labelRoom();
+    const GrafLines drawn = GrafLines::of(m_data, shown, m_thinColumns, m_labelRoom);
 
     // Every change of an axis makes each series lay out its whole line again;
     // the axes change while the series are empty, and each series gets its
@@ -122,15 +104,12 @@ void GrafChart::rebuild()
     for (QLineSeries *series : m_series)
         if (series->count() > 0)
             series->clear();
-    const AxisTicks::Range values =
-        low <= high ? AxisTicks::niceRange(low, high) : AxisTicks::niceRange(0, 1);
-    m_axisY->setTickCount(values.ticks);
-    m_axisY->setRange(values.min, values.max);
+    m_axisY->setTickCount(drawn.values.ticks);
+    m_axisY->setRange(drawn.values.min, drawn.values.max);
     m_axisX->setRange(0, std::max(shown - 1, 1));
-    m_labelRoom = labelRoom();
-    updateTimeLabels();
+    showTimeLabels(drawn.labelled);
     for (size_t k = 0; k < m_series.size(); ++k) // one call each: point by point is quadratic
-        m_series[k]->replace(lines[k]);
+        m_series[k]->replace(drawn.lines[k]);
     m_rebuilding = false;
 }
 
@@ -156,7 +135,7 @@ int GrafChart::labelRoom() const
     return std::max(int(plotWidth() / labelWidth), 1);
 }
 
-void GrafChart::updateTimeLabels()
+void GrafChart::showTimeLabels(const QList<int> &labelled)
 {
     if (m_updatingLabels)
         return;
@@ -165,10 +144,6 @@ void GrafChart::updateTimeLabels()
         m_axisX->remove(label);
     m_axisX->setStartValue(-1);
 
-    const int shown = std::min(m_recordCount, m_data.slotCount());
-    const int records = std::min(shown, m_data.recordCount());
-    const QList<int> labelled =
-        AxisTicks::labelled(m_data.summary().timeChanges(records), shown, m_labelRoom);
     // The axis takes each text once; a time that comes again (a file of
     // several days) is told apart by zero-width spaces, which draw nothing.
     QHash<QString, int> seen;
@@ -200,6 +175,7 @@ void GrafChart::followPlotWidth()
     const int room = labelRoom();
     if (room != m_labelRoom) {
         m_labelRoom = room;
-        updateTimeLabels();
+        showTimeLabels(GrafLines::labelledRecords(
+            m_data, std::min(m_recordCount, m_data.slotCount()), m_labelRoom));
     }
 }

@@ -49,7 +49,7 @@ protected:
 
 private:
     void rebuild();
-    void updateTimeLabels();
+    void showTimeLabels(const QList<int> &labelled);
     qreal plotWidth() const;
     int labelRoom() const;
     int thinColumns() const;
