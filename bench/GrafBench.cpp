@@ -11,7 +11,7 @@
 //   graf_bench --file=PATH           loader and first refresh over one file only
 //   graf_bench --write-log=N:PATH    writes the generated file of N records, exits
 //   graf_bench --snapshot=FILE.png   draws a 4,800-record day into a picture
-//   graf_bench --view-saved=PATH     "View saved" of PATH with a 1 s tick running:
+//   graf_bench --view-saved=PATH     "View saved" of PATH with a 100 ms tick running:
 //                                    time to the chart, widest tick gap, memory
 #include "graph/CAutoData4P.h"
 #include "graph/Graf1.h"
@@ -411,9 +411,10 @@ std::pair<double, double> residentMb()
 }
 
 // --view-saved=PATH: "View saved" of PATH as the operator starts it, with a
-// one-second tick running as the sampling does. Reports the time to the
-// drawn chart, the largest gap between ticks while the file was read, and
-// the resident memory before, at its peak and after.
+// tick every 100 ms standing for the sampling's timers. Reports the time to
+// the drawn chart, the largest gap between ticks from the start of the read to
+// the drawn chart (a tick delayed by d makes a gap of 100 ms + d), and the
+// resident memory before, at its peak and after.
 int viewSavedOption(const QString &path)
 {
     const QFileInfo file(path);
@@ -431,18 +432,18 @@ int viewSavedOption(const QString &path)
     QElapsedTimer elapsed;
     elapsed.start();
     sinceTick.start();
-    tick.start(1000);
+    tick.start(100);
     w.graf.viewSaved();
     while (w.graf.isLoadingSaved())
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    widestGap = std::max(widestGap, sinceTick.elapsed());
     QApplication::processEvents();
     benchmark::DoNotOptimize(w.graf.grab());
+    widestGap = std::max(widestGap, sinceTick.elapsed());
     const qint64 toChart = elapsed.elapsed();
     const auto [after, peak] = residentMb();
     std::printf("view saved: %s, %.1f MB, %d records\n", qPrintable(file.absoluteFilePath()),
                 double(file.size()) / 1e6, w.graf.LoadedRecords() - 1);
-    std::printf("  drawn chart after %lld ms; widest gap between 1 s ticks %lld ms\n",
+    std::printf("  drawn chart after %lld ms; widest gap between 100 ms ticks %lld ms\n",
                 static_cast<long long>(toChart), static_cast<long long>(widestGap));
     const double top = std::max(peak, peakBefore);
     std::printf("  resident memory: %.0f MiB before, %.0f MiB at the peak (%.2fx the file), "
