@@ -259,8 +259,9 @@ void BM_CycleTable(benchmark::State &state)
             state.SkipWithError("the new record was not loaded");
             break;
         }
-        const GrafLines drawn = GrafLines::of(loaded.table, loaded.table.slotCount(), 1280, 20);
-        benchmark::DoNotOptimize(drawn.lines[0].size());
+        const GrafLines drawn =
+            GrafLines::of(loaded.table, loaded.table.slotCount(), 1280, 20, 10 / 60.0);
+        benchmark::DoNotOptimize(drawn.lines[0].points.size());
     }
     state.counters["records_end"] = double(next);
 }

@@ -64,6 +64,56 @@ QList<int> AxisTicks::labelled(std::span<const TimeChange> changes, int records,
     return out;
 }
 
+QList<double> AxisTicks::roundTimes(double from, double to, int maxLabels)
+{
+    maxLabels = std::max(maxLabels, 1);
+    QList<double> out;
+    if (!(from <= to) || !std::isfinite(from) || !std::isfinite(to))
+        return out;
+    const auto count = [&](double step) {
+        return std::floor(to / step) - std::ceil(from / step) + 1;
+    };
+    static constexpr double steps[] = {1, 2, 5, 10, 15, 20, 30, 60, 120, 180, 240, 360, 720, 1440};
+    // The finest step with labels that fit; when the next coarser step
+    // already has none in the range, every so many of the finer step's.
+    double step = 0;
+    double finer = 0;
+    const auto tryStep = [&](double s) { // false: go on to a coarser step
+        const double n = count(s);
+        if (n > maxLabels) {
+            finer = s;
+            return false;
+        }
+        if (n >= 1 || finer == 0)
+            step = s;
+        return true;
+    };
+    bool decided = false;
+    for (double s : steps)
+        if ((decided = tryStep(s)))
+            break;
+    for (double days = 2; !decided; ++days) // many days: whole days
+        decided = tryStep(1440 * days);
+    double every = 1;
+    if (step == 0) {
+        step = finer;
+        every = std::ceil(count(finer) / maxLabels);
+    }
+    int i = 0;
+    for (double t = std::ceil(from / step) * step; t <= to; t += step, ++i)
+        if (i % int(every) == 0)
+            out.append(t);
+    return out;
+}
+
+QString AxisTicks::timeText(double place)
+{
+    const int minute = int(std::lround(place)) % 1440;
+    return QStringLiteral("%1:%2")
+        .arg(minute / 60, 2, 10, QLatin1Char('0'))
+        .arg(minute % 60, 2, 10, QLatin1Char('0'));
+}
+
 int AxisTicks::stride(int records, int maxLabels)
 {
     maxLabels = std::max(maxLabels, 1);

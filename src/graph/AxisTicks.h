@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 #include <QStringView>
 #include <span>
 
@@ -26,6 +27,14 @@ struct TimeChange
 // The same, given only the places where the time changes (in record order)
 // among `records` records: a long day has far fewer of them than records.
 QList<int> labelled(std::span<const TimeChange> changes, int records, int maxLabels);
+
+// Round times for the labels of a time axis from `from` to `to` (minutes,
+// counted on past midnight for later days): every multiple of the finest
+// step (1, 2, 5, 10, 15, 20, 30 minutes, 1, 2, 3, 4, 6, 12 hours, a day,
+// then whole days) of which at most `maxLabels` fall in the range.
+QList<double> roundTimes(double from, double to, int maxLabels);
+// The time of day of such a place, "hh:mm".
+QString timeText(double place);
 
 // The smallest round step (1, 2, 3, 5, 6, 10, 12, 15, 20, 30, 60 ...
 // records) that puts at most `maxLabels` labels on `records` records.

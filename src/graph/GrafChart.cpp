@@ -7,18 +7,21 @@
 #include <QFontMetrics>
 #include <QHash>
 #include <QLineSeries>
+#include <QMouseEvent>
+#include <QToolTip>
 #include <QValueAxis>
 #include <algorithm>
 
 GrafChart::Style GrafChart::screenStyle()
 {
-    return {Colours::probesOnScreen(), 1,    Qt::white, QColor(96, 96, 96),
+    // Smooth lines a little heavier than a pixel read better on a screen.
+    return {Colours::probesOnScreen(), 1.5,  true, Qt::white, QColor(96, 96, 96),
             QColor(128, 128, 128),     false};
 }
 
 GrafChart::Style GrafChart::printStyle()
 {
-    return {Colours::probesOnPaper(), 2,   Qt::black, QColor(128, 128, 128),
+    return {Colours::probesOnPaper(), 2,   true, Qt::black, QColor(128, 128, 128),
             QColor(128, 128, 128),    true};
 }
 
@@ -60,17 +63,35 @@ GrafChart::GrafChart(const Style &style, QWidget *parent) : QChartView(parent), 
     c->addAxis(m_axisX, Qt::AlignBottom);
     c->addAxis(m_axisY, Qt::AlignLeft);
 
-    for (size_t k = 0; k < m_series.size(); ++k) {
-        auto *series = new QLineSeries(this);
-        series->setName(QStringLiteral("V%1").arg(k + 1, 2, 10, QLatin1Char('0')));
-        series->setPen(QPen(m_style.series[k], m_style.penWidth));
-        c->addSeries(series);
-        series->attachAxis(m_axisX);
-        series->attachAxis(m_axisY);
-        m_series[k] = series;
-    }
+    for (int k = 0; k < int(m_series.size()); ++k)
+        addPiece(k);
+    setRenderHint(QPainter::Antialiasing, m_style.antialiased);
+    viewport()->setMouseTracking(true);
     // The plot's width is known only once the chart is laid out.
     connect(c, &QChart::plotAreaChanged, this, [this] { followPlotWidth(); });
+    rebuild();
+}
+
+QLineSeries *GrafChart::addPiece(int index)
+{
+    auto *series = new QLineSeries(this);
+    series->setName(QStringLiteral("V%1").arg(index + 1, 2, 10, QLatin1Char('0')));
+    series->setPen(QPen(m_style.series[size_t(index)], m_style.penWidth));
+    series->setColor(m_style.series[size_t(index)]);
+    series->setMarkerSize(std::max(m_style.penWidth * 4, 6.0));
+    chart()->addSeries(series);
+    series->attachAxis(m_axisX);
+    series->attachAxis(m_axisY);
+    m_series[size_t(index)].append(series);
+    return series;
+}
+
+void GrafChart::setSamplingPeriod(int seconds)
+{
+    const double minutes = std::max(seconds, 0) / 60.0;
+    if (minutes == m_periodMinutes)
+        return;
+    m_periodMinutes = minutes;
     rebuild();
 }
 
@@ -96,20 +117,34 @@ void GrafChart::rebuild()
     const int shown = std::min(m_recordCount, m_data.slotCount());
     m_thinColumns = thinColumns();
     m_labelRoom = labelRoom();
-    const GrafLines drawn = GrafLines::of(m_data, shown, m_thinColumns, m_labelRoom);
+    const GrafLines drawn =
+        GrafLines::of(m_data, shown, m_thinColumns, m_labelRoom, m_periodMinutes);
 
     // Every change of an axis makes each series lay out its whole line again;
     // the axes change while the series are empty, and each series gets its
     // points once at the end.
-    for (QLineSeries *series : m_series)
-        if (series->count() > 0)
-            series->clear();
+    for (const QList<QLineSeries *> &pieces : m_series)
+        for (QLineSeries *series : pieces)
+            if (series->count() > 0)
+                series->clear();
     m_axisY->setTickCount(drawn.values.ticks);
     m_axisY->setRange(drawn.values.min, drawn.values.max);
-    m_axisX->setRange(0, std::max(shown - 1, 1));
-    showTimeLabels(drawn.labelled);
-    for (size_t k = 0; k < m_series.size(); ++k) // one call each: point by point is quadratic
-        m_series[k]->replace(drawn.lines[k]);
+    m_axisX->setRange(drawn.from, drawn.to);
+    showTimeLabels(drawn.labels);
+    for (int k = 0; k < int(m_series.size()); ++k) {
+        const LineSummary::Line &line = drawn.lines[size_t(k)];
+        const qsizetype runs = line.runStarts.size();
+        while (m_series[size_t(k)].size() < runs)
+            addPiece(k);
+        for (qsizetype i = 0; i < runs; ++i) {
+            const qsizetype start = line.runStarts[i];
+            const qsizetype end = i + 1 < runs ? line.runStarts[i + 1] : line.points.size();
+            QLineSeries *series = m_series[size_t(k)][i];
+            // A reading alone between gaps would be no line at all: a marker.
+            series->setPointsVisible(end - start == 1);
+            series->replace(line.points.mid(start, end - start)); // point by point is quadratic
+        }
+    }
     m_rebuilding = false;
 }
 
@@ -135,27 +170,56 @@ int GrafChart::labelRoom() const
     return std::max(int(plotWidth() / labelWidth), 1);
 }
 
-void GrafChart::showTimeLabels(const QList<int> &labelled)
+void GrafChart::showTimeLabels(const QList<GrafLines::Label> &labels)
 {
     if (m_updatingLabels)
         return;
     m_updatingLabels = true;
     for (const QString &label : m_axisX->categoriesLabels())
         m_axisX->remove(label);
-    m_axisX->setStartValue(-1);
+    m_axisX->setStartValue(m_axisX->min());
 
     // The axis takes each text once; a time that comes again (a file of
     // several days) is told apart by zero-width spaces, which draw nothing.
     QHash<QString, int> seen;
-    for (int r : labelled) {
-        QString text = m_data.timeText(r);
-        if (text.isEmpty())
+    for (const GrafLines::Label &label : labels) {
+        if (label.text.isEmpty())
             continue;
-        const int before = seen[text]++;
-        text += QString(before, QChar(0x200B));
-        m_axisX->append(text, r);
+        const int before = seen[label.text]++;
+        m_axisX->append(label.text + QString(before, QChar(0x200B)), label.place);
     }
     m_updatingLabels = false;
+}
+
+QString GrafChart::hoverText(const QPoint &at) const
+{
+    const QRectF plot = chart()->plotArea();
+    const QPointF scene = mapToScene(at);
+    if (!plot.contains(scene) || m_series[0].isEmpty())
+        return {};
+    const int records = GrafLines::recordsShown(m_data, m_recordCount);
+    const LineSummary &summary = m_data.summary();
+    const double place = chart()->mapToValue(scene, m_series[0].front()).x();
+    const int r = summary.nearest(place, records);
+    if (r < 0)
+        return {};
+    QString text = m_data.timeText(r);
+    for (int k = 0; k < GrafData::ValueColumns; ++k)
+        text += QStringLiteral("\nV%1  %2")
+                    .arg(k + 1, 2, 10, QLatin1Char('0'))
+                    .arg(m_data.hasValue(r, k) ? QString::number(double(m_data.value(r, k)))
+                                               : QStringLiteral("-"));
+    return text;
+}
+
+void GrafChart::mouseMoveEvent(QMouseEvent *event)
+{
+    QChartView::mouseMoveEvent(event);
+    const QString text = hoverText(event->position().toPoint());
+    if (text.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(event->globalPosition().toPoint(), text, this);
 }
 
 void GrafChart::resizeEvent(QResizeEvent *event)
@@ -175,7 +239,6 @@ void GrafChart::followPlotWidth()
     const int room = labelRoom();
     if (room != m_labelRoom) {
         m_labelRoom = room;
-        showTimeLabels(GrafLines::labelledRecords(
-            m_data, std::min(m_recordCount, m_data.slotCount()), m_labelRoom));
+        showTimeLabels(GrafLines::labelsOf(m_data, m_recordCount, m_labelRoom));
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "graph/GrafData.h"
+#include "graph/GrafLines.h"
 
 #include <QChartView>
 #include <QColor>
@@ -10,9 +11,11 @@ class QCategoryAxis;
 class QLineSeries;
 class QValueAxis;
 
-// A chart of a graph table: the value columns as four line series, one point
-// per record, labelled along the bottom with the time texts of column 0.
-// The screen chart and the print page's chart differ only in their style.
+// A chart of a graph table: the value columns as four lines, each record at
+// its time of day, labelled along the bottom with round times. A line breaks
+// where readings are missing (each piece a series of its own, a single
+// reading a marker). The screen chart and the print page's chart differ only
+// in their style. Hovering shows the nearest reading's time and values.
 class GrafChart : public QChartView
 {
     Q_OBJECT
@@ -21,6 +24,7 @@ public:
     {
         std::array<QColor, 4> series;
         qreal penWidth = 1;
+        bool antialiased = false;
         QColor labels;
         QColor grid;
         QColor axisLine;
@@ -35,21 +39,32 @@ public:
     void setData(const GrafData &table);
     const GrafData &data() const { return m_data; }
 
+    // The sampling period of the day shown, which tells missing readings
+    // from the usual step; 0 (a saved day) takes the day's usual step.
+    void setSamplingPeriod(int seconds);
+
     // Shows only the first `count` records of the data.
     int recordCount() const { return m_recordCount; }
     void setRecordCount(int count);
 
-    // What is drawn, for the windows that show it and for tests.
-    QLineSeries *lineSeries(int index) const { return m_series[size_t(index)]; }
+    // What is drawn, for the windows that show it and for tests: the first
+    // piece of line `index`, and every piece.
+    QLineSeries *lineSeries(int index) const { return m_series[size_t(index)].front(); }
+    const QList<QLineSeries *> &linePieces(int index) const { return m_series[size_t(index)]; }
+    // The text shown when hovering over place `at` of the viewport; empty
+    // away from the plot or without records.
+    QString hoverText(const QPoint &at) const;
     QCategoryAxis *timeAxis() const { return m_axisX; }
     QValueAxis *valueAxis() const { return m_axisY; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
     void rebuild();
-    void showTimeLabels(const QList<int> &labelled);
+    void showTimeLabels(const QList<GrafLines::Label> &labels);
+    QLineSeries *addPiece(int index);
     qreal plotWidth() const;
     int labelRoom() const;
     int thinColumns() const;
@@ -58,7 +73,8 @@ private:
     Style m_style;
     GrafData m_data;
     int m_recordCount = 0;
-    std::array<QLineSeries *, 4> m_series{};
+    double m_periodMinutes = 0;
+    std::array<QList<QLineSeries *>, 4> m_series;
     QCategoryAxis *m_axisX = nullptr;
     QValueAxis *m_axisY = nullptr;
     int m_labelRoom = 0;   // the label count the time axis was last laid out for

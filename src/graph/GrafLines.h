@@ -2,25 +2,44 @@
 
 #include "graph/AxisTicks.h"
 #include "graph/GrafData.h"
+#include "graph/LineSummary.h"
 
 #include <QList>
-#include <QPointF>
+#include <QString>
 #include <array>
 
-// What the chart draws of the first slots of a table: the four lines, thinned
-// to about two points per column of the plot, the value axis that holds them,
-// and the records that carry a time label. The chart window only hands these
-// to its series and axes.
+// What the chart draws of the first slots of a table: the four lines placed
+// by time, thinned to about two points per column of the plot and broken
+// where readings are missing, the time span they cover, the value axis that
+// holds them and the time labels. The chart window only hands these to its
+// series and axes.
 struct GrafLines
 {
-    std::array<QList<QPointF>, GrafData::ValueColumns> lines; // points (record, value)
+    struct Label
+    {
+        double place; // minutes, as LineSummary places records
+        QString text;
+    };
+
+    std::array<LineSummary::Line, GrafData::ValueColumns> lines;
+    double from = 0; // the time axis, in minutes
+    double to = 1;
     AxisTicks::Range values;
-    QList<int> labelled;
+    QList<Label> labels;
 
     // `shown` slots of `table` (records and empty slots after them), a plot
-    // of `columns` columns, room for `labelRoom` time labels.
-    static GrafLines of(const GrafData &table, int shown, int columns, int labelRoom);
+    // of `columns` columns, room for `labelRoom` time labels. The lines
+    // break where two readings lie more than three sampling periods apart
+    // (`periodMinutes`; 0 for a day whose period is not known, which takes
+    // the day's usual step between readings), and never for less than a
+    // period and a minute, the day log's times being whole minutes.
+    static GrafLines of(const GrafData &table, int shown, int columns, int labelRoom,
+                        double periodMinutes);
 
-    // The records of the first `shown` slots that carry a time label.
-    static QList<int> labelledRecords(const GrafData &table, int shown, int labelRoom);
+    // The time labels of the first `shown` slots for room for `labelRoom`.
+    static QList<Label> labelsOf(const GrafData &table, int shown, int labelRoom);
+
+    // The records shown of `table` and their time span.
+    static int recordsShown(const GrafData &table, int shown);
+    static std::pair<double, double> span(const GrafData &table, int records);
 };

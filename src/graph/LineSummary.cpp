@@ -4,6 +4,11 @@
 #include "graph/LineThinning.h"
 
 #include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr double MinutesPerDay = 24 * 60;
+}
 
 LineSummary::Block LineSummary::merge(const Block &a, const Block &b)
 {
@@ -40,7 +45,11 @@ void LineSummary::extend(const GrafData &table)
         const int minute = table.minuteOfDay(r);
         if (minute < 0 || minute == m_lastMinute)
             continue;
+        double day = m_groupPlace.empty() ? 0 : std::floor(m_groupPlace.back() / MinutesPerDay);
+        if (minute < m_lastMinute)
+            ++day; // past midnight
         m_changes.push_back({r, minute, m_lastMinute});
+        m_groupPlace.push_back(day * MinutesPerDay + minute);
         m_lastMinute = minute;
     }
 
@@ -93,10 +102,128 @@ std::span<const AxisTicks::TimeChange> LineSummary::timeChanges(int records) con
     return {m_changes.data(), size_t(end - m_changes.begin())};
 }
 
-QList<QPointF> LineSummary::line(const GrafData &table, int k, int records, int columns) const
+qsizetype LineSummary::groupOf(int r) const
+{
+    const auto after = std::upper_bound(
+        m_changes.begin(), m_changes.end(), r,
+        [](int record, const AxisTicks::TimeChange &c) { return record < c.record; });
+    return qsizetype(after - m_changes.begin()) - 1;
+}
+
+double LineSummary::placeOf(int r, int records) const
+{
+    if (m_changes.empty())
+        return r;
+    const qsizetype g = groupOf(r);
+    if (g < 0)
+        return m_groupPlace.front(); // before the first time: with it
+    const int start = m_changes[size_t(g)].record;
+    const int end = size_t(g + 1) < m_changes.size() && m_changes[size_t(g + 1)].record < records
+                        ? m_changes[size_t(g + 1)].record
+                        : records;
+    return m_groupPlace[size_t(g)] + double(r - start) / std::max(end - start, 1);
+}
+
+int LineSummary::nearest(double place, int records) const
+{
+    records = std::min(records, m_records);
+    if (records <= 0)
+        return -1;
+    // Places rise with the records: the first record at or after `place`,
+    // or the one before it.
+    int low = 0;
+    int high = records - 1;
+    while (low < high) {
+        const int mid = low + (high - low) / 2;
+        if (placeOf(mid, records) < place)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    if (low > 0 && place - placeOf(low - 1, records) <= placeOf(low, records) - place)
+        return low - 1;
+    return low;
+}
+
+double LineSummary::medianStep(int records) const
+{
+    records = std::min(records, m_records);
+    if (records < 2)
+        return 0;
+    if (m_changes.empty())
+        return 1;
+    // Steps with how many records take each: within a minute, 1 / its count;
+    // between minutes, from the last reading of one to the first of the next.
+    std::vector<std::pair<double, int>> steps;
+    const int before = m_changes.front().record; // records before the first time
+    if (before > 1)
+        steps.push_back({0.0, before - 1});
+    for (size_t g = 0; g < m_changes.size() && m_changes[g].record < records; ++g) {
+        const int start = m_changes[g].record;
+        const int end = g + 1 < m_changes.size() && m_changes[g + 1].record < records
+                            ? m_changes[g + 1].record
+                            : records;
+        if (g > 0 || before > 0)
+            steps.push_back({placeOf(start, records) - placeOf(start - 1, records), 1});
+        if (end - start > 1)
+            steps.push_back({1.0 / (end - start), end - start - 1});
+    }
+    std::sort(steps.begin(), steps.end());
+    qint64 half = qint64(records) / 2; // the middle one of records - 1 steps
+    for (const auto &[step, count] : steps) {
+        half -= count;
+        if (half <= 0)
+            return step;
+    }
+    return steps.back().first;
+}
+
+std::vector<int> LineSummary::breaks(int records, double gap) const
+{
+    records = std::min(records, m_records);
+    std::vector<std::pair<double, int>> found; // the time since the record before, the record
+    if (!(gap > 0))
+        return {};
+    // Only where the time changes can it jump: from the last reading of
+    // one minute to the first of the next.
+    for (size_t g = 1; g < m_changes.size() && m_changes[g].record < records; ++g) {
+        const int count = m_changes[g].record - m_changes[g - 1].record;
+        const double lastBefore = m_groupPlace[g - 1] + double(count - 1) / count;
+        const double step = m_groupPlace[g] - lastBefore;
+        if (step > gap)
+            found.push_back({step, m_changes[g].record});
+    }
+    if (found.size() > size_t(MaxBreaks)) {
+        std::nth_element(found.begin(), found.begin() + MaxBreaks, found.end(),
+                         [](const auto &a, const auto &b) { return a.first > b.first; });
+        found.resize(size_t(MaxBreaks));
+    }
+    std::vector<int> out;
+    out.reserve(found.size());
+    for (const auto &f : found)
+        out.push_back(f.second);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+LineSummary::Line LineSummary::line(const GrafData &table, int k, int records, int columns,
+                                    const std::vector<int> &breaks) const
 {
     records = std::clamp(records, 0, std::min(m_records, table.recordCount()));
     columns = std::max(columns, 1);
+    Line out;
+    if (records == 0)
+        return out;
+
+    // The runs: records [runs[i], runs[i + 1]), the line broken between them.
+    std::vector<int> runs{0};
+    for (int r : breaks)
+        if (r > runs.back() && r < records)
+            runs.push_back(r);
+    runs.push_back(records);
+    const double first = placeOf(0, records);
+    const double width = std::max(placeOf(records - 1, records) - first, 1e-9);
+    const auto point = [&](int r) { return QPointF(placeOf(r, records), table.value(r, k)); };
 
     // Blocks of one size, between columns / 2 and columns of them, each
     // then about one column wide. A line with too few records for that many
@@ -107,29 +234,33 @@ QList<QPointF> LineSummary::line(const GrafData &table, int k, int records, int 
         ++level;
     if (qint64(records) * 2 < qint64(columns) * FinestBlock || m_levels.empty()) {
         std::vector<int> rows;
-        rows.reserve(size_t(records));
-        for (int r = 0; r < records; ++r)
-            if (table.hasValue(r, k))
-                rows.push_back(r);
-        return LineThinning::thinPoints(
-            qsizetype(rows.size()),
-            [&](qsizetype i) {
-                const int r = rows[size_t(i)];
-                return QPointF(r, table.value(r, k));
-            },
-            columns);
+        for (size_t i = 0; i + 1 < runs.size(); ++i) {
+            rows.clear();
+            for (int r = runs[i]; r < runs[i + 1]; ++r)
+                if (table.hasValue(r, k))
+                    rows.push_back(r);
+            if (rows.empty())
+                continue;
+            // Each run gets the columns of its share of the time.
+            const double share =
+                (placeOf(runs[i + 1] - 1, records) - placeOf(runs[i], records)) / width;
+            const int runColumns = std::max(int(std::ceil(columns * share)), 1);
+            out.runStarts.append(out.points.size());
+            out.points.append(LineThinning::thinPoints(
+                qsizetype(rows.size()), [&](qsizetype j) { return point(rows[size_t(j)]); },
+                runColumns));
+        }
+        return out;
     }
 
     const int size = FinestBlock << level;
     const std::vector<Block> &blocks = m_levels[level];
     const int whole = std::min(int(blocks.size()), records / size);
-
-    QList<QPointF> out;
-    out.reserve(2 * qsizetype(whole) + 6);
+    out.points.reserve(2 * qsizetype(std::min(whole, columns)) + 4 * qsizetype(runs.size()));
     int lastAt = -1;
     const auto add = [&](int r) {
         if (r > lastAt) {
-            out.append(QPointF(r, table.value(r, k)));
+            out.points.append(point(r));
             lastAt = r;
         }
     };
@@ -137,41 +268,52 @@ QList<QPointF> LineSummary::line(const GrafData &table, int k, int records, int 
         add(std::min(lowAt, highAt));
         add(std::max(lowAt, highAt));
     };
+    // The lowest and highest point of records [from, to), read one by one.
+    const auto scan = [&](int from, int to) {
+        int lowAt = -1;
+        int highAt = -1;
+        for (int r = from; r < to; ++r) {
+            if (!table.hasValue(r, k))
+                continue;
+            const float v = table.value(r, k);
+            if (lowAt < 0 || v < table.value(lowAt, k))
+                lowAt = r;
+            if (highAt < 0 || v > table.value(highAt, k))
+                highAt = r;
+        }
+        if (lowAt >= 0)
+            addPair(lowAt, highAt);
+    };
 
-    // The line's first point.
-    int first = 0;
-    while (first < records && !table.hasValue(first, k))
-        ++first;
-    if (first == records)
-        return out;
-    add(first);
-    for (int i = 0; i < whole; ++i) {
-        const Extreme &e = blocks[size_t(i)][size_t(k)];
-        if (e.lowAt >= 0)
-            addPair(e.lowAt, e.highAt);
-    }
-    // The records after the last whole block, and the line's last point.
-    int lowAt = -1;
-    int highAt = -1;
-    int last = -1;
-    for (int r = whole * size; r < records; ++r) {
-        if (!table.hasValue(r, k))
+    for (size_t i = 0; i + 1 < runs.size(); ++i) {
+        const int from = runs[i];
+        const int to = runs[i + 1];
+        int firstAt = from;
+        while (firstAt < to && !table.hasValue(firstAt, k))
+            ++firstAt;
+        if (firstAt == to)
             continue;
-        const float v = table.value(r, k);
-        if (lowAt < 0 || v < table.value(lowAt, k))
-            lowAt = r;
-        if (highAt < 0 || v > table.value(highAt, k))
-            highAt = r;
-        last = r;
-    }
-    if (lowAt >= 0) {
-        addPair(lowAt, highAt);
-        add(last);
-    } else {
-        int r = whole * size - 1;
-        while (r > first && !table.hasValue(r, k))
-            --r;
-        add(r);
+        int lastHere = to - 1;
+        while (!table.hasValue(lastHere, k))
+            --lastHere;
+        out.runStarts.append(out.points.size());
+        add(firstAt);
+        // Whole blocks inside the run from their summary, the records
+        // before and after them one by one.
+        const int blockFrom = (from + size - 1) / size;
+        const int blockTo = std::min(to / size, whole);
+        if (blockFrom >= blockTo) {
+            scan(from, to);
+        } else {
+            scan(from, blockFrom * size);
+            for (int b = blockFrom; b < blockTo; ++b) {
+                const Extreme &e = blocks[size_t(b)][size_t(k)];
+                if (e.lowAt >= 0)
+                    addPair(e.lowAt, e.highAt);
+            }
+            scan(blockTo * size, to);
+        }
+        add(lastHere);
     }
     return out;
 }

@@ -10,10 +10,17 @@
 class GrafData;
 
 // What the chart needs of a long table without going over all its records at
-// each new reading: the lowest and highest value of each line in blocks of
-// 64, 128, 256 ... records, and the records where the time changes. A day
-// only grows at its end, so each new reading adds to the last blocks and the
-// rest stays as it was.
+// each new reading: where each record lies in time, the lowest and highest
+// value of each line in blocks of 64, 128, 256 ... records, and the records
+// where the time changes. A day only grows at its end, so each new reading
+// adds to the last blocks and the rest stays as it was.
+//
+// Times. The day log writes the minute ("14:05"); readings of one minute are
+// spread evenly over it (six readings 10 s apart lie 10 s apart), and a time
+// earlier than the one before it starts the next day, so a file of several
+// days runs on. Records without a time of day lie with the time before them;
+// a table without any time of day lies by record number instead (one minute
+// each), as its texts cannot place it.
 class LineSummary
 {
 public:
@@ -25,12 +32,42 @@ public:
     void extend(const GrafData &table);
     int records() const { return m_records; }
 
-    // Line k of the first `records` records (at most what was taken in), as
-    // points (record, value), records without value k left out: at most
-    // about 2 * columns + 2 points, with each run of records sharing a
-    // column reduced to its lowest and highest point, in record order, and
-    // always the line's first and last point. Shorter lines come back whole.
-    QList<QPointF> line(const GrafData &table, int k, int records, int columns) const;
+    // Whether any record has a time of day.
+    bool hasTimes() const { return !m_changes.empty(); }
+    // Where record r lies, in minutes from the midnight before the first
+    // record, among the first `records` records.
+    double placeOf(int r, int records) const;
+    // The record of the first `records` nearest to `place`; -1 for none.
+    int nearest(double place, int records) const;
+
+    // The usual spacing of the first `records` records, in minutes: the
+    // median of the steps between them.
+    double medianStep(int records) const;
+
+    // A line as the chart draws it: points (place, value) in record order,
+    // in runs that are drawn joined; a new run starts where a gap in time
+    // breaks the line.
+    struct Line
+    {
+        QList<QPointF> points;
+        QList<qsizetype> runStarts; // index of each run's first point
+    };
+
+    // The records, of the first `records`, that start a new run because the
+    // time since the record before is more than `gap` minutes (none for a
+    // gap of 0), in order: at most MaxBreaks, the longest gaps, since a
+    // chart cannot show more apart anyway.
+    static constexpr int MaxBreaks = 255;
+    std::vector<int> breaks(int records, double gap) const;
+
+    // Line k of the first `records` records (at most what was taken in),
+    // records without value k left out, broken before each of `breaks`.
+    // Each run of records sharing a column (of `columns` across the line)
+    // is reduced to its lowest and highest point, so a line has about
+    // 2 * columns points at most, with its first and last point and each
+    // run's. Short lines come back whole.
+    Line line(const GrafData &table, int k, int records, int columns,
+              const std::vector<int> &breaks = {}) const;
 
     // The records, of the first `records`, where the time changes (and the
     // first time), for the time labels.
@@ -47,10 +84,15 @@ private:
     using Block = std::array<Extreme, Lines>;
     static Block merge(const Block &a, const Block &b);
 
+    // The group of records sharing a time that record r belongs to (-1
+    // before the first time).
+    qsizetype groupOf(int r) const;
+
     int m_records = 0;
     // m_levels[L][i]: records i * (FinestBlock << L) up to the next block;
     // whole blocks only, the records after the last one are read directly.
     std::vector<std::vector<Block>> m_levels;
     std::vector<AxisTicks::TimeChange> m_changes;
+    std::vector<double> m_groupPlace; // where each change's minute lies, days counted
     int m_lastMinute = -1;
 };

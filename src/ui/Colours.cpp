@@ -9,8 +9,10 @@ const std::array<QColor, 4> &Colours::probesOnScreen()
 
 const std::array<QColor, 4> &Colours::probesOnPaper()
 {
+    // Pure yellow all but vanishes on white paper: V03 is printed a dark
+    // golden yellow, still the legend's "YEL".
     static const std::array<QColor, 4> colours = {QColor(255, 0, 0), QColor(0, 0, 255),
-                                                  QColor(255, 255, 0), QColor(0, 192, 0)};
+                                                  QColor(204, 160, 0), QColor(0, 192, 0)};
     return colours;
 }
 

@@ -12,7 +12,7 @@ namespace Colours {
 
 // On black: red, cyan, yellow, green.
 const std::array<QColor, 4> &probesOnScreen();
-// On white paper: red, blue, yellow, a darker green.
+// On white paper: red, blue, a dark yellow, a darker green.
 const std::array<QColor, 4> &probesOnPaper();
 
 QColor of(Rgb rgb);

@@ -114,4 +114,29 @@ TEST(AxisTicksNiceRange, AFlatLineOfAnySizeGetsARealAxis)
     }
 }
 
+// Labels of a time axis fall on the finest round time that fits, and only
+// between the first and last reading; a span of days takes whole days.
+TEST(AxisTicksTimes, RoundTimesInsideTheReadings)
+{
+    struct Case
+    {
+        const char *what;
+        double from, to;
+        int maxLabels;
+        QList<double> places;
+    };
+    const Case cases[] = {
+        {"two hours, room for 10", 360, 480, 10, {360, 375, 390, 405, 420, 435, 450, 465, 480}},
+        {"inside a minute", 360.5, 361.5, 5, {361}},
+        {"a single reading", 607, 607, 3, {607}},
+        {"between round times", 361, 364, 1, {362}},
+        {"ten days, room for 4", 0, 14400, 4, {0, 4320, 8640, 12960}},
+        {"nothing shown", 5, 4, 10, {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(AxisTicks::roundTimes(c.from, c.to, c.maxLabels), c.places) << c.what;
+    EXPECT_EQ(AxisTicks::timeText(1441), QStringLiteral("00:01"));
+    EXPECT_EQ(AxisTicks::timeText(14 * 60 + 5), QStringLiteral("14:05"));
+}
+
 } // namespace

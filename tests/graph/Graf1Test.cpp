@@ -37,6 +37,14 @@ QList<qreal> ys(const QLineSeries *series)
     return out;
 }
 
+QList<qreal> xs(const QLineSeries *series)
+{
+    QList<qreal> out;
+    for (const QPointF &p : series->points())
+        out << p.x();
+    return out;
+}
+
 class Graf1Test : public ::testing::Test
 {
 protected:
@@ -83,7 +91,14 @@ TEST_F(Graf1Test, TwoReadingsOfANewDayAreBothCharted)
     EXPECT_EQ(chart.recordCount(), 3);
     EXPECT_EQ(ys(chart.lineSeries(0)), QList<qreal>({21.5, 21.75}));
     EXPECT_EQ(ys(chart.lineSeries(3)), QList<qreal>({24, 25}));
-    EXPECT_EQ(chart.timeAxis()->categoriesLabels(), QStringList({"00:05", "00:10"}));
+    // Placed at their times, five minutes apart, and the axis spans them.
+    EXPECT_EQ(xs(chart.lineSeries(0)), QList<qreal>({5, 10}));
+    EXPECT_EQ(chart.timeAxis()->min(), 5);
+    EXPECT_EQ(chart.timeAxis()->max(), 10);
+    const QStringList labels = chart.timeAxis()->categoriesLabels();
+    ASSERT_FALSE(labels.isEmpty());
+    EXPECT_EQ(labels.front(), QStringLiteral("00:05"));
+    EXPECT_EQ(labels.back(), QStringLiteral("00:10"));
     EXPECT_LE(chart.valueAxis()->min(), 21.5);
     EXPECT_GE(chart.valueAxis()->max(), 25);
     EXPECT_TRUE(m_graf.message().isEmpty());
@@ -282,6 +297,41 @@ TEST_F(Graf1Test, TheScrollBarShowsAWindowAtEveryPosition)
     EXPECT_EQ(m_tables.last().at(1).toInt(), 11);
 }
 
+// However the bars choose the records shown, the axis spans their times and
+// its labels stay among them: the label at the right edge never names a
+// time after the last reading drawn.
+TEST_F(Graf1Test, LabelsStayAmongTheRecordsShownInEveryScrollState)
+{
+    DailyLog log(m_test.folder.paths());
+    QString path;
+    for (int r = 0; r < 40; ++r)
+        path = log.WriteLog({float(r), 0, 0, 0},
+                            QDateTime(QDate(2024, 12, 3), QTime(0, 5)).addSecs(300 * r))
+                   .filePath;
+    m_graf.setCurrentFile(path);
+    m_graf.refreshCurrentFile();
+    QScrollBar &vs = m_graf.VScroll1();
+    QScrollBar &hs = m_graf.HScroll1();
+    const GrafChart &chart = m_graf.chtGraf1();
+    for (int size : {30, 29, 12, 5, 2, 1})
+        for (int start : {0, 1, 7, 11, 40}) {
+            vs.setValue(size);
+            hs.setValue(start == 1 ? 0 : 1); // a change, so the window follows
+            hs.setValue(start);
+            const QList<qreal> drawn = xs(chart.lineSeries(0));
+            QCategoryAxis *axis = chart.timeAxis();
+            const QStringList labels = axis->categoriesLabels();
+            if (drawn.isEmpty()) { // only the empty slot after the last record
+                EXPECT_TRUE(labels.isEmpty()) << size << " " << start;
+                continue;
+            }
+            ASSERT_FALSE(labels.isEmpty()) << size << " " << start;
+            EXPECT_GE(axis->endValue(labels.front()), drawn.front()) << size << " " << start;
+            EXPECT_LE(axis->endValue(labels.back()), drawn.back()) << size << " " << start;
+            EXPECT_EQ(axis->min(), drawn.size() > 1 ? drawn.front() : drawn.front() - 1);
+        }
+}
+
 TEST_F(Graf1Test, LayoutAndTheScreenChartsLook)
 {
     EXPECT_EQ(m_graf.size(), Twips::size(19395, 7800, &m_graf));
@@ -313,8 +363,9 @@ TEST_F(Graf1Test, LayoutAndTheScreenChartsLook)
                              QColor(0, 255, 0)};
     for (int k = 0; k < 4; ++k) {
         EXPECT_EQ(chart.lineSeries(k)->pen().color(), series[k]) << k;
-        EXPECT_EQ(chart.lineSeries(k)->pen().widthF(), 1.0) << k;
+        EXPECT_EQ(chart.lineSeries(k)->pen().widthF(), 1.5) << k;
     }
+    EXPECT_TRUE(chart.renderHints() & QPainter::Antialiasing);
     EXPECT_FALSE(chart.chart()->legend()->isVisible());
     EXPECT_TRUE(chart.chart()->title().isEmpty());
     for (const QAbstractAxis *axis : {static_cast<const QAbstractAxis *>(chart.timeAxis()),

@@ -31,10 +31,12 @@ GrafData longDay(int records, int spikeAt)
 }
 
 // What any thinned line of the first `records` records must be: points of
-// records having the value, in record order, with the line's first and last
-// point, its lowest and highest value, and few enough points.
-void expectFaithful(const GrafData &table, const QList<QPointF> &line, int k, int records,
-                    int columns, const char *what)
+// records having the value, in record order, at their places, with the
+// line's first and last point, its lowest and highest value, and few enough
+// points; one run when nothing breaks it.
+void expectFaithful(const GrafData &table, const LineSummary &summary,
+                    const LineSummary::Line &line, int k, int records, int columns,
+                    const char *what)
 {
     SCOPED_TRACE(what);
     int first = -1;
@@ -51,21 +53,21 @@ void expectFaithful(const GrafData &table, const QList<QPointF> &line, int k, in
         high = std::max(high, table.value(r, k));
     }
     if (first < 0) {
-        EXPECT_TRUE(line.isEmpty());
+        EXPECT_TRUE(line.points.isEmpty());
         return;
     }
-    ASSERT_FALSE(line.isEmpty());
-    EXPECT_LE(line.size(), 2 * columns + 4);
-    EXPECT_EQ(line.front().x(), first);
-    EXPECT_EQ(line.back().x(), last);
+    ASSERT_FALSE(line.points.isEmpty());
+    EXPECT_EQ(line.runStarts, QList<qsizetype>({0}));
+    EXPECT_LE(line.points.size(), 2 * columns + 4);
+    EXPECT_EQ(line.points.front().x(), summary.placeOf(first, records));
+    EXPECT_EQ(line.points.back().x(), summary.placeOf(last, records));
     double lineLow = INFINITY;
     double lineHigh = -INFINITY;
-    double previous = -1;
-    for (const QPointF &p : line) {
-        const int r = int(p.x());
-        ASSERT_EQ(r, p.x());
+    int previous = -1;
+    for (const QPointF &p : line.points) {
+        const int r = summary.nearest(p.x(), records);
+        ASSERT_EQ(summary.placeOf(r, records), p.x()) << "each point at a record's place";
         ASSERT_GT(r, previous) << "points in record order, each once";
-        ASSERT_LT(r, records);
         ASSERT_TRUE(table.hasValue(r, k)) << r;
         ASSERT_EQ(p.y(), table.value(r, k)) << r;
         lineLow = std::min(lineLow, p.y());
@@ -74,6 +76,11 @@ void expectFaithful(const GrafData &table, const QList<QPointF> &line, int k, in
     }
     EXPECT_EQ(lineLow, low);
     EXPECT_EQ(lineHigh, high);
+}
+
+bool holds(const LineSummary::Line &line, double x, double y)
+{
+    return line.points.contains(QPointF(x, y));
 }
 
 } // namespace
@@ -120,14 +127,16 @@ TEST(LineSummaryTable, LinesKeepTheWholeLinesShapeHoweverTheDayGrew)
             }
         }
         for (int k = 0; k < GrafData::ValueColumns; ++k) {
-            const QList<QPointF> line = whole.line(day, k, c.records, c.columns);
-            expectFaithful(day, line, k, c.records, c.columns, c.what);
-            EXPECT_EQ(grown.line(growing, k, c.records, c.columns), line) << c.what;
+            const LineSummary::Line line = whole.line(day, k, c.records, c.columns);
+            expectFaithful(day, whole, line, k, c.records, c.columns, c.what);
+            const LineSummary::Line again = grown.line(growing, k, c.records, c.columns);
+            EXPECT_EQ(again.points, line.points) << c.what;
+            EXPECT_EQ(again.runStarts, line.runStarts) << c.what;
         }
         if (c.records > 123'457) { // the spike is in every line
             for (int k = 0; k < GrafData::ValueColumns; ++k)
-                EXPECT_TRUE(whole.line(day, k, c.records, c.columns)
-                                .contains(QPointF(123'457, k % 2 ? -300.0 : 300.0)))
+                EXPECT_TRUE(holds(whole.line(day, k, c.records, c.columns),
+                                  whole.placeOf(123'457, c.records), k % 2 ? -300.0 : 300.0))
                     << c.what << " V0" << k + 1;
         }
     }
@@ -163,15 +172,99 @@ TEST(LineSummaryTable, CopiesShareTheSummaryAndAChangedValueIsSeen)
     const GrafData earlier = day; // sees the first 70,000 records
     for (int r = 0; r < 1000; ++r)
         day.appendRecord(0, {1000, 1000, 1000, 1000}, 0xF);
-    EXPECT_EQ(day.summary().line(day, 0, day.recordCount(), 512).back(), QPointF(70'999, 1000));
-    const QList<QPointF> before = earlier.summary().line(earlier, 0, earlier.recordCount(), 512);
-    EXPECT_EQ(before.back().x(), 69'999);
-    EXPECT_NE(before.back().y(), 1000);
+    const LineSummary &summary = day.summary();
+    EXPECT_EQ(summary.line(day, 0, day.recordCount(), 512).points.back(),
+              QPointF(summary.placeOf(70'999, 71'000), 1000));
+    const LineSummary::Line before = earlier.summary().line(earlier, 0, earlier.recordCount(), 512);
+    EXPECT_EQ(before.points.back().x(), summary.placeOf(69'999, 70'000));
+    EXPECT_NE(before.points.back().y(), 1000);
 
     GrafData changed = day;
     changed.setValue(35'000, 1, -1000);
-    const QList<QPointF> line = changed.summary().line(changed, 1, changed.recordCount(), 512);
-    EXPECT_TRUE(line.contains(QPointF(35'000, -1000)));
-    EXPECT_FALSE(
-        day.summary().line(day, 1, day.recordCount(), 512).contains(QPointF(35'000, -1000)));
+    const double place = changed.summary().placeOf(35'000, changed.recordCount());
+    EXPECT_TRUE(
+        holds(changed.summary().line(changed, 1, changed.recordCount(), 512), place, -1000));
+    EXPECT_FALSE(holds(day.summary().line(day, 1, day.recordCount(), 512), place, -1000));
+}
+
+namespace {
+GrafData timedDay(const QStringList &times)
+{
+    GrafData table;
+    float v = 0;
+    for (const QString &time : times) {
+        v += 1;
+        table.appendRecord(table.addTime(time), {v, -v, 2 * v, 0}, 0x7); // no V04
+    }
+    return table;
+}
+} // namespace
+
+// Readings of a minute share it evenly, a reading without a time lies with
+// the one before it, the day runs on past midnight, and only a step longer
+// than the gap breaks the lines: each run keeps its first and last reading.
+TEST(LineSummaryTimes, ReadingsLieAtTheirTimesAndOnlyGapsBreakTheLines)
+{
+    QStringList times;
+    for (int i = 0; i < 6; ++i)
+        times << QStringLiteral("06:00");
+    for (int i = 0; i < 6; ++i)
+        times << QStringLiteral("06:01");
+    times << QStringLiteral("10:00") << QStringLiteral("10:00") << QStringLiteral("Time")
+          << QStringLiteral("23:59") << QStringLiteral("00:00") << QStringLiteral("00:01");
+    const GrafData day = timedDay(times);
+    const int n = day.recordCount();
+    LineSummary summary;
+    summary.extend(day);
+
+    const std::pair<int, double> places[] = {{0, 360},
+                                             {1, 360 + 1 / 6.0},
+                                             {6, 361},
+                                             {11, 361 + 5 / 6.0},
+                                             {12, 600},
+                                             {13, 600 + 1 / 3.0},
+                                             {14, 600 + 2 / 3.0},
+                                             {15, 1439},
+                                             {16, 1440},
+                                             {17, 1441}};
+    for (const auto &[r, place] : places) {
+        EXPECT_DOUBLE_EQ(summary.placeOf(r, n), place) << r;
+        EXPECT_EQ(summary.nearest(place + 0.01, n), r) << r;
+    }
+    // A day cut before its last minute is full spreads that minute's
+    // readings over the minute as they are.
+    EXPECT_DOUBLE_EQ(summary.placeOf(7, 8), 361.5);
+    EXPECT_DOUBLE_EQ(summary.medianStep(n), 1 / 6.0);
+
+    EXPECT_EQ(summary.breaks(n, 0), std::vector<int>());
+    EXPECT_EQ(summary.breaks(n, 10), std::vector<int>({12, 15}));
+    EXPECT_EQ(summary.breaks(12, 10), std::vector<int>());
+
+    // Columns enough for every reading.
+    const LineSummary::Line line = summary.line(day, 0, n, 100'000, summary.breaks(n, 10));
+    EXPECT_EQ(line.runStarts, QList<qsizetype>({0, 12, 15}));
+    ASSERT_EQ(line.points.size(), n);
+    EXPECT_EQ(line.points[11], QPointF(361 + 5 / 6.0, 12));
+    EXPECT_EQ(line.points[12], QPointF(600, 13));
+    // A line with no value at all has no run.
+    EXPECT_TRUE(summary.line(day, 3, n, 512, summary.breaks(n, 10)).runStarts.isEmpty());
+}
+
+// A file of many gaps breaks its lines only at the longest ones, as many as
+// a chart can show apart.
+TEST(LineSummaryTimes, ManyGapsKeepTheLongest)
+{
+    QStringList times;
+    int minute = 0;
+    for (int r = 0; r <= 300; ++r) {
+        minute += 5 + r; // each gap a minute longer than the one before
+        times << AxisTicks::timeText(minute);
+    }
+    const GrafData day = timedDay(times);
+    LineSummary summary;
+    summary.extend(day);
+    std::vector<int> expected;
+    for (int r = 301 - LineSummary::MaxBreaks; r <= 300; ++r)
+        expected.push_back(r);
+    EXPECT_EQ(summary.breaks(day.recordCount(), 4.5), expected);
 }
