@@ -1,6 +1,7 @@
 #include "graph/Graf1.h"
 
 #include "graph/CAutoData4P.h"
+#include "graph/DayCaption.h"
 #include "graph/GrafChart.h"
 #include "graph/LineSummary.h"
 #include "graph/ScrollWindow.h"
@@ -63,6 +64,11 @@ Graf1::Graf1(const AppContext &context, QWidget *parent) : QWidget(parent), m_co
     m_lblGrafPoruka->setStyleSheet(
         QStringLiteral("color: rgb(255, 128, 128); background: black; font-weight: bold;"));
     m_lblGrafPoruka->hide();
+
+    m_lblGrafDay = new QLabel(this);
+    m_lblGrafDay->setObjectName(QStringLiteral("lblGrafDay"));
+    m_lblGrafDay->setTextFormat(Qt::PlainText);
+    m_lblGrafDay->setStyleSheet(QStringLiteral("color: rgb(192, 192, 192); background: black;"));
 
     m_txtLegendaGraf = new QPlainTextEdit(this);
     m_txtLegendaGraf->setObjectName(QStringLiteral("txtLegendaGraf"));
@@ -140,7 +146,12 @@ void Graf1::layoutControls()
         std::max(std::min(designRect({0, 0, 0, ChartDrawnHeightTwips}).height() + dh,
                           std::min(message.top(), legend.top() - px(GapTwips))),
                  0);
-    m_chtGraf1->chart()->setMargins(QMargins(ChartMarginPixels, ChartMarginPixels,
+    // The day's name above the chart, in a top margin of its height.
+    const int captionHeight = m_lblGrafDay->sizeHint().height();
+    m_lblGrafDay->setGeometry(ChartMarginPixels, 2,
+                              std::max(chart.width() - 2 * ChartMarginPixels, 0), captionHeight);
+    m_lblGrafDay->raise();
+    m_chtGraf1->chart()->setMargins(QMargins(ChartMarginPixels, captionHeight + 2,
                                              ChartMarginPixels,
                                              std::max(chart.height() - drawnBottom, 0)));
 }
@@ -178,6 +189,16 @@ QString Graf1::message() const
 void Graf1::refreshCurrentFile()
 {
     load(currentFile());
+}
+
+void Graf1::setSamplingPeriod(int seconds)
+{
+    m_samplingPeriod = std::max(seconds, 0);
+}
+
+QString Graf1::dayCaption() const
+{
+    return m_lblGrafDay->text();
 }
 
 // A file read for "View saved" on a thread of its own. The thread writes
@@ -279,7 +300,7 @@ void Graf1::savedLoaded()
     if (!load->cancel) {
         if (!loaded.error && loaded.records == 0)
             loaded.table = m_GrafData; // a file without records keeps the chart
-        showLoaded(load->path, loaded);
+        showLoaded(load->path, loaded, true);
     }
     emit savedLoadEnded();
 }
@@ -288,10 +309,11 @@ bool Graf1::load(const QString &path)
 {
     // One read serves both charts. The day file only grows: reloading the
     // file shown reads only what was appended since.
-    return showLoaded(path, CAutoData4P(m_LastColumn).GetGraf1(path, m_GrafData, m_position));
+    return showLoaded(path, CAutoData4P(m_LastColumn).GetGraf1(path, m_GrafData, m_position),
+                      false);
 }
 
-bool Graf1::showLoaded(const QString &path, const CAutoData4P::Result &loaded)
+bool Graf1::showLoaded(const QString &path, const CAutoData4P::Result &loaded, bool saved)
 {
     if (loaded.error) {
         m_lblGrafPoruka->setText(loaded.error->describe());
@@ -304,6 +326,8 @@ bool Graf1::showLoaded(const QString &path, const CAutoData4P::Result &loaded)
     setCurrentFile(path);
     m_GrafData = loaded.table;
     m_position = loaded.position;
+    m_lblGrafDay->setText(DayCaption::text(path, saved));
+    m_chtGraf1->setSamplingPeriod(saved ? 0 : m_samplingPeriod);
     m_chtGraf1->setData(m_GrafData);
     m_LoadedRecords = m_chtGraf1->recordCount();
     {

@@ -46,6 +46,12 @@ public:
     // Reloads the current file into both charts.
     void refreshCurrentFile();
 
+    // The sampling period of the day's log, which tells missing readings in
+    // today's chart from the usual step (a saved day goes by its own step).
+    void setSamplingPeriod(int seconds);
+    // The line above the chart naming the day shown.
+    QString dayCaption() const;
+
     // "View saved" asks this for a file, given the folder to start in; an
     // empty answer is Cancel. The default shows the file-open dialog.
     using FileChooser = std::function<QString(const QString &startFolder)>;
@@ -82,7 +88,7 @@ private:
     bool load(const QString &path);
     // Shows a load's result: the table in both charts and the file named, or
     // why it failed with everything left as it was.
-    bool showLoaded(const QString &path, const CAutoData4P::Result &loaded);
+    bool showLoaded(const QString &path, const CAutoData4P::Result &loaded, bool saved);
     struct SavedLoad;
     void savedLoaded();
     void HScroll1_Change();
@@ -94,6 +100,7 @@ private:
     QScrollBar *m_VScroll1 = nullptr;
     QScrollBar *m_HScroll1 = nullptr;
     QLabel *m_lblGrafPoruka = nullptr;
+    QLabel *m_lblGrafDay = nullptr;
     FileChooser m_chooseFile;
 
     // The last field of a record: the time, then four values.
@@ -102,6 +109,7 @@ private:
     QString m_Label1;                              // the log folder
     int m_LastColumn = LabelGrafSet2;
     int m_LoadedRecords = 0;
+    int m_samplingPeriod = 0; // seconds; 0 when not known
     GrafData m_GrafData;
     CAutoData4P::Position m_position;   // where the table's file was read to
     std::shared_ptr<SavedLoad> m_saved; // a "View saved" read under way

@@ -87,6 +87,7 @@ TEST_F(Graf1Test, TwoReadingsOfANewDayAreBothCharted)
     }
 
     const GrafChart &chart = m_graf.chtGraf1();
+    EXPECT_EQ(m_graf.dayCaption(), QStringLiteral("03.12.2024  241203.txt"));
     EXPECT_EQ(m_graf.LoadedRecords(), 3);
     EXPECT_EQ(chart.recordCount(), 3);
     EXPECT_EQ(ys(chart.lineSeries(0)), QList<qreal>({21.5, 21.75}));
@@ -136,6 +137,8 @@ TEST_F(Graf1Test, ViewSavedStartsInTheLogFolderAndCancelChangesNothing)
     EXPECT_EQ(ys(m_graf.chtGraf1().lineSeries(0)), QList<qreal>({23.5, 23.75, 24}));
     ASSERT_EQ(m_files.size(), 1);
     EXPECT_EQ(m_files.last().at(0).toString(), answer);
+    EXPECT_EQ(m_graf.dayCaption(),
+              QStringLiteral("Saved day: three-lines.txt, shown until the next reading"));
 
     answer.clear();
     viewSaved();

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// The line above the chart that says which day it shows: the date (from a
+// day log's name, "yymmdd.txt") and the file, and for a day opened through
+// "View saved" that it is a saved day, shown until the next reading brings
+// the chart back to today.
+namespace DayCaption {
+
+QString text(const QString &path, bool saved);
+
+} // namespace DayCaption
