@@ -410,6 +410,30 @@ TEST(GrafChartLabels, ADayOfTenSecondRecordsGetsReadableTimeLabels)
     EXPECT_EQ(chart.lineSeries(0)->count(), 3);
 }
 
+// Hovering over the plot names the nearest reading: its time and its four
+// values, a value the panel did not give as "-"; away from the plot, nothing.
+TEST(GrafChartHover, TheNearestReadingsTimeAndValues)
+{
+    GrafData day;
+    GrafTables::append(day, QStringLiteral("10:00"), {20.5, 30, 40, 50});
+    GrafTables::append(day, QStringLiteral("10:10"), {21, std::nullopt, 41.25, 51});
+    GrafTables::append(day, QStringLiteral("11:00"), {22, 32, 42, 52});
+    GrafChart chart(GrafChart::screenStyle());
+    chart.resize(800, 400);
+    chart.show();
+    chart.setData(day);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+    const auto at = [&](double minute) {
+        const QPointF scene =
+            chart.chart()->mapToPosition(QPointF(minute, 30), chart.lineSeries(0));
+        return chart.mapFromScene(scene);
+    };
+    EXPECT_EQ(chart.hoverText(at(10 * 60 + 12)),
+              QStringLiteral("10:10\nV01  21\nV02  -\nV03  41.25\nV04  51"));
+    EXPECT_TRUE(chart.hoverText(at(10 * 60 + 50)).startsWith(QStringLiteral("11:00\n")));
+    EXPECT_TRUE(chart.hoverText(QPoint(1, 1)).isEmpty());
+}
+
 TEST_F(Graf1Test, ALegendOfSeveralLinesShowsEveryLine)
 {
     auto *box = m_graf.findChild<QPlainTextEdit *>(QStringLiteral("txtLegendaGraf"));
