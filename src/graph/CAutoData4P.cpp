@@ -49,6 +49,70 @@ struct FileIdentity
     qint64 size = -1;
 };
 
+// A record as the day log writes it, read straight from its line.
+struct DayLogRecord
+{
+    int minute = 0;
+    std::array<float, GrafData::ValueColumns> value{};
+};
+
+unsigned digitAt(const char *p)
+{
+    return unsigned(*p - '0'); // beyond 9 for anything but a digit
+}
+
+// Reads the line at `p` when it has exactly the shape of a day log record:
+// its time "hh:mm" (quoted or not), four plain decimals after it, each behind
+// a comma, and the line end (CR LF or LF) right after the last one. Gives
+// the start of the next line, or nullptr for any other line; the general
+// reading then takes that line. Every line taken here gives what the general
+// reading would give for it: the same minute of the day (the table keeps an
+// "hh:mm" time as its minute), the same numbers (InvariantNumber::read takes
+// plain decimals with scanPlain too), all four present (15 digits are far
+// within a float's range).
+const char *readDayLogLine(const char *p, const char *const end, DayLogRecord &record)
+{
+    const bool quoted = p < end && *p == '"';
+    if (quoted)
+        ++p;
+    // "hh:mm", the closing quote and the comma.
+    if (end - p < 6 + qsizetype(quoted))
+        return nullptr;
+    const unsigned h1 = digitAt(p), h0 = digitAt(p + 1), m1 = digitAt(p + 3), m0 = digitAt(p + 4);
+    const unsigned hours = h1 * 10 + h0;
+    if (h1 > 9 || h0 > 9 || p[2] != ':' || m1 > 5 || m0 > 9 || hours > 23)
+        return nullptr;
+    record.minute = int(hours * 60 + m1 * 10 + m0);
+    p += 5;
+    if (quoted && *p++ != '"')
+        return nullptr;
+    if (*p++ != ',')
+        return nullptr;
+    InvariantNumber::PlainDecimal number[GrafData::ValueColumns];
+    for (size_t k = 0; k < std::size(number); ++k) {
+        p = InvariantNumber::scanPlain(p, end, number[k]);
+        if (!p || p == end)
+            return nullptr;
+        if (k + 1 < std::size(number) && *p++ != ',')
+            return nullptr;
+    }
+    if (*p == '\r' && ++p == end)
+        return nullptr;
+    if (*p != '\n')
+        return nullptr;
+    // Their values, as PlainDecimal::value() gives them: the four divisions
+    // after the reading, where they go side by side.
+    double numerator[std::size(number)];
+    double denominator[std::size(number)];
+    for (size_t k = 0; k < std::size(number); ++k) {
+        numerator[k] = number[k].numerator();
+        denominator[k] = number[k].denominator();
+    }
+    for (size_t k = 0; k < std::size(number); ++k)
+        record.value[k] = float(numerator[k] / denominator[k]);
+    return p + 1;
+}
+
 FileIdentity identityOf(int fd)
 {
     struct stat st
@@ -269,7 +333,36 @@ qint64 CAutoData4P::parseLines(QByteArrayView bytes, Parse &parse, const QString
     const char *const end = data + bytes.size();
     const char *whole = data; // the end of the last whole line read
 
+    // What every line that gives a record does first.
+    auto takeRecord = [&](int lineNumber) {
+        if (parse.firstRecordLine == 0)
+            parse.firstRecordLine = lineNumber;
+        if (parse.reserve > 0) {
+            // Room for every line that may be a record, taken once the file
+            // shows it is a log: a large file that is not one costs no table.
+            parse.table.reserveRecords(int(parse.table.recordCount() + parse.reserve));
+            parse.reserve = 0;
+        }
+    };
+    // The day log's own lines, nearly all of a file, go the short way; the
+    // first line (it may name the columns) and any other line the general one.
+    const bool dayLogColumns = m_lastColumn == GrafData::ValueColumns;
+
     for (const char *p = data; p < end;) {
+        if (dayLogColumns && !parse.firstLine) {
+            DayLogRecord record;
+            if (const char *next = readDayLogLine(p, end, record)) {
+                p = whole = next;
+                takeRecord(++parse.lines);
+                parse.anyNumber = true;
+                // The next time text the general reading meets goes to the
+                // table afresh, not compared with one from before this line.
+                parse.lastTimeIndex = -1;
+                parse.table.appendRecord(record.minute, record.value, 0xFu);
+                continue;
+            }
+        }
+
         const char *lf = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
         if (!lf && !atEnd)
             break; // the rest of this line is in the next piece
@@ -301,14 +394,7 @@ qint64 CAutoData4P::parseLines(QByteArrayView bytes, Parse &parse, const QString
             if (TimeOfDay::minuteOfDay(fields[0]) < 0)
                 continue; // column names
         }
-        if (parse.firstRecordLine == 0)
-            parse.firstRecordLine = lineNumber;
-        if (parse.reserve > 0) {
-            // Room for every line that may be a record, taken once the file
-            // shows it is a log: a large file that is not one costs no table.
-            parse.table.reserveRecords(int(parse.table.recordCount() + parse.reserve));
-            parse.reserve = 0;
-        }
+        takeRecord(lineNumber);
         if (!lf)
             parse.wholeLines = false;
 
