@@ -61,7 +61,7 @@ void ReadingScheduler::onTick()
         emit requestValue(3);
     else if (count == t + 6)
         emit requestValue(4);
-    else if (count == t + 8) {
+    else if (count == t + CycleEnd) {
         emit endOfCycle(now);
         m_TimerCount = 0;
     }

@@ -14,12 +14,17 @@ class ReadingScheduler : public QObject
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds TickInterval{1000};
+    // The end of cycle comes this many ticks after STime.
+    static constexpr int CycleEnd = 8;
 
     ReadingScheduler(const Clock &clock, QObject *parent = nullptr);
 
     // Sampling time in seconds, read at every tick.
     void setSTime(qint16 sTime) { m_sTime = sTime; }
     qint16 sTime() const { return m_sTime; }
+    // Seconds from one reading to the next: the count up to STime and the
+    // four requests to the end of the cycle; 0 when sampling is off.
+    int periodSeconds() const { return m_sTime > 0 ? m_sTime + CycleEnd : 0; }
 
     // The tick counter.
     qint16 TimerCount() const { return m_TimerCount; }
