@@ -112,9 +112,13 @@ qsizetype LineSummary::groupOf(int r) const
 
 double LineSummary::placeOf(int r, int records) const
 {
+    return placeIn(groupOf(r), r, records);
+}
+
+double LineSummary::placeIn(qsizetype g, int r, int records) const
+{
     if (m_changes.empty())
         return r;
-    const qsizetype g = groupOf(r);
     if (g < 0)
         return m_groupPlace.front(); // before the first time: with it
     const int start = m_changes[size_t(g)].record;
@@ -233,12 +237,18 @@ LineSummary::Line LineSummary::line(const GrafData &table, int k, int records, i
            qint64(records) > qint64(columns) * (qint64(FinestBlock) << level))
         ++level;
     if (qint64(records) * 2 < qint64(columns) * FinestBlock || m_levels.empty()) {
-        std::vector<int> rows;
+        std::vector<QPointF> rows;
         for (size_t i = 0; i + 1 < runs.size(); ++i) {
+            // The run's points in one pass, each record's time group
+            // followed along rather than searched for.
             rows.clear();
-            for (int r = runs[i]; r < runs[i + 1]; ++r)
+            qsizetype g = groupOf(runs[i]);
+            for (int r = runs[i]; r < runs[i + 1]; ++r) {
+                while (size_t(g + 1) < m_changes.size() && m_changes[size_t(g + 1)].record <= r)
+                    ++g;
                 if (table.hasValue(r, k))
-                    rows.push_back(r);
+                    rows.emplace_back(placeIn(g, r, records), table.value(r, k));
+            }
             if (rows.empty())
                 continue;
             // Each run gets the columns of its share of the time.
@@ -247,8 +257,7 @@ LineSummary::Line LineSummary::line(const GrafData &table, int k, int records, i
             const int runColumns = std::max(int(std::ceil(columns * share)), 1);
             out.runStarts.append(out.points.size());
             out.points.append(LineThinning::thinPoints(
-                qsizetype(rows.size()), [&](qsizetype j) { return point(rows[size_t(j)]); },
-                runColumns));
+                qsizetype(rows.size()), [&](qsizetype j) { return rows[size_t(j)]; }, runColumns));
         }
         return out;
     }

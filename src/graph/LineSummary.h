@@ -87,6 +87,8 @@ private:
     // The group of records sharing a time that record r belongs to (-1
     // before the first time).
     qsizetype groupOf(int r) const;
+    // placeOf for a record of group g.
+    double placeIn(qsizetype g, int r, int records) const;
 
     int m_records = 0;
     // m_levels[L][i]: records i * (FinestBlock << L) up to the next block;
