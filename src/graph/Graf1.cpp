@@ -257,8 +257,10 @@ void Graf1::viewSaved()
                            });
         // The chart's summary of a long file is made here too, so that
         // drawing it keeps the window free for the readings.
-        if (!load->cancel && load->result.records > 0)
-            load->result.table.summary();
+        if (!load->cancel && load->result.records > 0) {
+            const GrafData &table = load->result.table;
+            table.summary().medianStep(table.recordCount());
+        }
     });
     m_saved = load;
     connect(load->thread, &QThread::finished, this, [this] { savedLoaded(); });

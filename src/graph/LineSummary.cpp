@@ -156,6 +156,8 @@ double LineSummary::medianStep(int records) const
         return 0;
     if (m_changes.empty())
         return 1;
+    if (m_median.first == records)
+        return m_median.second;
     // Steps with how many records take each: within a minute, 1 / its count;
     // between minutes, from the last reading of one to the first of the next.
     std::vector<std::pair<double, int>> steps;
@@ -174,12 +176,16 @@ double LineSummary::medianStep(int records) const
     }
     std::sort(steps.begin(), steps.end());
     qint64 half = qint64(records) / 2; // the middle one of records - 1 steps
+    double median = steps.back().first;
     for (const auto &[step, count] : steps) {
         half -= count;
-        if (half <= 0)
-            return step;
+        if (half <= 0) {
+            median = step;
+            break;
+        }
     }
-    return steps.back().first;
+    m_median = {records, median};
+    return median;
 }
 
 std::vector<int> LineSummary::breaks(int records, double gap) const

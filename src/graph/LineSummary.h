@@ -41,7 +41,8 @@ public:
     int nearest(double place, int records) const;
 
     // The usual spacing of the first `records` records, in minutes: the
-    // median of the steps between them.
+    // median of the steps between them. Kept for the last `records` asked
+    // for, so that a long saved day works it out once (where it is read).
     double medianStep(int records) const;
 
     // A line as the chart draws it: points (place, value) in record order,
@@ -97,4 +98,5 @@ private:
     std::vector<AxisTicks::TimeChange> m_changes;
     std::vector<double> m_groupPlace; // where each change's minute lies, days counted
     int m_lastMinute = -1;
+    mutable std::pair<int, double> m_median{-1, 0}; // records, their median step
 };
