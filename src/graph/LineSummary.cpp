@@ -160,22 +160,31 @@ double LineSummary::medianStep(int records) const
         return m_median.second;
     // Steps with how many records take each: within a minute, 1 / its count;
     // between minutes, from the last reading of one to the first of the next.
+    // A long file's minutes are sampled evenly: the usual step needs no more.
+    const size_t groups = size_t(groupOf(records - 1) + 1);
+    const size_t every = std::max<size_t>(groups / MedianSample, 1);
     std::vector<std::pair<double, int>> steps;
+    steps.reserve(2 * std::min(groups, size_t(MedianSample)) + 2);
+    qint64 total = 0;
+    const auto add = [&](double step, int count) {
+        steps.push_back({step, count});
+        total += count;
+    };
     const int before = m_changes.front().record; // records before the first time
     if (before > 1)
-        steps.push_back({0.0, before - 1});
-    for (size_t g = 0; g < m_changes.size() && m_changes[g].record < records; ++g) {
+        add(0.0, before - 1);
+    for (size_t g = 0; g < groups; g += every) {
         const int start = m_changes[g].record;
-        const int end = g + 1 < m_changes.size() && m_changes[g + 1].record < records
-                            ? m_changes[g + 1].record
-                            : records;
+        const int end = g + 1 < groups ? m_changes[g + 1].record : records;
         if (g > 0 || before > 0)
-            steps.push_back({placeOf(start, records) - placeOf(start - 1, records), 1});
+            add(placeIn(qsizetype(g), start, records) - placeOf(start - 1, records), 1);
         if (end - start > 1)
-            steps.push_back({1.0 / (end - start), end - start - 1});
+            add(1.0 / (end - start), end - start - 1);
     }
+    if (steps.empty())
+        return 0;
     std::sort(steps.begin(), steps.end());
-    qint64 half = qint64(records) / 2; // the middle one of records - 1 steps
+    qint64 half = (total + 1) / 2; // the middle step
     double median = steps.back().first;
     for (const auto &[step, count] : steps) {
         half -= count;

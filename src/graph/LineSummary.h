@@ -59,6 +59,8 @@ public:
     // gap of 0), in order: at most MaxBreaks, the longest gaps, since a
     // chart cannot show more apart anyway.
     static constexpr int MaxBreaks = 255;
+    // The minutes at most that medianStep looks at.
+    static constexpr int MedianSample = 1 << 16;
     std::vector<int> breaks(int records, double gap) const;
 
     // Line k of the first `records` records (at most what was taken in),
