@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  qt6-base-dev qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
+  qt6-base-dev qt6-serialport-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libgl-dev
   cmake ninja-build g++ libgtest-dev libbenchmark-dev clang-format
   xvfb xauth socat poppler-utils fonts-dejavu-core
   cups-daemon cups-client printer-driver-cups-pdf

@@ -5,14 +5,18 @@
 #include "core/BuildInfo.h"
 #include "core/CommandLine.h"
 #include "core/EventLoopWaiter.h"
+#include "core/SettingsFile.h"
 #include "core/SystemClock.h"
+#include "graph/CAutoData4P.h"
 #include "panel/Panel1.h"
 #include "panel/SerialBytePort.h"
+#include "print/ChartImage.h"
 #include "ui/AppIcon.h"
 #include "ui/QtMessageBoxes.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 
 #include <cstdio>
 
@@ -49,6 +53,40 @@ int answer(const CommandLine &line, int argc, char *argv[])
     say(result.ok ? stdout : stderr, result.message);
     return result.ok ? 0 : 1;
 }
+
+// --render draws a day's chart into an image file and ends. It reads the day
+// file and the legend from the settings, and writes the image only: no
+// program folder, settings or log. Exit code 2 when the day file is no log,
+// 1 when the image cannot be written.
+int render(const CommandLine &line, int argc, char *argv[])
+{
+    // Drawn alike on any machine, with or without a display, and never shown.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    const CAutoData4P::Result loaded = CAutoData4P().GetGraf1(line.renderDay, GrafData());
+    if (loaded.error) {
+        say(stderr, QStringLiteral("quenovars: ") + loaded.error->describe());
+        return 2;
+    }
+    if (loaded.records == 0) {
+        say(stderr, QStringLiteral("quenovars: %1 is not a log file: it holds no reading.")
+                        .arg(QDir::toNativeSeparators(line.renderDay)));
+        return 2;
+    }
+
+    // The printed page's legend is the operator's, as the settings hold it.
+    BasicSettings settings;
+    SettingsFile::load(AppPaths::fromApplication(line.dataDir).settingsPath(), settings);
+    const ChartImage::Page page{QFileInfo(line.renderDay).absoluteFilePath(),
+                                settings.LegendaGraf[1], SystemClock().now()};
+    const Outcome saved = ChartImage::save(loaded.table, line.renderImage, line.renderSize, page);
+    if (!saved.ok) {
+        say(stderr, QStringLiteral("quenovars: ") + saved.reason);
+        return 1;
+    }
+    return 0;
+}
 } // namespace
 
 int main(int argc, char *argv[])
@@ -66,6 +104,8 @@ int main(int argc, char *argv[])
     }
     if (line.help || line.version || line.autostart != CommandLine::Autostart::Unchanged)
         return answer(line, argc, argv);
+    if (!line.renderDay.isEmpty())
+        return render(line, argc, argv);
 
     const PlatformChoice platform = PlatformChoice::choose(
         line.offscreen, qEnvironmentVariable("DISPLAY"), qEnvironmentVariable("WAYLAND_DISPLAY"),

@@ -1,6 +1,29 @@
 #include "core/CommandLine.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+// The image files --render writes, by their extension.
+const QStringList ImageSuffixes{QStringLiteral("png"), QStringLiteral("svg"),
+                                QStringLiteral("pdf")};
+
+// "WxH" in pixels, each side within the bounds; an invalid size otherwise.
+QSize imageSize(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^([0-9]{1,5})[xX]([0-9]{1,5})$"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return {};
+    const int width = match.captured(1).toInt();
+    const int height = match.captured(2).toInt();
+    for (int side : {width, height})
+        if (side < CommandLine::MinImageSide || side > CommandLine::MaxImageSide)
+            return {};
+    return {width, height};
+}
+} // namespace
 
 CommandLine CommandLine::parse(const QStringList &arguments)
 {
@@ -30,7 +53,21 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         QStringLiteral("offscreen"),
         QStringLiteral("Run without showing a window (Qt's offscreen platform); readings are "
                        "still logged and printed."));
-    parser.addOptions({helpOption, versionOption, dataDirOption, autostartOption, offscreenOption});
+    // The option takes the day file; the image file follows it as the one
+    // argument of the line, and the help shows both.
+    const QCommandLineOption renderOption(
+        QStringLiteral("render"),
+        QStringLiteral("Draw the chart of the day log <dayfile> into the image file <out> and "
+                       "exit: .png or .svg as the graph window shows it, .pdf as the printed "
+                       "page (A4 landscape). Needs no display and writes nothing else."),
+        QStringLiteral("dayfile> <out"));
+    const QCommandLineOption sizeOption(
+        QStringLiteral("size"),
+        QStringLiteral("The .png or .svg image's size in pixels with --render, e.g. 1920x800 "
+                       "(default 1280x560)."),
+        QStringLiteral("WxH"));
+    parser.addOptions({helpOption, versionOption, dataDirOption, autostartOption, offscreenOption,
+                       renderOption, sizeOption});
 
     CommandLine line;
     // Without an application object the usage line has no program name yet.
@@ -44,12 +81,15 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         line.error = parser.errorText();
         return line;
     }
-    if (!parser.positionalArguments().isEmpty()) {
-        line.error = QStringLiteral("Unexpected argument '%1'.")
-                         .arg(parser.positionalArguments().constFirst());
+    // With --render the one argument is the image file; without it, none.
+    const QStringList positional = parser.positionalArguments();
+    const qsizetype allowed = parser.isSet(renderOption) ? 1 : 0;
+    if (positional.size() > allowed) {
+        line.error = QStringLiteral("Unexpected argument '%1'.").arg(positional.at(allowed));
         return line;
     }
-    for (const QCommandLineOption *once : {&dataDirOption, &autostartOption}) {
+    for (const QCommandLineOption *once :
+         {&dataDirOption, &autostartOption, &renderOption, &sizeOption}) {
         if (parser.values(*once).size() > 1) {
             line.error =
                 QStringLiteral("--%1 is given more than once.").arg(once->names().constLast());
@@ -71,6 +111,45 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         line.dataDir = parser.value(dataDirOption);
         if (line.dataDir.isEmpty()) {
             line.error = QStringLiteral("--data-dir needs a folder.");
+            return line;
+        }
+    }
+    if (parser.isSet(renderOption)) {
+        line.renderDay = parser.value(renderOption);
+        if (line.renderDay.isEmpty() || positional.isEmpty()) {
+            line.error = QStringLiteral("--render needs the day file and the image file to "
+                                        "write: --render DAYFILE OUT.");
+            return line;
+        }
+        line.renderImage = positional.constFirst();
+        const QString suffix = QFileInfo(line.renderImage).suffix().toLower();
+        if (!ImageSuffixes.contains(suffix)) {
+            line.error = QStringLiteral("--render writes a .png, .svg or .pdf file, not '%1'.")
+                             .arg(line.renderImage);
+            return line;
+        }
+        if (parser.isSet(autostartOption)) {
+            line.error = QStringLiteral("--render and --autostart cannot be used together.");
+            return line;
+        }
+    }
+    if (parser.isSet(sizeOption)) {
+        const QString value = parser.value(sizeOption);
+        if (line.renderDay.isEmpty()) {
+            line.error = QStringLiteral("--size goes with --render.");
+            return line;
+        }
+        if (QFileInfo(line.renderImage).suffix().toLower() == QLatin1String("pdf")) {
+            line.error = QStringLiteral("--size does not apply to a .pdf, which is an A4 page.");
+            return line;
+        }
+        line.renderSize = imageSize(value);
+        if (!line.renderSize.isValid()) {
+            line.error = QStringLiteral("--size takes WIDTHxHEIGHT in pixels, each from %1 to "
+                                        "%2, not '%3'.")
+                             .arg(MinImageSide)
+                             .arg(MaxImageSide)
+                             .arg(value);
             return line;
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -19,10 +20,19 @@ struct CommandLine
     bool offscreen = false;
     QString dataDir; // empty: the usual place (see AppPaths::resolve)
     Autostart autostart = Autostart::Unchanged;
+    // --render DAYFILE OUT: draw that day's chart into OUT (.png, .svg or
+    // .pdf) and end; renderDay empty when not asked for.
+    QString renderDay;
+    QString renderImage;
+    QSize renderSize; // --size WxH; invalid when not given (the usual size)
     QString error;    // set when the line is wrong; nothing else then counts
     QString helpText; // what --help prints
 
     static CommandLine parse(const QStringList &arguments);
+
+    // What --size accepts for each side, in pixels.
+    static constexpr int MinImageSide = 64;
+    static constexpr int MaxImageSide = 8192;
 };
 
 // The Qt platform to run on and the line that says why, or empty strings when

@@ -61,6 +61,28 @@ TEST(CommandLine, WrongLinesSayWhy)
         {{q, QStringLiteral("--data-dir=")}, "needs a folder"},
         {{q, QStringLiteral("--data-dir=a"), QStringLiteral("--data-dir=b")}, "more than once"},
         {{q, QStringLiteral("stray")}, "Unexpected argument 'stray'"},
+        {{q, QStringLiteral("--render")}, "render"},
+        {{q, QStringLiteral("--render"), QStringLiteral("d.txt")}, "--render DAYFILE OUT"},
+        {{q, QStringLiteral("--render="), QStringLiteral("a.png")}, "--render DAYFILE OUT"},
+        {{q, QStringLiteral("--render"), QStringLiteral("d.txt"), QStringLiteral("a.png"),
+          QStringLiteral("b.png")},
+         "Unexpected argument 'b.png'"},
+        {{q, QStringLiteral("--render"), QStringLiteral("d.txt"), QStringLiteral("a.jpg")},
+         ".png, .svg or .pdf file, not 'a.jpg'"},
+        {{q, QStringLiteral("--render"), QStringLiteral("d.txt"), QStringLiteral("png")},
+         "not 'png'"},
+        {{q, QStringLiteral("--render=d.txt"), QStringLiteral("--render=e.txt"),
+          QStringLiteral("a.png")},
+         "more than once"},
+        {{q, QStringLiteral("--render"), QStringLiteral("d.txt"), QStringLiteral("a.png"),
+          QStringLiteral("--autostart=on")},
+         "cannot be used together"},
+        {{q, QStringLiteral("--size=800x600")}, "--size goes with --render"},
+        {{q, QStringLiteral("--render"), QStringLiteral("d.txt"), QStringLiteral("a.pdf"),
+          QStringLiteral("--size=800x600")},
+         "does not apply to a .pdf"},
+        {{q, QStringLiteral("--render=d.txt"), QStringLiteral("a.png"), QStringLiteral("--size")},
+         "size"},
     };
     for (const auto &[arguments, why] : cases) {
         const CommandLine line = CommandLine::parse(arguments);
@@ -69,11 +91,68 @@ TEST(CommandLine, WrongLinesSayWhy)
     }
 }
 
+TEST(CommandLine, RenderTakesADayFileAnImageAndItsSize)
+{
+    const QString q = QStringLiteral("quenovars");
+    const QString render = QStringLiteral("--render");
+    struct Case
+    {
+        QStringList arguments;
+        const char *day, *image;
+        QSize size; // invalid: the usual size
+    };
+    const Case cases[] = {
+        {{q, render, QStringLiteral("240131.txt"), QStringLiteral("day.png")},
+         "240131.txt",
+         "day.png",
+         {}},
+        // The image may come first, and options after it.
+        {{q, QStringLiteral("out/Day.SVG"), QStringLiteral("--render=Log/240131.txt"),
+          QStringLiteral("--size=1920x800")},
+         "Log/240131.txt",
+         "out/Day.SVG",
+         {1920, 800}},
+        {{q, render, QStringLiteral("a.txt"), QStringLiteral("a.pdf"),
+          QStringLiteral("--offscreen")},
+         "a.txt",
+         "a.pdf",
+         {}},
+        {{q, render, QStringLiteral("a.txt"), QStringLiteral("a.png"), QStringLiteral("--size"),
+          QStringLiteral("64X8192")},
+         "a.txt",
+         "a.png",
+         {64, 8192}},
+    };
+    for (const Case &c : cases) {
+        const CommandLine line = CommandLine::parse(c.arguments);
+        const std::string name = c.arguments.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(line.error, QString()) << name;
+        EXPECT_EQ(line.renderDay, QString::fromUtf8(c.day)) << name;
+        EXPECT_EQ(line.renderImage, QString::fromUtf8(c.image)) << name;
+        EXPECT_EQ(line.renderSize, c.size) << name;
+    }
+    EXPECT_EQ(CommandLine::parse({q}).renderDay, QString());
+}
+
+TEST(CommandLine, ImageSizesOutsideTheBoundsAreRefused)
+{
+    for (const char *size :
+         {"63x100", "100x63", "8193x100", "100x8193", "0x0", "-100x100", "100", "100x", "x100",
+          "100*100", "1e3x100", " 100x100", "100x100px", "99999999999x1"}) {
+        const CommandLine line = CommandLine::parse(
+            {QStringLiteral("quenovars"), QStringLiteral("--render"), QStringLiteral("d.txt"),
+             QStringLiteral("d.png"), QStringLiteral("--size"), QString::fromUtf8(size)});
+        EXPECT_TRUE(line.error.contains(QStringLiteral("from 64 to 8192")))
+            << size << ": " << line.error.toStdString();
+    }
+}
+
 TEST(CommandLine, HelpNamesEveryOption)
 {
     const QString help = CommandLine::parse({QStringLiteral("quenovars")}).helpText;
     for (const char *option :
-         {"--help", "--version", "--data-dir <dir>", "--autostart <on|off>", "--offscreen"})
+         {"--help", "--version", "--data-dir <dir>", "--autostart <on|off>", "--offscreen",
+          "--render <dayfile> <out>", "--size <WxH>", "default 1280x560"})
         EXPECT_TRUE(help.contains(QString::fromUtf8(option))) << option << "\n"
                                                               << help.toStdString();
 }

@@ -1,0 +1,214 @@
+#include "print/ChartImage.h"
+
+#include "core/AppContext.h"
+#include "core/Clock.h"
+#include "core/MessageBoxes.h"
+#include "core/Waiter.h"
+#include "graph/GrafChart.h"
+#include "print/frmAutoPrintGraf1.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QScreen>
+#include <QSvgGenerator>
+#include <QTemporaryFile>
+
+namespace {
+// The page's heading shows the time the image is saved for.
+class FixedClock final : public Clock
+{
+public:
+    explicit FixedClock(QDateTime when) : m_when(std::move(when)) {}
+    QDateTime now() const override { return m_when; }
+
+private:
+    QDateTime m_when;
+};
+
+// Lets the layouts that showing a window starts run to their end: the
+// posted layout requests, and what the chart does once it knows its size.
+void settle()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+}
+
+// A printed page is shown for a second so that the operator sees what
+// prints; a page that is only saved is never on the screen, and needs only
+// its layout done.
+class LayoutWaiter final : public Waiter
+{
+public:
+    void wait(std::chrono::milliseconds) override { settle(); }
+};
+
+// The page asks nothing; were it to, the answer would be the default one.
+class DefaultAnswers final : public MessageBoxes
+{
+public:
+    Answer show(const Request &request) override { return request.defaultAnswer; }
+};
+
+QString shown(const QString &file)
+{
+    return QDir::toNativeSeparators(file);
+}
+
+Outcome cannotWrite(const QString &file, const QString &reason)
+{
+    return Outcome::failure(QStringLiteral("cannot write %1: %2").arg(shown(file), reason));
+}
+
+// The chart as the graph window shows it: the screen style on the window's
+// black, at `size`. The window is laid out but never put on the screen.
+void paintScreen(const GrafData &table, QSize size, QPaintDevice &device)
+{
+    QWidget window;
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    window.setAutoFillBackground(true);
+    QPalette black = window.palette();
+    black.setColor(QPalette::Window, Qt::black);
+    window.setPalette(black);
+    auto *chart = new GrafChart(GrafChart::screenStyle(), &window);
+    chart->setData(table);
+    window.resize(size);
+    chart->setGeometry(QRect(QPoint(0, 0), size));
+    window.show();
+    settle();
+
+    QPainter painter(&device);
+    painter.fillRect(QRect(QPoint(0, 0), size), Qt::black);
+    window.render(&painter);
+}
+
+Outcome savePng(const GrafData &table, const QString &file, QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    if (image.isNull())
+        return cannotWrite(file, QStringLiteral("no memory for an image of %1x%2 pixels")
+                                     .arg(size.width())
+                                     .arg(size.height()));
+    image.fill(Qt::black);
+    paintScreen(table, size, image);
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        return cannotWrite(file, out.errorString());
+    if (!image.save(&out, "PNG")) {
+        const QString reason = out.error() != QFileDevice::NoError
+                                   ? out.errorString()
+                                   : QStringLiteral("the PNG could not be made");
+        out.cancelWriting();
+        return cannotWrite(file, reason);
+    }
+    if (!out.commit())
+        return cannotWrite(file, out.errorString());
+    return Outcome::success();
+}
+
+Outcome saveSvg(const GrafData &table, const QString &file, QSize size)
+{
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        return cannotWrite(file, out.errorString());
+    {
+        QSvgGenerator svg;
+        svg.setOutputDevice(&out);
+        svg.setSize(size);
+        svg.setViewBox(QRect(QPoint(0, 0), size));
+        svg.setTitle(QFileInfo(file).completeBaseName());
+        svg.setDescription(QStringLiteral("Chart drawn by quenovars"));
+        // Texts are sized as on the screen the chart is laid out for.
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            svg.setResolution(qRound(screen->logicalDotsPerInchY()));
+        paintScreen(table, size, svg);
+    } // the generator writes the file's end when its painter is done
+    if (out.error() != QFileDevice::NoError) {
+        const QString reason = out.errorString();
+        out.cancelWriting();
+        return cannotWrite(file, reason);
+    }
+    if (!out.commit())
+        return cannotWrite(file, out.errorString());
+    return Outcome::success();
+}
+
+Outcome savePdf(const GrafData &table, const QString &file, const ChartImage::Page &page)
+{
+    // The printer writes only to a named file: the page goes into a
+    // temporary one beside the image, then whole into the image's place.
+    const QFileInfo target(file);
+    QTemporaryFile printed(target.absoluteDir().filePath(
+        QStringLiteral(".%1-XXXXXX.pdf").arg(target.completeBaseName())));
+    if (!printed.open())
+        return cannotWrite(file, printed.errorString());
+    printed.close();
+
+    FixedClock clock(page.printed.isValid() ? page.printed : QDateTime::currentDateTime());
+    LayoutWaiter waiter;
+    DefaultAnswers answers;
+    const AppContext context{AppPaths(), clock, waiter, answers};
+    frmAutoPrintGraf1 sheet(context);
+    // Never on the screen, so a plain window rather than a tool window that
+    // showing would raise above the others.
+    sheet.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    sheet.setAttribute(Qt::WA_DontShowOnScreen);
+    sheet.setTable(table, table.slotCount());
+    sheet.setFileLine(page.file);
+    sheet.setLegend(page.legend);
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(printed.fileName());
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(QPageLayout::Landscape);
+    printer.setDocName(target.completeBaseName());
+    if (!sheet.PrintPage(printer))
+        return cannotWrite(file, QStringLiteral("the page could not be printed into a PDF"));
+
+    if (!printed.open())
+        return cannotWrite(file, printed.errorString());
+    const QByteArray bytes = printed.readAll();
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        return cannotWrite(file, out.errorString());
+    return Outcome::success();
+}
+} // namespace
+
+std::optional<ChartImage::Format> ChartImage::formatOf(const QString &file)
+{
+    const QString suffix = QFileInfo(file).suffix().toLower();
+    if (suffix == QLatin1String("png"))
+        return Format::Png;
+    if (suffix == QLatin1String("svg"))
+        return Format::Svg;
+    if (suffix == QLatin1String("pdf"))
+        return Format::Pdf;
+    return std::nullopt;
+}
+
+Outcome ChartImage::save(const GrafData &table, const QString &file, QSize size, const Page &page)
+{
+    const std::optional<Format> format = formatOf(file);
+    if (!format)
+        return Outcome::failure(
+            QStringLiteral("%1: an image is saved as .png, .svg or .pdf").arg(shown(file)));
+    if (!size.isValid() || size.isEmpty())
+        size = defaultSize();
+    switch (*format) {
+    case Format::Png:
+        return savePng(table, file, size);
+    case Format::Svg:
+        return saveSvg(table, file, size);
+    case Format::Pdf:
+        return savePdf(table, file, page);
+    }
+    return Outcome::failure(QStringLiteral("%1: unknown image format").arg(shown(file)));
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/Outcome.h"
+#include "graph/GrafData.h"
+
+#include <QDateTime>
+#include <QSize>
+#include <QString>
+#include <optional>
+
+// A day's chart saved as an image file, for reports and web pages: a PNG or
+// SVG shows it as the graph window does (the screen chart on black), a PDF as
+// the printed page (heading, chart, legend; A4 landscape). Drawn without a
+// window on the screen, so it also works on the offscreen platform.
+class ChartImage
+{
+public:
+    enum class Format
+    {
+        Png,
+        Svg,
+        Pdf
+    };
+    // The format a file name asks for by its extension (any case).
+    static std::optional<Format> formatOf(const QString &file);
+
+    // The size of a PNG or SVG when none is asked for: about the graph
+    // window's chart on a usual screen.
+    static QSize defaultSize() { return {1280, 560}; }
+
+    // What the printed page shows around the chart; used for a PDF only.
+    struct Page
+    {
+        QString file;      // shown after " File:"
+        QString legend;    // the legend under the chart
+        QDateTime printed; // the heading's date and time
+    };
+
+    // Writes the chart of `table` into `file`. The image is drawn into a
+    // temporary file beside it that takes its name only when whole, so a
+    // failure leaves no part of an image and an earlier file as it was.
+    // An invalid `size` is defaultSize(); a PDF is always one A4 page.
+    static Outcome save(const GrafData &table, const QString &file, QSize size = {},
+                        const Page &page = {});
+};
