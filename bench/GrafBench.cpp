@@ -11,6 +11,7 @@
 //   graf_bench --file=PATH           loader and first refresh over one file only
 //   graf_bench --write-log=N:PATH    writes the generated file of N records, exits
 //   graf_bench --snapshot=FILE.png   draws a 4,800-record day into a picture
+//              [--scroll=VS:HS]      the graph window scrolled to VS records from HS
 //   graf_bench --view-saved=PATH     "View saved" of PATH with a 100 ms tick running:
 //                                    time to the chart, widest tick gap, memory
 #include "graph/CAutoData4P.h"
@@ -23,6 +24,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
@@ -354,11 +356,21 @@ void registerFile(const QString &path)
 }
 
 // Draws the graph window over a 4,800-record day into a picture.
-int snapshot(const QString &png)
+int snapshot(const QString &png, const QString &scroll)
 {
     Window w;
     w.graf.setCurrentFile(logFile(4800));
     w.graf.refreshCurrentFile();
+    if (!scroll.isEmpty()) {
+        const QStringList parts = scroll.split(QLatin1Char(':'));
+        if (parts.size() != 2) {
+            std::fprintf(stderr, "graf_bench: --scroll wants VS:HS\n");
+            return 2;
+        }
+        w.graf.VScroll1().setValue(parts[0].toInt());
+        w.graf.HScroll1().setValue(parts[1].toInt() == 0 ? 1 : 0); // a change, so it follows
+        w.graf.HScroll1().setValue(parts[1].toInt());
+    }
     QApplication::processEvents();
     return w.graf.grab().save(png) ? 0 : 1;
 }
@@ -463,12 +475,14 @@ int main(int argc, char **argv)
 
     // Our own options leave argv before the benchmark library reads the rest.
     const char *snapshotPng = nullptr;
+    const char *scroll = "";
     const char *writeLogArg = nullptr;
     const char *filePath = nullptr;
     const char *viewSavedPath = nullptr;
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
         if (!takeOption(argv[i], "--snapshot=", &snapshotPng) &&
+            !takeOption(argv[i], "--scroll=", &scroll) &&
             !takeOption(argv[i], "--write-log=", &writeLogArg) &&
             !takeOption(argv[i], "--file=", &filePath) &&
             !takeOption(argv[i], "--view-saved=", &viewSavedPath))
@@ -480,7 +494,7 @@ int main(int argc, char **argv)
     if (writeLogArg)
         return writeLogOption(writeLogArg);
     if (snapshotPng)
-        return snapshot(QString::fromLocal8Bit(snapshotPng));
+        return snapshot(QString::fromLocal8Bit(snapshotPng), QString::fromLocal8Bit(scroll));
     if (viewSavedPath)
         return viewSavedOption(QString::fromLocal8Bit(viewSavedPath));
     if (filePath) {
