@@ -5,11 +5,13 @@
 #include "core/MessageBoxes.h"
 #include "core/SettingsFile.h"
 #include "graph/Graf1.h"
+#include "graph/GrafChart.h"
 #include "help/frmHelp.h"
 #include "panel/Panel1.h"
 #include "panel/PanelLink.h"
 #include "print/AutoPrintCheck.h"
 #include "print/AutoPrintMarkFile.h"
+#include "print/ChartImage.h"
 #include "print/PrintCommands.h"
 #include "print/frmAutoPrintGraf1.h"
 #include "ui/DesignLayout.h"
@@ -20,6 +22,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QMdiArea>
@@ -137,6 +140,7 @@ void frmMain::buildMenus()
     item(graph, "mnuViewSaved", QStringLiteral("&View saved"), &frmMain::mnuViewSaved);
     item(graph, "mnuPrintGraph", QStringLiteral("&Print Graph"), &frmMain::mnuPrintGraph)
         ->setShortcut(QKeySequence::Print);
+    item(graph, "mnuSaveImage", QStringLiteral("Save as &image..."), &frmMain::mnuSaveImage);
 
     // Ending the program from the keyboard: the same as closing the window.
     auto *quit = new QAction(QStringLiteral("Quit"), this);
@@ -213,6 +217,7 @@ void frmMain::applySettings()
     graf1().setLegend(m_settings.LegendaGraf[1]);
     printPage().setLegend(m_settings.LegendaGraf[1]);
     m_scheduler.setSTime(m_settings.STime);
+    graf1().setSamplingPeriod(m_scheduler.periodSeconds());
     if (m_settings.STime > 0)
         m_scheduler.arm(qint16(m_settings.STime - 5));
     Panel1 &panel = panel1();
@@ -430,6 +435,38 @@ void frmMain::mnuViewSaved()
 void frmMain::mnuPrintGraph()
 {
     m_printCommands->manualPrint();
+}
+
+void frmMain::mnuSaveImage()
+{
+    Graf1 &graf = graf1();
+    // Named after the day shown, beside the program's other files.
+    const QString day = QFileInfo(graf.currentFile()).completeBaseName();
+    const QString suggested =
+        QDir(m_context.paths.programFolder())
+            .filePath((day.isEmpty() || day == QLatin1String("4") ? QStringLiteral("chart") : day) +
+                      QStringLiteral(".png"));
+    const QString file = m_chooseImageFile
+                             ? m_chooseImageFile(suggested)
+                             : QFileDialog::getSaveFileName(
+                                   this, QStringLiteral("Save as image"), suggested,
+                                   QStringLiteral("PNG picture (*.png);;SVG picture (*.svg);;"
+                                                  "PDF page (*.pdf)"));
+    if (file.isEmpty())
+        return;
+    // What the chart shows: the whole day, or the window the bars chose.
+    GrafData shown = graf.chtGraf1().data();
+    shown.resizeSlots(graf.chtGraf1().recordCount());
+    const ChartImage::Page page{graf.currentFile(), m_settings.LegendaGraf[1],
+                                m_context.clock.now()};
+    const Outcome saved = ChartImage::save(shown, file, graf.chtGraf1().size(), page);
+    if (saved.ok)
+        return;
+    MessageBoxes::Request box;
+    box.title = QStringLiteral("Image not saved");
+    box.text = saved.reason;
+    box.icon = MessageBoxes::Icon::Critical;
+    m_context.messageBoxes.show(box);
 }
 
 void frmMain::autoPrintCheck(const QString &hhmm)

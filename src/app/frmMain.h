@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
+#include <functional>
 
 class QAction;
 class QActionGroup;
@@ -71,6 +72,11 @@ public:
 
     QAction *menuAction(const QString &objectName) const;
 
+    // "Save as image..." asks this for the file, given a suggested one; an
+    // empty answer is Cancel. The default shows the file-save dialog.
+    using ImageFileChooser = std::function<QString(const QString &suggested)>;
+    void setImageFileChooser(ImageFileChooser chooser) { m_chooseImageFile = std::move(chooser); }
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -94,6 +100,9 @@ private:
     void mnuStopTimer();
     void mnuViewSaved();
     void mnuPrintGraph();
+    // "Graph" / "Save as image...": the chart as shown, into a PNG or SVG
+    // picture or the printed page as a PDF.
+    void mnuSaveImage();
 
     // End of a measuring cycle: the daily auto-print.
     void autoPrintCheck(const QString &hhmm);
@@ -124,6 +133,7 @@ private:
     AutoPrintMark m_autoPrintMark;
     QActionGroup *m_timerActions = nullptr;
     PrintCommands *m_printCommands = nullptr;
+    ImageFileChooser m_chooseImageFile;
     QStringList m_creationOrder;
     bool m_fittedWithFrame = false;
 };

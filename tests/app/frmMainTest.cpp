@@ -2,6 +2,7 @@
 #include "app/frmSettings.h"
 #include "graph/Graf1.h"
 #include "graph/GrafChart.h"
+#include "log/DailyLog.h"
 #include "help/frmHelp.h"
 #include "panel/Panel1.h"
 #include "print/frmAutoPrintGraf1.h"
@@ -14,6 +15,8 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QDir>
+#include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
@@ -21,6 +24,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -87,7 +91,7 @@ TEST_F(MainWindowTest, MenusInOrderWithPanel2To4Disabled)
         {"Settings", {"Basic", "-", "Panel1", "Panel2", "Panel3", "Panel4", "-", "Printer", "-"}},
         {"Help", {"Help1"}},
         {"Timer", {"Start", "Stop"}},
-        {"Graph", {"View saved", "Print Graph"}},
+        {"Graph", {"View saved", "Print Graph", "Save as image..."}},
     };
     const QList<QAction *> menus = main.menuBar()->actions();
     ASSERT_EQ(menus.size(), 4);
@@ -122,7 +126,8 @@ TEST_F(MainWindowTest, MenusInOrderWithPanel2To4Disabled)
         EXPECT_FALSE(main.menuAction(QLatin1String(name))->isEnabled()) << name;
     for (const char *name :
          {"mnuPodesavanjaOcitavanje", "mnuPodesavanjaPanel1", "mnuPodesavanjaPrintera",
-          "mnuHelpHelp1", "mnuStartTimer", "mnuStopTimer", "mnuViewSaved", "mnuPrintGraph"})
+          "mnuHelpHelp1", "mnuStartTimer", "mnuStopTimer", "mnuViewSaved", "mnuPrintGraph",
+          "mnuSaveImage"})
         EXPECT_TRUE(main.menuAction(QLatin1String(name))->isEnabled()) << name;
 }
 
@@ -479,3 +484,45 @@ TEST_F(MainWindowTest, KeysReachTheMenusCommands)
 }
 
 } // namespace
+
+// "Save as image..." writes the chart as it is shown, at its size, where the
+// operator says; a name the program cannot save as says why and writes
+// nothing; Cancel does nothing.
+TEST_F(MainWindowTest, SaveAsImageWritesTheChartShown)
+{
+    frmMain &main = start();
+    DailyLog log(m_test.folder.paths());
+    QString day;
+    for (int r = 0; r < 5; ++r)
+        day = log.WriteLog({20.0f + float(r), 30, 40, 50},
+                           QDateTime(QDate(2024, 12, 3), QTime(8, 0)).addSecs(300 * r))
+                  .filePath;
+    main.graf1().setCurrentFile(day);
+    main.graf1().refreshCurrentFile();
+
+    QStringList suggested;
+    QString answer;
+    main.setImageFileChooser([&](const QString &name) {
+        suggested << name;
+        return answer;
+    });
+    const QTemporaryDir out;
+    answer = QDir(out.path()).filePath(QStringLiteral("day.png"));
+    main.menuAction(QStringLiteral("mnuSaveImage"))->trigger();
+    EXPECT_EQ(QFileInfo(suggested.value(0)).fileName(), QStringLiteral("241203.png"));
+    const QImage image(answer);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), main.graf1().chtGraf1().size());
+    EXPECT_TRUE(m_test.boxes.asked().isEmpty());
+
+    answer = QDir(out.path()).filePath(QStringLiteral("day.txt"));
+    main.menuAction(QStringLiteral("mnuSaveImage"))->trigger();
+    EXPECT_FALSE(QFileInfo::exists(answer));
+    ASSERT_EQ(m_test.boxes.asked().size(), 1);
+    EXPECT_EQ(m_test.boxes.asked().last().title, QStringLiteral("Image not saved"));
+
+    answer.clear();
+    main.menuAction(QStringLiteral("mnuSaveImage"))->trigger();
+    EXPECT_EQ(m_test.boxes.asked().size(), 1);
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), QStringList({"day.png"}));
+}
