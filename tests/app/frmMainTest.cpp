@@ -2,8 +2,8 @@
 #include "app/frmSettings.h"
 #include "graph/Graf1.h"
 #include "graph/GrafChart.h"
-#include "log/DailyLog.h"
 #include "help/frmHelp.h"
+#include "log/DailyLog.h"
 #include "panel/Panel1.h"
 #include "print/frmAutoPrintGraf1.h"
 #include "support/QtPrinters.h"
@@ -124,10 +124,9 @@ TEST_F(MainWindowTest, MenusInOrderWithPanel2To4Disabled)
     for (const char *name :
          {"mnuPodesavanjaPanel2", "mnuPodesavanjaPanel3", "mnuPodesavanjaPanel4"})
         EXPECT_FALSE(main.menuAction(QLatin1String(name))->isEnabled()) << name;
-    for (const char *name :
-         {"mnuPodesavanjaOcitavanje", "mnuPodesavanjaPanel1", "mnuPodesavanjaPrintera",
-          "mnuHelpHelp1", "mnuStartTimer", "mnuStopTimer", "mnuViewSaved", "mnuPrintGraph",
-          "mnuSaveImage"})
+    for (const char *name : {"mnuPodesavanjaOcitavanje", "mnuPodesavanjaPanel1",
+                             "mnuPodesavanjaPrintera", "mnuHelpHelp1", "mnuStartTimer",
+                             "mnuStopTimer", "mnuViewSaved", "mnuPrintGraph", "mnuSaveImage"})
         EXPECT_TRUE(main.menuAction(QLatin1String(name))->isEnabled()) << name;
 }
 
