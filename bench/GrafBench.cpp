@@ -188,11 +188,13 @@ void BM_ViewSaved(benchmark::State &state)
     counters(state, records, QFileInfo(paths[0]).size());
 }
 
-// The running program's cycle: the day file already shown, each reading
-// appended as one more line (as the day log appends it) and the graph reloaded
-// from the file. The file grows by one record per iteration, so a long run ends
-// a little above its starting size.
-void cycle(benchmark::State &state, bool draw)
+// The running program's cycle over a copy of the generated day of
+// state.range(0) records: `start(path)` once, then in each iteration one
+// reading appended as the day log appends it and `refresh()`, which answers
+// how many records the refreshed table holds. The file grows by one record
+// per iteration, so a long run ends a little above its starting size.
+template <typename Start, typename Refresh>
+void growingDay(benchmark::State &state, Start start, Refresh refresh)
 {
     const int records = int(state.range(0));
     QTemporaryDir dir;
@@ -201,10 +203,7 @@ void cycle(benchmark::State &state, bool draw)
         state.SkipWithError("cannot copy the day file");
         return;
     }
-    Window w;
-    w.graf.setCurrentFile(path);
-    w.graf.refreshCurrentFile();
-    QApplication::processEvents();
+    start(path);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
         state.SkipWithError("cannot open the day file");
@@ -217,18 +216,33 @@ void cycle(benchmark::State &state, bool draw)
             state.SkipWithError("cannot append to the day file");
             break;
         }
-        const int before = w.graf.LoadedRecords();
-        w.graf.refreshCurrentFile();
-        if (w.graf.LoadedRecords() != before + 1) {
+        if (refresh() != next) {
             state.SkipWithError("the new record was not loaded");
             break;
         }
-        if (draw) {
-            QApplication::processEvents();
-            benchmark::DoNotOptimize(w.graf.grab());
-        }
     }
     state.counters["records_end"] = double(next);
+}
+
+// The graph window reloading the day after each reading (and drawn).
+void cycle(benchmark::State &state, bool draw)
+{
+    Window w;
+    growingDay(
+        state,
+        [&](const QString &path) {
+            w.graf.setCurrentFile(path);
+            w.graf.refreshCurrentFile();
+            QApplication::processEvents();
+        },
+        [&] {
+            w.graf.refreshCurrentFile();
+            if (draw) {
+                QApplication::processEvents();
+                benchmark::DoNotOptimize(w.graf.grab());
+            }
+            return w.graf.LoadedRecords() - 1; // the empty slot after the records
+        });
 }
 
 // Our share of the cycle: the same reading appended and read, and what the
@@ -236,36 +250,21 @@ void cycle(benchmark::State &state, bool draw)
 // columns, without handing it to Qt's chart.
 void BM_CycleTable(benchmark::State &state)
 {
-    const int records = int(state.range(0));
-    QTemporaryDir dir;
-    const QString path = QDir(dir.path()).filePath(QStringLiteral("241203.txt"));
-    if (!QFile::copy(logFile(records), path)) {
-        state.SkipWithError("cannot copy the day file");
-        return;
-    }
-    CAutoData4P::Result loaded = CAutoData4P().GetGraf1(path, {});
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
-        state.SkipWithError("cannot open the day file");
-        return;
-    }
-    int next = records;
-    for (auto _ : state) {
-        const QByteArray line = generatedLine(next++);
-        if (file.write(line) != line.size()) {
-            state.SkipWithError("cannot append to the day file");
-            break;
-        }
-        loaded = CAutoData4P().GetGraf1(path, loaded.table, loaded.position);
-        if (loaded.table.recordCount() != next) {
-            state.SkipWithError("the new record was not loaded");
-            break;
-        }
-        const GrafLines drawn =
-            GrafLines::of(loaded.table, loaded.table.slotCount(), 1280, 20, 10 / 60.0);
-        benchmark::DoNotOptimize(drawn.lines[0].points.size());
-    }
-    state.counters["records_end"] = double(next);
+    CAutoData4P::Result loaded;
+    QString day;
+    growingDay(
+        state,
+        [&](const QString &path) {
+            day = path;
+            loaded = CAutoData4P().GetGraf1(path, {});
+        },
+        [&] {
+            loaded = CAutoData4P().GetGraf1(day, loaded.table, loaded.position);
+            const GrafLines drawn =
+                GrafLines::of(loaded.table, loaded.table.slotCount(), 1280, 20, 10 / 60.0);
+            benchmark::DoNotOptimize(drawn.lines[0].points.size());
+            return loaded.table.recordCount();
+        });
 }
 
 void BM_CycleRefresh(benchmark::State &state)
