@@ -10,6 +10,8 @@ packages=(
   cups-daemon cups-client printer-driver-cups-pdf
   clang libclang-rt-14-dev # the sanitizer and fuzz builds of the tests
   dpkg-dev desktop-file-utils appstream # the Debian package and its checks
+  libmosquitto-dev # publishing the readings to an MQTT broker
+  mosquitto mosquitto-clients openssl # a broker of their own for the MQTT tests
 )
 # tools/screenshots.sh: pictures of the screen, keys typed into the program.
 if [ "${1:-}" = --screenshots ]; then

@@ -7,6 +7,10 @@
 #include "graph/Graf1.h"
 #include "graph/GrafChart.h"
 #include "help/frmHelp.h"
+#include "log/DailyLog.h"
+#include "mqtt/MqttPublisher.h"
+#include "mqtt/MqttSettingsFile.h"
+#include "mqtt/ReadingMessage.h"
 #include "panel/Panel1.h"
 #include "panel/PanelLink.h"
 #include "print/AutoPrintCheck.h"
@@ -29,6 +33,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QSysInfo>
 
 namespace {
 constexpr int MainWidthTwips = 19515;
@@ -81,6 +86,10 @@ frmMain::frmMain(const AppContext &context, PortFactory makePort, QWidget *paren
 
 frmMain::~frmMain()
 {
+    // First, while the rest is whole: the broker is told the logger is
+    // offline, and the link's thread ends.
+    delete m_mqtt;
+    m_mqtt = nullptr;
     if (m_help)
         delete m_help.data();
     if (m_frmSettings)
@@ -161,6 +170,7 @@ void frmMain::load()
     menuAction(QStringLiteral("mnuPodesavanjaOcitavanje"))->setText(QStringLiteral("&Basic"));
 
     LoadSettings();
+    startPublishing();
     m_autoPrintMark = AutoPrintMarkFile::load(m_context.paths.autoPrintMarkPath());
     followAutoPrintDay();
 
@@ -265,6 +275,10 @@ Panel1 &frmMain::panel1()
                     graf1().setLogFolder(folder);
                     graf1().setCurrentFile(path);
                     graf1().refreshCurrentFile();
+                });
+        connect(&m_panel1->link(), &PanelLink::readingOnDisk, this,
+                [this](const DailyLog::Reading &reading) {
+                    publishReading(reading.when, reading.temp, reading.given);
                 });
         m_panel1->load();
     }
@@ -485,6 +499,38 @@ void frmMain::autoPrintCheck(const QString &hhmm)
     // A dialog the operator has open keeps this window as it left it.
     if (!dialog || !dialog->isVisible())
         setEnabled(true);
+}
+
+void frmMain::startPublishing()
+{
+    MqttSettingsFile::Loaded loaded = MqttSettingsFile::load(
+        m_context.paths.windowIniPath(QStringLiteral("Mqtt")), QSysInfo::machineHostName());
+    // No file, or no host in it: nothing is published and nothing changes.
+    if (m_mqtt || !loaded.found || !loaded.settings.enabled())
+        return;
+    m_mqtt = new MqttPublisher(
+        std::move(loaded),
+        m_context.paths.inProgramFolder(m_context.paths.exeName() + QStringLiteral("MqttOutbox")),
+        m_context.clock, this);
+    connect(m_mqtt, &MqttPublisher::stateChanged, this,
+            [this](const QString &text) { panel1().setMqttState(text); });
+    m_mqtt->start();
+}
+
+void frmMain::publishReading(const QDateTime &when, const std::array<float, 4> &temp,
+                             const std::array<bool, 4> &given)
+{
+    if (!m_mqtt)
+        return;
+    ReadingMessage message;
+    message.time = when;
+    for (size_t k = 0; k < temp.size(); ++k) {
+        if (given[k])
+            message.values[k] = temp[k];
+    }
+    message.labels = {m_settings.Naziv1, m_settings.Naziv2, m_settings.Naziv3, m_settings.Naziv4};
+    message.panel = panel1().link().settings().Naziv;
+    m_mqtt->publish(message);
 }
 
 void frmMain::setAutoPrintPrinted(QDate day)

@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
+#include <array>
 #include <functional>
 
 class QAction;
@@ -22,6 +23,7 @@ class frmAutoPrintGraf1;
 class frmHelp;
 class frmSettings;
 class PrintCommands;
+class MqttPublisher;
 
 // The main window: holds the panel and graph windows, carries the menus and
 // the reading scheduler, and brings the whole program up in a fixed order.
@@ -77,6 +79,10 @@ public:
     using ImageFileChooser = std::function<QString(const QString &suggested)>;
     void setImageFileChooser(ImageFileChooser chooser) { m_chooseImageFile = std::move(chooser); }
 
+    // Publishing to the plant's broker; null when quenovarsMqtt.ini is missing
+    // or names no host.
+    MqttPublisher *mqttPublisher() const { return m_mqtt; }
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -107,6 +113,11 @@ private:
     // End of a measuring cycle: the daily auto-print.
     void autoPrintCheck(const QString &hhmm);
 
+    // Every reading on disk goes to the plant's broker, when one is set.
+    void startPublishing();
+    void publishReading(const QDateTime &when, const std::array<float, 4> &temp,
+                        const std::array<bool, 4> &given);
+
     // Every start and stop of sampling goes through these, so the Timer menu
     // and the panel window always show whether it runs.
     void startSampling();
@@ -134,6 +145,7 @@ private:
     QActionGroup *m_timerActions = nullptr;
     PrintCommands *m_printCommands = nullptr;
     ImageFileChooser m_chooseImageFile;
+    MqttPublisher *m_mqtt = nullptr;
     QStringList m_creationOrder;
     bool m_fittedWithFrame = false;
 };

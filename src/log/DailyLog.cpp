@@ -100,15 +100,16 @@ QString DailyLog::filePathFor(const QDateTime &when) const
     return QDir(m_paths.logFolder()).filePath(ClockFormats::yymmdd(when) + QStringLiteral(".txt"));
 }
 
-DailyLog::Result DailyLog::WriteLog(const std::array<float, 4> &temp, const QDateTime &now)
+DailyLog::Result DailyLog::WriteLog(const std::array<float, 4> &temp, const QDateTime &now,
+                                    const std::array<bool, 4> &given)
 {
     // The reading joins the end of the queue, so a file never gets a reading
     // ahead of an older one that is still waiting.
-    m_kept.push_back({now, temp});
+    m_kept.push_back({now, temp, given});
     Result result;
     result.folder = m_paths.logFolder() + QLatin1Char('/');
     result.filePath = filePathFor(now);
-    result.written = writeKept();
+    result.written = writeKept(result.onDisk);
     // Only what is still waiting counts against the bound.
     while (m_kept.size() > size_t(MaxKept)) {
         m_kept.pop_front();
@@ -119,7 +120,7 @@ DailyLog::Result DailyLog::WriteLog(const std::array<float, 4> &temp, const QDat
     return result;
 }
 
-Outcome DailyLog::writeKept()
+Outcome DailyLog::writeKept(std::vector<Reading> &onDisk)
 {
     const QString folder = m_paths.logFolder();
     while (!m_kept.empty()) {
@@ -192,6 +193,7 @@ Outcome DailyLog::writeKept()
             cutBack(file, sizeBefore);
             return cannot("write", written.reason);
         }
+        onDisk.insert(onDisk.end(), m_kept.begin(), m_kept.begin() + qsizetype(count));
         m_kept.erase(m_kept.begin(), m_kept.begin() + qsizetype(count));
     }
     return Outcome::success();

@@ -7,6 +7,7 @@
 #include <QString>
 #include <array>
 #include <deque>
+#include <vector>
 
 // Appends each complete reading to the day's log file, one quoted record per
 // line, in the log folder beside the executable. A record is on the disk when
@@ -16,6 +17,16 @@
 class DailyLog
 {
 public:
+    struct Reading
+    {
+        QDateTime when;
+        std::array<float, 4> temp{};
+        // Which values the panel gave in the reading's cycle; the line holds
+        // the last value of the others. Carried for whoever passes the
+        // reading on once it is on disk.
+        std::array<bool, 4> given{true, true, true, true};
+    };
+
     struct Result
     {
         QString folder;     // the log folder with a trailing separator
@@ -23,6 +34,9 @@ public:
         Outcome written;    // this record (and every kept one) is on disk, or why not
         int kept = 0;       // records waiting in memory for the next write
         qint64 dropped = 0; // records lost because too many were waiting
+        // The readings that reached the disk in this call, oldest first: the
+        // kept ones that went with it, and this one when it was written.
+        std::vector<Reading> onDisk;
     };
 
     // Readings kept while the disk refuses them; past this the oldest go first.
@@ -30,7 +44,8 @@ public:
 
     explicit DailyLog(AppPaths paths);
 
-    Result WriteLog(const std::array<float, 4> &temp, const QDateTime &now);
+    Result WriteLog(const std::array<float, 4> &temp, const QDateTime &now,
+                    const std::array<bool, 4> &given = {true, true, true, true});
 
     // One log line: "hh:mm" quoted, then the four values, then CR LF.
     static QByteArray recordLine(const std::array<float, 4> &temp, const QDateTime &when);
@@ -38,15 +53,10 @@ public:
     QString filePathFor(const QDateTime &when) const;
 
 private:
-    struct Reading
-    {
-        QDateTime when;
-        std::array<float, 4> temp{};
-    };
-
     // Writes the kept readings from the oldest on; stops at the first failure
-    // and leaves that reading and all later ones kept.
-    Outcome writeKept();
+    // and leaves that reading and all later ones kept. Those written join
+    // `onDisk`.
+    Outcome writeKept(std::vector<Reading> &onDisk);
 
     AppPaths m_paths;
     std::deque<Reading> m_kept;

@@ -222,10 +222,27 @@ QString Panel1::statusText() const
     return m_lblPoruka->text();
 }
 
+QString Panel1::statusToolTip() const
+{
+    return m_lblPoruka->plainToolTip();
+}
+
+void Panel1::setMqttState(const QString &text)
+{
+    if (text == m_mqttState)
+        return;
+    m_mqttState = text;
+    showStatus(m_status);
+}
+
 void Panel1::showStatus(const PanelStatus &status)
 {
+    m_status = status;
     m_lblPoruka->setFullText(status.text);
-    m_lblPoruka->setPlainToolTip(status.toolTip);
+    QString toolTip = status.toolTip;
+    if (!m_mqttState.isEmpty())
+        toolTip += (toolTip.isEmpty() ? QString() : QStringLiteral("\n")) + m_mqttState;
+    m_lblPoruka->setPlainToolTip(toolTip);
     // Every exchange changes the text, seldom the colour; a style sheet set
     // again re-polishes the label even when it is the same, so it is set only
     // when the colour changes. It stays a style sheet rather than a palette:

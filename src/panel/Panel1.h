@@ -60,6 +60,13 @@ public:
     // lblPoruka as shown; other parts of the program report their outcomes
     // there through link().statusLine().
     QString statusText() const;
+    // lblPoruka's tooltip as shown.
+    QString statusToolTip() const;
+
+    // The state of publishing to the plant's broker, shown on the status
+    // line's tooltip after the link's own lines; empty when nothing is
+    // published.
+    void setMqttState(const QString &text);
 
 signals:
     // A log record was appended (or kept for later): the graph follows the
@@ -76,6 +83,8 @@ private:
     void paintValue(int k);
 
     PanelLink *m_link = nullptr;
+    PanelStatus m_status;
+    QString m_mqttState;
     QLabel *m_lblZaTimer = nullptr;
     ElidingLabel *m_lblPoruka = nullptr;
     QLabel *m_lblTemp[4] = {};

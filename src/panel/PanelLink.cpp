@@ -19,6 +19,7 @@ PanelLink::PanelLink(const AppContext &context, const PortFactory &makePort, QOb
         connect(m_port.get(), &BytePort::lost, this, &PanelLink::portFailed);
     connect(&m_protocol, &PanelProtocol::valueStored, this, [this](int k) {
         m_readSinceCycleStart = true;
+        m_givenThisCycle[size_t(k - 1)] = true;
         m_lastReading[size_t(k - 1)] = m_context.clock.now();
         emit valueState(k, false, ClockFormats::hhmm(m_lastReading[size_t(k - 1)]));
     });
@@ -118,6 +119,8 @@ void PanelLink::showPort()
 
 void PanelLink::SendRequest(int n)
 {
+    if (n == 1)
+        m_givenThisCycle = {};
     if (n == 1 && m_port) {
         const QString com = PortNames::portText(m_settings.Com).value;
         if (!m_port->isOpen()) {
@@ -174,8 +177,11 @@ void PanelLink::SaveClose(const PanelSettings &edited)
 
 void PanelLink::WriteLog()
 {
-    const DailyLog::Result result = m_log.WriteLog(m_protocol.Temp(), m_context.clock.now());
+    const DailyLog::Result result =
+        m_log.WriteLog(m_protocol.Temp(), m_context.clock.now(), m_givenThisCycle);
     emit logWritten(result.folder, result.filePath);
+    for (const DailyLog::Reading &reading : result.onDisk)
+        emit readingOnDisk(reading);
     if (result.written.ok) {
         m_statusLine.clearHeldProblem(StatusLine::Held::Log);
         return;

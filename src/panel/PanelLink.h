@@ -66,6 +66,9 @@ signals:
     // "Save-Close" has written the file: the editor is put away.
     void editorClosed();
     void logWritten(const QString &logFolder, const QString &filePath);
+    // A reading's record is on disk (emitted once for each, oldest first; a
+    // record kept while the disk refused it comes when it is written).
+    void readingOnDisk(const DailyLog::Reading &reading);
     // Value k (1..4) is current, or older than its cycle (stale); `lastReading`
     // is the "hh:mm" of its last reading, empty when there was none.
     void valueState(int k, bool stale, const QString &lastReading);
@@ -90,5 +93,7 @@ private:
     QDateTime m_failingSince;
     // Whether the panel gave a value since the cycle's first request.
     bool m_readSinceCycleStart = true;
+    // The values the panel gave since the cycle's first request.
+    std::array<bool, 4> m_givenThisCycle{};
     std::array<QDateTime, 4> m_lastReading;
 };

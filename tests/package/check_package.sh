@@ -36,6 +36,7 @@ done
 depends=$(dpkg-deb -f "$deb" Depends)
 [ -n "$depends" ] || fail "the package has no Depends"
 grep -q 'libqt6serialport6' <<<"$depends" || fail "Depends lacks the serial port library: $depends"
+grep -q 'libmosquitto1' <<<"$depends" || fail "Depends lacks the MQTT client library: $depends"
 grep -q 'libqt6svg6' <<<"$depends" || fail "Depends lacks the SVG library (--render): $depends"
 [ "$(dpkg-deb -f "$deb" Package)" = quenovars ] || fail "the package is not named quenovars"
 

@@ -14,7 +14,8 @@ declare -A allowed=(
   [graph]="core ui"
   [print]="core ui graph"
   [help]="core ui"
-  [app]="core ui log panel graph print help"
+  [mqtt]="core"
+  [app]="core ui log panel graph print help mqtt"
 )
 
 status=0

@@ -1,0 +1,85 @@
+#include "mqtt/MqttPublisher.h"
+
+#include "core/Clock.h"
+#include "mqtt/MqttLink.h"
+#include "mqtt/MqttOutbox.h"
+
+#include <mosquitto.h>
+
+namespace {
+// The client library is set up once for the whole program, before any
+// thread uses it, and cleaned up at its end.
+struct ClientLibrary
+{
+    ClientLibrary() { mosquitto_lib_init(); }
+    ~ClientLibrary() { mosquitto_lib_cleanup(); }
+};
+void useClientLibrary()
+{
+    static ClientLibrary library;
+}
+} // namespace
+
+MqttPublisher::MqttPublisher(MqttSettingsFile::Loaded settings, const QString &outboxFolder,
+                             const Clock &clock, QObject *parent, qint64 capacity)
+    : QObject(parent), m_settings(std::move(settings)), m_clock(clock),
+      m_outbox(std::make_unique<MqttOutbox>(outboxFolder, capacity)),
+      m_state(m_settings.settings.brokerText())
+{
+    useClientLibrary();
+    m_thread.setObjectName(QStringLiteral("mqtt"));
+    m_state.setSettingsProblems(m_settings.problems);
+    m_state.setWarning(m_settings.warning);
+}
+
+MqttPublisher::~MqttPublisher()
+{
+    if (m_link) {
+        QMetaObject::invokeMethod(m_link, &MqttLink::stop, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+        delete m_link;
+    }
+}
+
+void MqttPublisher::start()
+{
+    const Outcome opened = m_outbox->open();
+    m_state.setOutboxProblem(opened.ok ? QString() : opened.reason);
+    if (m_settings.problems.isEmpty() && !m_link) {
+        m_link = new MqttLink(m_settings.settings, *m_outbox);
+        m_link->moveToThread(&m_thread);
+        connect(m_link, &MqttLink::linkChanged, this, [this](int link, const QString &reason) {
+            m_state.setLink(MqttState::Link(link), reason, m_clock.now());
+            showState();
+        });
+        connect(m_link, &MqttLink::progressed, this, &MqttPublisher::showState);
+        m_thread.start();
+        QMetaObject::invokeMethod(m_link, &MqttLink::start, Qt::QueuedConnection);
+    }
+    showState();
+}
+
+void MqttPublisher::publish(const ReadingMessage &reading)
+{
+    const Outcome appended = m_outbox->append(reading);
+    m_state.setOutboxProblem(appended.ok ? QString() : appended.reason);
+    if (m_link)
+        QMetaObject::invokeMethod(m_link, &MqttLink::readingsAppended, Qt::QueuedConnection);
+    showState();
+}
+
+qint64 MqttPublisher::waiting() const
+{
+    return m_outbox->waiting();
+}
+
+void MqttPublisher::showState()
+{
+    m_state.setCounts(m_outbox->waiting(), m_outbox->dropped());
+    const QString text = m_state.text(m_clock.now());
+    if (text == m_text)
+        return;
+    m_text = text;
+    emit stateChanged(m_text);
+}

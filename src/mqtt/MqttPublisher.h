@@ -1,0 +1,57 @@
+#pragma once
+
+#include "mqtt/MqttOutbox.h"
+#include "mqtt/MqttSettingsFile.h"
+#include "mqtt/MqttState.h"
+#include "mqtt/ReadingMessage.h"
+
+#include <QObject>
+#include <QString>
+#include <QThread>
+#include <memory>
+
+class Clock;
+class MqttLink;
+
+// Publishes every reading to the plant's MQTT broker. publish() is all the
+// measuring cycle does: the reading joins the outbox on disk and the link's
+// thread is told; the connection, its waits and its failures are that
+// thread's (MqttLink). The state for the operator comes as one text.
+class MqttPublisher : public QObject
+{
+    Q_OBJECT
+public:
+    // `outboxFolder` keeps the readings until the broker has them; past
+    // `capacity` waiting readings the oldest are dropped.
+    MqttPublisher(MqttSettingsFile::Loaded settings, const QString &outboxFolder,
+                  const Clock &clock, QObject *parent = nullptr,
+                  qint64 capacity = MqttOutbox::DefaultCapacity);
+    // Says "offline" to the broker when connected and stops the link's thread.
+    ~MqttPublisher() override;
+
+    // Takes up the outbox and starts the link, unless the settings have
+    // problems (then the readings wait in the outbox).
+    void start();
+
+    // A reading whose record is on disk.
+    void publish(const ReadingMessage &reading);
+
+    QString stateText() const { return m_text; }
+    MqttState::Link link() const { return m_state.link(); }
+    qint64 waiting() const;
+    const MqttSettings &settings() const { return m_settings.settings; }
+
+signals:
+    void stateChanged(const QString &text);
+
+private:
+    void showState();
+
+    MqttSettingsFile::Loaded m_settings;
+    const Clock &m_clock;
+    std::unique_ptr<MqttOutbox> m_outbox;
+    QThread m_thread;
+    MqttLink *m_link = nullptr;
+    MqttState m_state;
+    QString m_text;
+};

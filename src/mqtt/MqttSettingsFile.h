@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/Outcome.h"
+#include "mqtt/MqttSettings.h"
+
+#include <QString>
+#include <QStringList>
+
+// The publishing settings' own file, ExeName + "Mqtt.ini" beside the other
+// files, in the INI form most tools of the field write:
+//
+//   [broker]
+//   host=192.168.1.20
+//   port=1883
+//   topic=quenovars/line3/panel1
+//   username=logger
+//   password="secret, with a comma"
+//   tls=true
+//   ca_file=plant-ca.pem
+//   qos=1
+//
+// A relative ca_file is taken from the folder of the file.
+namespace MqttSettingsFile {
+
+struct Loaded
+{
+    bool found = false; // the file exists
+    MqttSettings settings;
+    // Values that cannot be used, in the operator's words; while there are
+    // any nothing is sent, the readings wait in the outbox.
+    QStringList problems;
+    // A password that other users of the machine can read.
+    QString warning;
+};
+
+// `machineName` makes the default topic.
+Loaded load(const QString &path, const QString &machineName);
+
+// Writes the file readable by its owner only (0600), before any secret is in it.
+Outcome save(const QString &path, const MqttSettings &settings);
+
+} // namespace MqttSettingsFile

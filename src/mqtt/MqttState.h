@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+// The publishing link as the operator reads it on the status line's tooltip:
+//
+//   MQTT: connected
+//   MQTT: down since 14:05, 42 waiting: 10.0.0.5:1883 refused the connection ...
+//   MQTT: not publishing, 3 waiting: port "x" in quenovarsMqtt.ini is not ...
+//
+// and, on lines of their own, readings dropped, an outbox that cannot be
+// written and a password other users can read.
+class MqttState
+{
+public:
+    enum class Link
+    {
+        Connecting, // the first try since the start
+        Connected,
+        Down,
+    };
+
+    explicit MqttState(QString broker = {}) : m_broker(std::move(broker)) {}
+
+    // `now` stamps the moment the link went down; it stays while it is down.
+    void setLink(Link link, const QString &reason, const QDateTime &now);
+    void setCounts(qint64 waiting, qint64 dropped)
+    {
+        m_waiting = waiting;
+        m_dropped = dropped;
+    }
+    // Nothing is sent while the settings have problems.
+    void setSettingsProblems(const QStringList &problems) { m_settingsProblems = problems; }
+    void setOutboxProblem(const QString &problem) { m_outboxProblem = problem; }
+    void setWarning(const QString &warning) { m_warning = warning; }
+
+    Link link() const { return m_link; }
+    const QDateTime &downSince() const { return m_downSince; }
+    // `now` decides whether "since" needs its date as well.
+    QString text(const QDateTime &now) const;
+
+private:
+    QString m_broker;
+    Link m_link = Link::Connecting;
+    QString m_reason;
+    QDateTime m_downSince;
+    qint64 m_waiting = 0;
+    qint64 m_dropped = 0;
+    QStringList m_settingsProblems;
+    QString m_outboxProblem;
+    QString m_warning;
+};

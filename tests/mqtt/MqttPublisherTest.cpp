@@ -1,0 +1,103 @@
+// The link to the broker where there is no broker: each kind of failure says
+// why on the state text, the readings wait in the outbox, and the cycle's
+// publish() never waits for the link.
+#include "mqtt/MqttPublisher.h"
+#include "mqtt/FreePort.h"
+#include "support/ManualClock.h"
+#include "support/QtPrinters.h"
+#include "support/TestName.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int DeadlineMs = 20000;
+const QString Password = QStringLiteral("Pa55-w0rd!");
+
+ReadingMessage reading(int i)
+{
+    ReadingMessage m;
+    m.time = QDateTime(QDate(2024, 12, 3), QTime(9, 7)).addSecs(10 * i);
+    m.values = {float(i), 0, 0, 0};
+    return m;
+}
+
+struct Case
+{
+    const char *name;
+    std::function<void(MqttSettingsFile::Loaded &)> set;
+    const char *reason;
+};
+
+class MqttPublisherFailures : public ::testing::TestWithParam<Case>
+{
+};
+
+TEST_P(MqttPublisherFailures, SayWhyAndKeepTheReadings)
+{
+    QTemporaryDir dir;
+    ManualClock clock;
+    MqttSettingsFile::Loaded loaded;
+    loaded.found = true;
+    loaded.settings.host = QStringLiteral("127.0.0.1");
+    loaded.settings.port = freeLocalPort();
+    loaded.settings.topic = QStringLiteral("quenovars/test/panel1");
+    loaded.settings.username = QStringLiteral("logger");
+    loaded.settings.password = Password;
+    GetParam().set(loaded);
+    const QString outbox = QDir(dir.path()).filePath(QStringLiteral("outbox"));
+
+    MqttPublisher publisher(loaded, outbox, clock);
+    QSignalSpy changed(&publisher, &MqttPublisher::stateChanged);
+    publisher.start();
+    for (int i = 1; i <= 3; ++i)
+        publisher.publish(reading(i));
+    EXPECT_EQ(publisher.waiting(), 3);
+
+    const QString reason = QString::fromUtf8(GetParam().reason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return publisher.stateText().contains(reason); }, DeadlineMs))
+        << qPrintable(publisher.stateText());
+    const QString text = publisher.stateText();
+    EXPECT_TRUE(text.contains(QStringLiteral("3 waiting"))) << qPrintable(text);
+    EXPECT_FALSE(text.contains(Password)) << qPrintable(text);
+    for (const QList<QVariant> &signal : changed)
+        EXPECT_FALSE(signal.at(0).toString().contains(Password));
+    // The readings are on disk, in the outbox.
+    const QStringList segments = QDir(outbox).entryList({QStringLiteral("*.jsonl")}, QDir::Files);
+    ASSERT_EQ(segments.size(), 1);
+    QFile segment(QDir(outbox).filePath(segments.first()));
+    ASSERT_TRUE(segment.open(QIODevice::ReadOnly));
+    EXPECT_EQ(segment.readAll().count('\n'), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Link, MqttPublisherFailures,
+    ::testing::Values(Case{"no broker on the port", [](MqttSettingsFile::Loaded &) {},
+                           "down since 09:07, 3 waiting: 127.0.0.1:"},
+                      Case{"nothing listens", [](MqttSettingsFile::Loaded &) {},
+                           "refused the connection: no broker listens there"},
+                      Case{"a host that does not resolve",
+                           [](MqttSettingsFile::Loaded &l) {
+                               l.settings.host = QStringLiteral("no-such.invalid");
+                           },
+                           "the broker's host \"no-such.invalid\" cannot be found"},
+                      Case{"a CA file that is not there",
+                           [](MqttSettingsFile::Loaded &l) {
+                               l.settings.tls = true;
+                               l.settings.caFile = QStringLiteral("/nonexistent/plant-ca.pem");
+                           },
+                           "the CA file /nonexistent/plant-ca.pem cannot be read"},
+                      Case{"settings with problems send nothing",
+                           [](MqttSettingsFile::Loaded &l) {
+                               l.problems << QStringLiteral(
+                                   "qos \"2\" in quenovarsMqtt.ini is neither 0 nor 1");
+                           },
+                           "MQTT: not publishing, 3 waiting: qos \"2\""}),
+    [](const ::testing::TestParamInfo<Case> &param) { return testName(param.param.name); });
+
+} // namespace

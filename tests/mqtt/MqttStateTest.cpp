@@ -1,0 +1,98 @@
+#include "mqtt/MqttState.h"
+#include "mqtt/MqttBackoff.h"
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+using std::chrono::seconds;
+
+TEST(MqttBackoff, OneSecondDoublingToAMinuteAndBackAfterAConnection)
+{
+    MqttBackoff backoff;
+    std::vector<long> waits;
+    for (int i = 0; i < 9; ++i)
+        waits.push_back(long(backoff.next().count()));
+    EXPECT_EQ(waits, (std::vector<long>{1, 2, 4, 8, 16, 32, 60, 60, 60}));
+    backoff.reset();
+    EXPECT_EQ(backoff.next(), seconds(1));
+    EXPECT_EQ(backoff.next(), seconds(2));
+}
+
+const QDateTime Morning(QDate(2024, 12, 3), QTime(9, 7, 30));
+
+TEST(MqttState, OneShortLineForEachStateOfTheLink)
+{
+    struct Case
+    {
+        const char *name;
+        MqttState::Link link;
+        QString reason;
+        qint64 waiting;
+        QString text;
+    };
+    const QString refused = QStringLiteral("b:1883 refused the connection");
+    const Case cases[] = {
+        {"first try", MqttState::Link::Connecting, {}, 0, "MQTT: connecting to b:1883"},
+        {"up", MqttState::Link::Connected, {}, 0, "MQTT: connected"},
+        {"up, sending what waited",
+         MqttState::Link::Connected,
+         {},
+         1200,
+         "MQTT: connected, 1200 waiting"},
+        {"down", MqttState::Link::Down, refused, 42,
+         "MQTT: down since 09:07, 42 waiting: b:1883 refused the connection"},
+        {"down, nothing waiting", MqttState::Link::Down, refused, 0,
+         "MQTT: down since 09:07: b:1883 refused the connection"},
+    };
+    for (const Case &c : cases) {
+        MqttState state(QStringLiteral("b:1883"));
+        state.setLink(c.link, c.reason, Morning);
+        state.setCounts(c.waiting, 0);
+        EXPECT_EQ(state.text(Morning.addSecs(600)), c.text) << c.name;
+    }
+}
+
+TEST(MqttState, DownSinceTheFirstFailureWithItsDateOnALaterDay)
+{
+    MqttState state(QStringLiteral("b:1883"));
+    state.setLink(MqttState::Link::Connected, {}, Morning);
+    state.setLink(MqttState::Link::Down, QStringLiteral("lost"), Morning);
+    // Further failed tries keep the moment it went down, with the latest reason.
+    state.setLink(MqttState::Link::Down, QStringLiteral("refused"), Morning.addSecs(3600));
+    EXPECT_EQ(state.text(Morning.addSecs(7200)), QStringLiteral("MQTT: down since 09:07: refused"));
+    EXPECT_EQ(state.text(Morning.addDays(1)),
+              QStringLiteral("MQTT: down since 03.12.2024 09:07: refused"));
+    // Up again, and down again later: a new moment.
+    state.setLink(MqttState::Link::Connected, {}, Morning.addSecs(7200));
+    state.setLink(MqttState::Link::Down, QStringLiteral("lost"), Morning.addSecs(9000));
+    EXPECT_EQ(state.text(Morning.addSecs(9000)), QStringLiteral("MQTT: down since 11:37: lost"));
+}
+
+TEST(MqttState, ProblemsBeyondTheLinkGetLinesOfTheirOwn)
+{
+    MqttState state(QStringLiteral("b:1883"));
+    state.setLink(MqttState::Link::Connected, {}, Morning);
+    state.setCounts(3, 17);
+    state.setOutboxProblem(QStringLiteral("cannot create the outbox folder /x"));
+    state.setWarning(QStringLiteral("quenovarsMqtt.ini holds a password ..."));
+    EXPECT_EQ(state.text(Morning),
+              QStringLiteral("MQTT: connected, 3 waiting\n"
+                             "MQTT: 17 readings dropped, the outbox was full\n"
+                             "MQTT: readings cannot be kept for the broker: cannot create the "
+                             "outbox folder /x\n"
+                             "MQTT: quenovarsMqtt.ini holds a password ..."));
+
+    MqttState unusable(QStringLiteral("b:1883"));
+    unusable.setSettingsProblems(
+        {QStringLiteral("qos \"2\" in quenovarsMqtt.ini is neither 0 nor 1"),
+         QStringLiteral("tls \"x\" ...")});
+    unusable.setCounts(5, 0);
+    EXPECT_EQ(unusable.text(Morning),
+              QStringLiteral("MQTT: not publishing, 5 waiting: qos \"2\" in quenovarsMqtt.ini is "
+                             "neither 0 nor 1; tls \"x\" ..."));
+}
+
+} // namespace
