@@ -35,7 +35,9 @@ GrafLines GrafLines::of(const GrafData &table, int shown, int columns, int label
     GrafLines out;
     double gap = 0;
     if (summary.hasTimes()) {
-        const double period = periodMinutes > 0 ? periodMinutes : summary.medianStep(records);
+        // A day sampled more slowly before the period was last changed keeps
+        // its earlier readings joined: the day's usual step when it is longer.
+        const double period = std::max(periodMinutes, summary.medianStep(records));
         if (period > 0)
             gap = std::max(3 * period, period + 1);
     }

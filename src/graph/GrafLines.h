@@ -29,9 +29,9 @@ struct GrafLines
 
     // `shown` slots of `table` (records and empty slots after them), a plot
     // of `columns` columns, room for `labelRoom` time labels. The lines
-    // break where two readings lie more than three sampling periods apart
-    // (`periodMinutes`; 0 for a day whose period is not known, which takes
-    // the day's usual step between readings), and never for less than a
+    // break where two readings lie more than three periods apart: the
+    // sampling period (`periodMinutes`; 0 when not known) or the day's usual
+    // step between readings, whichever is longer; and never for less than a
     // period and a minute, the day log's times being whole minutes.
     static GrafLines of(const GrafData &table, int shown, int columns, int labelRoom,
                         double periodMinutes);

@@ -156,7 +156,10 @@ double LineSummary::medianStep(int records) const
         return 0;
     if (m_changes.empty())
         return 1;
-    if (m_median.first == records)
+    // A few more readings do not move a day's usual step: it is worked out
+    // again once the day has grown by a sixty-fourth.
+    if (m_median.first >= 2 && m_median.first <= records &&
+        records - m_median.first <= m_median.first / 64)
         return m_median.second;
     // Steps with how many records take each: within a minute, 1 / its count;
     // between minutes, from the last reading of one to the first of the next.

@@ -41,8 +41,9 @@ public:
     int nearest(double place, int records) const;
 
     // The usual spacing of the first `records` records, in minutes: the
-    // median of the steps between them. Kept for the last `records` asked
-    // for, so that a long saved day works it out once (where it is read).
+    // median of the steps between them. Kept, and given again until the
+    // records grow by a sixty-fourth, so that a long saved day works it out
+    // once (where it is read) and a growing day only now and then.
     double medianStep(int records) const;
 
     // A line as the chart draws it: points (place, value) in record order,

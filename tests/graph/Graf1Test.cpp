@@ -300,6 +300,30 @@ TEST_F(Graf1Test, TheScrollBarShowsAWindowAtEveryPosition)
     EXPECT_EQ(m_tables.last().at(1).toInt(), 11);
 }
 
+// Today's chart breaks its lines by the sampling period, but a day sampled
+// every five minutes before the period was shortened stays joined: only a
+// hole of several usual steps breaks it.
+TEST_F(Graf1Test, TodaysGapsGoByTheLongerOfPeriodAndUsualStep)
+{
+    DailyLog log(m_test.folder.paths());
+    QString path;
+    for (int r = 0; r < 30; ++r) {
+        const int minutes = 5 * r + (r >= 20 ? 60 : 0); // a hole of an hour before record 20
+        path = log.WriteLog({float(r), 0, 0, 0},
+                            QDateTime(QDate(2024, 12, 3), QTime(8, 0)).addSecs(60 * minutes))
+                   .filePath;
+    }
+    m_graf.setSamplingPeriod(11); // STime 3 and the requests
+    m_graf.setCurrentFile(path);
+    m_graf.refreshCurrentFile();
+    const QList<QLineSeries *> &pieces = m_graf.chtGraf1().linePieces(0);
+    ASSERT_GE(pieces.size(), 2);
+    EXPECT_EQ(pieces[0]->count(), 20);
+    EXPECT_EQ(pieces[1]->count(), 10);
+    for (qsizetype i = 2; i < pieces.size(); ++i)
+        EXPECT_EQ(pieces[i]->count(), 0) << i;
+}
+
 // However the bars choose the records shown, the axis spans their times and
 // its labels stay among them: the label at the right edge never names a
 // time after the last reading drawn.
