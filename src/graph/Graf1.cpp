@@ -138,6 +138,9 @@ void Graf1::layoutControls()
     // Above a legend of several lines, the message moves up with it.
     message.moveBottom(std::min(message.bottom(), legend.top() - 1));
     m_lblGrafPoruka->setGeometry(message);
+    // The day's name on the message's line, under the time labels (the
+    // window's top edge lies under the panel window); a message covers it.
+    m_lblGrafDay->setGeometry(message);
 
     const QRect chart =
         designRect({0, 0, ChartWidthTwips, ChartHeightTwips}).adjusted(0, 0, dw, dh);
@@ -146,12 +149,7 @@ void Graf1::layoutControls()
         std::max(std::min(designRect({0, 0, 0, ChartDrawnHeightTwips}).height() + dh,
                           std::min(message.top(), legend.top() - px(GapTwips))),
                  0);
-    // The day's name above the chart, in a top margin of its height.
-    const int captionHeight = m_lblGrafDay->sizeHint().height();
-    m_lblGrafDay->setGeometry(ChartMarginPixels, 2,
-                              std::max(chart.width() - 2 * ChartMarginPixels, 0), captionHeight);
-    m_lblGrafDay->raise();
-    m_chtGraf1->chart()->setMargins(QMargins(ChartMarginPixels, captionHeight + 2,
+    m_chtGraf1->chart()->setMargins(QMargins(ChartMarginPixels, ChartMarginPixels,
                                              ChartMarginPixels,
                                              std::max(chart.height() - drawnBottom, 0)));
 }
