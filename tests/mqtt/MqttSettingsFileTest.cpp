@@ -11,6 +11,20 @@ namespace {
 
 const QString Name = QStringLiteral("quenovarsMqtt.ini");
 
+// Every field of the settings, each named when it differs.
+void expectSameSettings(const MqttSettings &got, const MqttSettings &expected)
+{
+    EXPECT_EQ(got.host, expected.host);
+    EXPECT_EQ(got.port, expected.port);
+    EXPECT_EQ(got.topic, expected.topic);
+    EXPECT_EQ(got.clientId, expected.clientId);
+    EXPECT_EQ(got.username, expected.username);
+    EXPECT_EQ(got.password, expected.password);
+    EXPECT_EQ(got.tls, expected.tls);
+    EXPECT_EQ(got.caFile, expected.caFile);
+    EXPECT_EQ(got.qos, expected.qos);
+}
+
 class MqttSettingsFileTest : public ::testing::Test
 {
 protected:
@@ -90,16 +104,7 @@ TEST_F(MqttSettingsFileTest, ValuesAsTypedWithTheirDefaults)
         if (QByteArray(c.name) == "everything")
             expected.caFile =
                 QFileInfo(m_folder.file(QStringLiteral("certs/plant-ca.pem"))).absoluteFilePath();
-        const MqttSettings &got = loaded.settings;
-        EXPECT_EQ(got.host, expected.host);
-        EXPECT_EQ(got.port, expected.port);
-        EXPECT_EQ(got.topic, expected.topic);
-        EXPECT_EQ(got.clientId, expected.clientId);
-        EXPECT_EQ(got.username, expected.username);
-        EXPECT_EQ(got.password, expected.password);
-        EXPECT_EQ(got.tls, expected.tls);
-        EXPECT_EQ(got.caFile, expected.caFile);
-        EXPECT_EQ(got.qos, expected.qos);
+        expectSameSettings(loaded.settings, expected);
     }
 }
 
@@ -143,16 +148,7 @@ TEST_F(MqttSettingsFileTest, SavedPrivateAndReadBackTheSame)
     const MqttSettingsFile::Loaded loaded = load();
     EXPECT_TRUE(loaded.problems.isEmpty()) << qPrintable(loaded.problems.join('\n'));
     EXPECT_TRUE(loaded.warning.isEmpty());
-    const MqttSettings &got = loaded.settings;
-    EXPECT_EQ(got.host, s.host);
-    EXPECT_EQ(got.port, s.port);
-    EXPECT_EQ(got.topic, s.topic);
-    EXPECT_EQ(got.clientId, s.clientId);
-    EXPECT_EQ(got.username, s.username);
-    EXPECT_EQ(got.password, s.password);
-    EXPECT_EQ(got.tls, s.tls);
-    EXPECT_EQ(got.caFile, s.caFile);
-    EXPECT_EQ(got.qos, s.qos);
+    expectSameSettings(loaded.settings, s);
 }
 
 TEST_F(MqttSettingsFileTest, APasswordOthersCanReadIsWarnedOfWithoutShowingIt)
