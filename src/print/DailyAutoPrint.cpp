@@ -1,0 +1,65 @@
+#include "print/DailyAutoPrint.h"
+
+#include "core/Clock.h"
+#include "print/AutoPrintCheck.h"
+#include "print/AutoPrintMarkFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+DailyAutoPrint::DailyAutoPrint(const Clock &clock, QString markPath, QObject *parent)
+    : QObject(parent), m_clock(clock), m_markPath(std::move(markPath))
+{
+}
+
+void DailyAutoPrint::load()
+{
+    m_mark = AutoPrintMarkFile::load(m_markPath);
+    emit markChanged(m_mark.isArmed());
+    followDay();
+}
+
+bool DailyAutoPrint::check(const QString &vremeAutoPrinta, const QString &hhmm)
+{
+    followDay();
+    if (!AutoPrintCheck::timeReached(vremeAutoPrinta, hhmm) || !m_mark.isArmed())
+        return false;
+    // The day is the one the cycle ended on, not the one after a slow print.
+    const QDate today = m_clock.now().date();
+    if (m_print)
+        m_print();
+    setPrinted(today);
+    return true;
+}
+
+void DailyAutoPrint::setPrinted(QDate day)
+{
+    m_mark.setPrinted(day);
+    emit markChanged(m_mark.isArmed());
+    save();
+}
+
+void DailyAutoPrint::arm()
+{
+    const bool hadDay = m_mark.printedOn().isValid();
+    m_mark.arm();
+    emit markChanged(m_mark.isArmed());
+    // The file must not hold back the next print after a restart either.
+    if (hadDay || QFileInfo::exists(m_markPath))
+        save();
+}
+
+void DailyAutoPrint::followDay()
+{
+    if (m_mark.newDay(m_clock.now().date()))
+        emit markChanged(m_mark.isArmed());
+}
+
+void DailyAutoPrint::save()
+{
+    const Outcome saved = AutoPrintMarkFile::save(m_markPath, m_mark);
+    if (!saved.ok)
+        emit markNotSaved(QStringLiteral("Auto-print day not saved: a restart may print it again"),
+                          QDir::toNativeSeparators(m_markPath) + QStringLiteral(": ") +
+                              saved.reason);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "print/AutoPrintMark.h"
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class Clock;
+
+// The daily auto-print: at the end of a measuring cycle it has the chart
+// printed once the set time of day has been reached, at most once a day. Its
+// once-a-day mark is kept in a file of its own, so that a restart does not
+// print the same day again; whoever shows the mark follows markChanged().
+class DailyAutoPrint : public QObject
+{
+    Q_OBJECT
+public:
+    DailyAutoPrint(const Clock &clock, QString markPath, QObject *parent = nullptr);
+
+    // What prints the chart; called at most once per check.
+    void setPrint(std::function<void()> print) { m_print = std::move(print); }
+
+    // Takes the mark as the last run left it in its file, then follows the
+    // date.
+    void load();
+
+    // End of a measuring cycle at the time of day `hhmm`, with the set time
+    // `vremeAutoPrinta`: prints when the time is reached and the mark is
+    // armed, then marks the day. Returns whether it printed.
+    bool check(const QString &vremeAutoPrinta, const QString &hhmm);
+
+    // The auto-print went out on `day`: the mark is set and saved.
+    void setPrinted(QDate day);
+    // Armed by hand: the next print may go out today, after a restart too.
+    void arm();
+    // A date later than the day printed arms the mark again.
+    void followDay();
+
+    const AutoPrintMark &mark() const { return m_mark; }
+
+signals:
+    void markChanged(bool armed);
+    // The mark file could not be written: a restart may print the day again.
+    void markNotSaved(const QString &text, const QString &reason);
+
+private:
+    void save();
+
+    const Clock &m_clock;
+    QString m_markPath;
+    std::function<void()> m_print;
+    AutoPrintMark m_mark;
+};
