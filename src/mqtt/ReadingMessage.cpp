@@ -16,6 +16,22 @@ QString ReadingMessage::timeText(const QDateTime &time)
                .arg(magnitude % 60, 2, 10, QLatin1Char('0'));
 }
 
+ReadingMessage ReadingMessage::fromReading(const QDateTime &when, const std::array<float, 4> &temp,
+                                           const std::array<bool, 4> &given,
+                                           const std::array<QString, 4> &labels,
+                                           const QString &panel)
+{
+    ReadingMessage message;
+    message.time = when;
+    for (size_t k = 0; k < temp.size(); ++k) {
+        if (given[k])
+            message.values[k] = temp[k];
+    }
+    message.labels = labels;
+    message.panel = panel;
+    return message;
+}
+
 QByteArray ReadingMessage::jsonString(const QString &text)
 {
     const QByteArray utf8 = text.toUtf8();

@@ -23,6 +23,12 @@ struct ReadingMessage
     std::array<QString, 4> labels;
     QString panel;
 
+    // A reading as the day log took it: a value the panel did not give in
+    // its cycle (`given` false) is left out, whatever `temp` still holds.
+    static ReadingMessage fromReading(const QDateTime &when, const std::array<float, 4> &temp,
+                                      const std::array<bool, 4> &given,
+                                      const std::array<QString, 4> &labels, const QString &panel);
+
     QByteArray json(qint64 seq) const;
 
     // The time with its offset from UTC: "2026-12-13T14:05:10+01:00".

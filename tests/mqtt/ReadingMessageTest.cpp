@@ -45,9 +45,14 @@ TEST(ReadingMessage, TheReadingAsSubscribersGetIt)
 
 TEST(ReadingMessage, AValueNotGivenInItsCycleIsNull)
 {
-    ReadingMessage m = example();
-    m.values[0].reset();
-    m.values[2].reset();
+    // The panel still holds an old value for V01 and V03; they were not
+    // given in this cycle.
+    const ReadingMessage m = ReadingMessage::fromReading(
+        at(3600), {21.0f, 24.1f, 19.0f, 22.75f}, {false, true, false, true}, example().labels,
+        QStringLiteral("Line 3"));
+    EXPECT_EQ(m.labels, example().labels);
+    EXPECT_EQ(m.panel, QStringLiteral("Line 3"));
+    EXPECT_EQ(m.time, at(3600));
     const QJsonArray values = parse(m.json(1)).value(QStringLiteral("values")).toArray();
     ASSERT_EQ(values.size(), 4);
     EXPECT_TRUE(values[0].isNull());
