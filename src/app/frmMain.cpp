@@ -7,18 +7,16 @@
 #include "graph/Graf1.h"
 #include "graph/GrafChart.h"
 #include "help/frmHelp.h"
-#include "log/DailyLog.h"
 #include "mqtt/MqttPublisher.h"
 #include "mqtt/MqttSettingsFile.h"
 #include "mqtt/ReadingMessage.h"
 #include "panel/Panel1.h"
 #include "panel/PanelLink.h"
-#include "print/AutoPrintCheck.h"
-#include "print/AutoPrintMarkFile.h"
 #include "print/ChartImage.h"
+#include "print/DailyAutoPrint.h"
 #include "print/PrintCommands.h"
 #include "print/frmAutoPrintGraf1.h"
-#include "ui/DesignLayout.h"
+#include "ui/MainLayout.h"
 #include "ui/ScreenPlacement.h"
 #include "ui/Twips.h"
 
@@ -35,20 +33,8 @@
 #include <QStatusBar>
 #include <QSysInfo>
 
-namespace {
-constexpr int MainWidthTwips = 19515;
-constexpr int MainHeightTwips = 10650;
-constexpr int StatusBarHeightTwips = 270;
-constexpr int PanelTopTwips = 0;
-constexpr int PanelLeftTwips = 50;
-constexpr int GrafTopTwips = 2060;
-// The panel window shrinks rather than take more of the height than this.
-constexpr double MaxPanelShareOfHeight = 0.3;
-} // namespace
-
 frmMain::frmMain(const AppContext &context, PortFactory makePort, QWidget *parent)
-    : QMainWindow(parent), m_context(context), m_makePort(std::move(makePort)),
-      m_scheduler(context.clock)
+    : QMainWindow(parent), m_context(context), m_scheduler(context.clock)
 {
     setObjectName(QStringLiteral("frmMain"));
     m_mdi = new QMdiArea(this);
@@ -61,27 +47,15 @@ frmMain::frmMain(const AppContext &context, PortFactory makePort, QWidget *paren
     // An empty bar docked at the bottom; nothing writes to it.
     m_sbStatusBar = new QStatusBar(this);
     m_sbStatusBar->setObjectName(QStringLiteral("sbStatusBar"));
-    m_sbStatusBar->setFixedHeight(Twips::toPixels(StatusBarHeightTwips, this));
+    m_sbStatusBar->setFixedHeight(Twips::toPixels(MainLayout::StatusBarHeightTwips, this));
     setStatusBar(static_cast<QStatusBar *>(m_sbStatusBar));
 
     buildMenus();
+    buildParts(makePort);
+    wireParts();
     showSamplingState();
 
-    connect(&m_scheduler, &ReadingScheduler::counterTextChanged, this,
-            [this](const QString &text) { panel1().setCounterText(text); });
-    connect(&m_scheduler, &ReadingScheduler::requestValue, this,
-            [this](int n) { panel1().SendRequest(n); });
-    connect(&m_scheduler, &ReadingScheduler::endOfCycle, this, &frmMain::autoPrintCheck);
-
-    m_printCommands = new PrintCommands(
-        m_context, [this]() -> frmAutoPrintGraf1 & { return printPage(); }, this);
-    // Every print outcome, done or failed, goes to the panel's status line.
-    connect(m_printCommands, &PrintCommands::printReported, this,
-            [this](const QString &text, bool ok) {
-                panel1().link().statusLine().reportOutcome(text, ok);
-            });
-
-    resize(Twips::size(MainWidthTwips, MainHeightTwips, this));
+    resize(Twips::size(MainLayout::WidthTwips, MainLayout::HeightTwips, this));
 }
 
 frmMain::~frmMain()
@@ -94,6 +68,68 @@ frmMain::~frmMain()
         delete m_help.data();
     if (m_frmSettings)
         delete m_frmSettings.data();
+}
+
+void frmMain::buildParts(const PortFactory &makePort)
+{
+    m_graf1 = new Graf1(m_context);
+    addChild(m_graf1, Graf1::WidthTwips, Graf1::HeightTwips);
+
+    // A top-level page of its own, hidden until it is printed.
+    m_printPage = new frmAutoPrintGraf1(m_context, this);
+    m_printPage->setWindowFlag(Qt::Window);
+    m_printPage->hide();
+
+    // Made here, loaded (settings file, port) by load().
+    m_panel1 = new Panel1(m_context, makePort);
+    addChild(m_panel1, Panel1::WidthTwips, Panel1::HeightTwips);
+
+    m_printCommands = new PrintCommands(
+        m_context, [this]() -> frmAutoPrintGraf1 & { return *m_printPage; }, this);
+
+    m_autoPrint = new DailyAutoPrint(m_context.clock, m_context.paths.autoPrintMarkPath(), this);
+}
+
+void frmMain::wireParts()
+{
+    // The scheduler drives the panel and, at the end of each cycle, the
+    // daily auto-print.
+    connect(&m_scheduler, &ReadingScheduler::counterTextChanged, m_panel1, &Panel1::setCounterText);
+    connect(&m_scheduler, &ReadingScheduler::requestValue, m_panel1, &Panel1::SendRequest);
+    connect(&m_scheduler, &ReadingScheduler::endOfCycle, m_autoPrint,
+            [this](const QString &hhmm) { m_autoPrint->check(m_settings.VremeAutoPrinta, hhmm); });
+    m_autoPrint->setPrint([this] { printAutomatically(); });
+
+    // A record on disk: the graph follows the day's file, and the reading
+    // goes to the broker.
+    connect(m_panel1, &Panel1::logWritten, m_graf1,
+            [this](const QString &folder, const QString &path) {
+                m_graf1->setLogFolder(folder);
+                m_graf1->setCurrentFile(path);
+                m_graf1->refreshCurrentFile();
+            });
+    connect(&m_panel1->link(), &PanelLink::readingOnDisk, this, &frmMain::publishReading);
+
+    // The print page charts what the graph window loaded.
+    connect(m_graf1, &Graf1::printTableChanged, m_printPage,
+            [this](const GrafData &table, int count) { m_printPage->setTable(table, count); });
+    connect(m_graf1, &Graf1::printFileChanged, m_printPage, &frmAutoPrintGraf1::setFileLine);
+
+    // Every print outcome, done or failed, goes to the panel's status line.
+    connect(m_printCommands, &PrintCommands::printReported, this,
+            [this](const QString &text, bool ok) {
+                m_panel1->link().statusLine().reportOutcome(text, ok);
+            });
+    connect(m_autoPrint, &DailyAutoPrint::markNotSaved, this,
+            [this](const QString &text, const QString &reason) {
+                m_panel1->link().statusLine().reportOutcome(text, false, reason);
+            });
+
+    // The settings dialog, while it is open, shows the auto-print mark.
+    connect(m_autoPrint, &DailyAutoPrint::markChanged, this, [this](bool armed) {
+        if (m_frmSettings)
+            m_frmSettings->showAutoPrintMark(armed);
+    });
 }
 
 void frmMain::buildMenus()
@@ -169,15 +205,15 @@ void frmMain::load()
     setWindowTitle(QStringLiteral("QuenovarS: ") + m_context.paths.exeName());
     menuAction(QStringLiteral("mnuPodesavanjaOcitavanje"))->setText(QStringLiteral("&Basic"));
 
+    // The settings first: the legend and the labels are on the windows, and
+    // the scheduler armed, before the panel's port is opened.
     LoadSettings();
+    m_panel1->load();
     startPublishing();
-    m_autoPrintMark = AutoPrintMarkFile::load(m_context.paths.autoPrintMarkPath());
-    followAutoPrintDay();
+    m_autoPrint->load();
 
-    placeChild(&panel1(), PanelTopTwips, PanelLeftTwips);
-    panel1().show();
-    placeChild(&graf1(), GrafTopTwips, 0);
-    graf1().show();
+    placeChild(m_panel1, MainLayout::PanelTopTwips, MainLayout::PanelLeftTwips);
+    placeChild(m_graf1, MainLayout::GrafTopTwips, 0);
 
     for (const char *name :
          {"mnuPodesavanjaPanel2", "mnuPodesavanjaPanel3", "mnuPodesavanjaPanel4"})
@@ -224,107 +260,25 @@ void frmMain::reportUnsavedSettings(const Outcome &saved)
 
 void frmMain::applySettings()
 {
-    graf1().setLegend(m_settings.LegendaGraf[1]);
-    printPage().setLegend(m_settings.LegendaGraf[1]);
+    m_graf1->setLegend(m_settings.LegendaGraf[1]);
+    m_printPage->setLegend(m_settings.LegendaGraf[1]);
     m_scheduler.setSTime(m_settings.STime);
-    graf1().setSamplingPeriod(m_scheduler.periodSeconds());
+    m_graf1->setSamplingPeriod(m_scheduler.periodSeconds());
     if (m_settings.STime > 0)
         m_scheduler.arm(qint16(m_settings.STime - 5));
-    Panel1 &panel = panel1();
-    panel.setNaziv(1, m_settings.Naziv1);
-    panel.setNaziv(2, m_settings.Naziv2);
-    panel.setNaziv(3, m_settings.Naziv3);
-    panel.setNaziv(4, m_settings.Naziv4);
+    m_panel1->setNaziv(1, m_settings.Naziv1);
+    m_panel1->setNaziv(2, m_settings.Naziv2);
+    m_panel1->setNaziv(3, m_settings.Naziv3);
+    m_panel1->setNaziv(4, m_settings.Naziv4);
     showSamplingState();
 }
 
-Graf1 &frmMain::graf1()
+frmHelp *frmMain::help() const
 {
-    if (!m_graf1) {
-        m_graf1 = new Graf1(m_context);
-        m_creationOrder.append(QStringLiteral("Graf1"));
-        addChild(m_graf1, Graf1::WidthTwips, Graf1::HeightTwips);
-        connect(m_graf1, &Graf1::printTableChanged, this,
-                [this](const GrafData &table, int count) { printPage().setTable(table, count); });
-        connect(m_graf1, &Graf1::printFileChanged, this,
-                [this](const QString &path) { printPage().setFileLine(path); });
-    }
-    return *m_graf1;
+    return m_help.data();
 }
 
-frmAutoPrintGraf1 &frmMain::printPage()
-{
-    if (!m_printPage) {
-        // A top-level page of its own, hidden until it is printed.
-        m_printPage = new frmAutoPrintGraf1(m_context, this);
-        m_printPage->setWindowFlag(Qt::Window);
-        m_printPage->hide();
-        m_creationOrder.append(QStringLiteral("frmAutoPrintGraf1"));
-    }
-    return *m_printPage;
-}
-
-Panel1 &frmMain::panel1()
-{
-    if (!m_panel1) {
-        m_panel1 = new Panel1(m_context, m_makePort);
-        m_creationOrder.append(QStringLiteral("Panel1"));
-        addChild(m_panel1, Panel1::WidthTwips, Panel1::HeightTwips);
-        connect(m_panel1, &Panel1::logWritten, this,
-                [this](const QString &folder, const QString &path) {
-                    graf1().setLogFolder(folder);
-                    graf1().setCurrentFile(path);
-                    graf1().refreshCurrentFile();
-                });
-        connect(&m_panel1->link(), &PanelLink::readingOnDisk, this,
-                [this](const DailyLog::Reading &reading) {
-                    publishReading(reading.when, reading.temp, reading.given);
-                });
-        m_panel1->load();
-    }
-    return *m_panel1;
-}
-
-frmHelp &frmMain::help()
-{
-    if (!m_help) {
-        m_help = new frmHelp();
-        m_creationOrder.append(QStringLiteral("frmHelp"));
-    }
-    return *m_help;
-}
-
-frmSettings &frmMain::settingsDialog()
-{
-    if (!m_frmSettings) {
-        m_frmSettings = new frmSettings(m_context.messageBoxes);
-        // Saved: the record is written and applied, which restarts the
-        // scheduler when there is a sampling time and stops it when there is
-        // none. Until then sampling goes on with the record as it was: the
-        // dialog edits its own copy.
-        connect(m_frmSettings, &frmSettings::saved, this, [this](const BasicSettings &record) {
-            saveSettings(record);
-            setEnabled(true);
-        });
-        // Closed through its frame it is gone (the next use makes a new one),
-        // sampling goes on, whatever the sampling time, and the auto-print
-        // may fire again.
-        connect(m_frmSettings, &frmSettings::closedThroughFrame, this, [this]() {
-            startSampling();
-            setEnabled(true);
-            m_frmSettings = nullptr;
-            armAutoPrintMark();
-        });
-        // Load step: this window stays disabled while the dialog is in use.
-        setEnabled(false);
-        m_frmSettings->load(m_settings);
-        followAutoPrintDay();
-        showAutoPrintMark();
-    }
-    return *m_frmSettings;
-}
-
-frmSettings *frmMain::existingSettingsDialog() const
+frmSettings *frmMain::settingsDialog() const
 {
     return m_frmSettings.data();
 }
@@ -338,53 +292,28 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
 
 void frmMain::layoutChildren()
 {
-    // At its design size the window holds the panel and graph windows at
-    // their own sizes and places. The graph window takes whatever the window
-    // has more or less than that; the panel window keeps its size, or
-    // shrinks as a whole when the room is too narrow for it, or too low to
-    // leave the chart most of the height.
-    const QSize room = m_mdi->size();
-    const QSize designRoom(Twips::toPixels(MainWidthTwips, this),
-                           Twips::toPixels(MainHeightTwips, this) -
-                               Twips::toPixels(StatusBarHeightTwips, this) -
-                               menuBar()->sizeHint().height());
-    const int panelLeft = Twips::toPixels(PanelLeftTwips, this);
-    const QSize panelDesign = Twips::size(Panel1::WidthTwips, Panel1::HeightTwips, this);
-    const int grafTopDesign = Twips::toPixels(GrafTopTwips, this);
-    const double factor = std::min(
-        DesignLayout::fitFactor(QSize(room.width() - panelLeft, room.height()), panelDesign),
-        room.height() * MaxPanelShareOfHeight / grafTopDesign);
-    if (QWidget *sub = m_panel1 ? m_panel1->parentWidget() : nullptr) {
-        sub->setGeometry(DesignLayout::scaled(panelLeft, factor),
-                         Twips::toPixels(PanelTopTwips, this),
-                         DesignLayout::scaled(panelDesign.width(), factor),
-                         DesignLayout::scaled(panelDesign.height(), factor));
-    }
-    if (QWidget *sub = m_graf1 ? m_graf1->parentWidget() : nullptr) {
-        const int top = DesignLayout::scaled(grafTopDesign, factor);
-        const QSize design = Twips::size(Graf1::WidthTwips, Graf1::HeightTwips, this);
-        sub->setGeometry(
-            0, top, std::max(design.width() + room.width() - designRoom.width(), 0),
-            std::max(design.height() + room.height() - designRoom.height() + grafTopDesign - top,
-                     0));
-    }
+    const MainLayout::Places places =
+        MainLayout::place(m_mdi->size(), menuBar()->sizeHint().height(),
+                          QSize(Panel1::WidthTwips, Panel1::HeightTwips),
+                          QSize(Graf1::WidthTwips, Graf1::HeightTwips), *this);
+    m_panel1->parentWidget()->setGeometry(places.panel);
+    m_graf1->parentWidget()->setGeometry(places.graf);
 }
 
-QMdiSubWindow *frmMain::addChild(QWidget *child, int widthTwips, int heightTwips)
+void frmMain::addChild(QWidget *child, int widthTwips, int heightTwips)
 {
     QMdiSubWindow *sub = m_mdi->addSubWindow(child, Qt::FramelessWindowHint);
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
     sub->resize(Twips::size(widthTwips, heightTwips, this));
     sub->hide();
-    return sub;
 }
 
 void frmMain::placeChild(QWidget *child, int topTwips, int leftTwips)
 {
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(child->parentWidget()))
-        sub->move(Twips::toPixels(leftTwips, this), Twips::toPixels(topTwips, this));
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(child->parentWidget()))
-        sub->show();
+    QWidget *sub = child->parentWidget();
+    sub->move(Twips::toPixels(leftTwips, this), Twips::toPixels(topTwips, this));
+    sub->show();
+    child->show();
     layoutChildren();
 }
 
@@ -409,15 +338,34 @@ void frmMain::closeEvent(QCloseEvent *event)
 
 void frmMain::mnuPodesavanjaOcitavanje()
 {
-    frmSettings &dialog = settingsDialog();
-    dialog.show();
-    dialog.raise();
-    dialog.activateWindow();
+    if (!m_frmSettings) {
+        // Modal to this window only: sampling goes on behind it. The dialog
+        // edits its own copy of the record until it is saved.
+        m_frmSettings = new frmSettings(m_context.messageBoxes, this);
+        // Saved: the record is written and applied, which restarts the
+        // scheduler when there is a sampling time and stops it when there is
+        // none.
+        connect(m_frmSettings, &frmSettings::saved, this, &frmMain::saveSettings);
+        // Closed through its frame it is gone (the next use makes a new one),
+        // sampling goes on, whatever the sampling time, and the auto-print
+        // may fire again.
+        connect(m_frmSettings, &frmSettings::closedThroughFrame, this, [this]() {
+            startSampling();
+            m_frmSettings = nullptr;
+            m_autoPrint->arm();
+        });
+        m_frmSettings->load(m_settings);
+        m_autoPrint->followDay();
+        m_frmSettings->showAutoPrintMark(m_autoPrint->mark().isArmed());
+    }
+    m_frmSettings->show();
+    m_frmSettings->raise();
+    m_frmSettings->activateWindow();
 }
 
 void frmMain::mnuPodesavanjaPanel1()
 {
-    panel1().showEditor();
+    m_panel1->showEditor();
 }
 
 void frmMain::mnuPodesavanjaPrintera()
@@ -427,8 +375,10 @@ void frmMain::mnuPodesavanjaPrintera()
 
 void frmMain::mnuHelpHelp1()
 {
-    help().show();
-    help().raise();
+    if (!m_help)
+        m_help = new frmHelp();
+    m_help->show();
+    m_help->raise();
 }
 
 void frmMain::mnuStartTimer()
@@ -443,7 +393,7 @@ void frmMain::mnuStopTimer()
 
 void frmMain::mnuViewSaved()
 {
-    graf1().viewSaved();
+    m_graf1->viewSaved();
 }
 
 void frmMain::mnuPrintGraph()
@@ -453,13 +403,11 @@ void frmMain::mnuPrintGraph()
 
 void frmMain::mnuSaveImage()
 {
-    Graf1 &graf = graf1();
     // Named after the day shown, beside the program's other files.
-    const QString day = QFileInfo(graf.currentFile()).completeBaseName();
+    const QString day = QFileInfo(m_graf1->currentFile()).completeBaseName();
     const QString suggested =
         QDir(m_context.paths.programFolder())
-            .filePath((day.isEmpty() || day == QLatin1String("4") ? QStringLiteral("chart") : day) +
-                      QStringLiteral(".png"));
+            .filePath((day.isEmpty() ? QStringLiteral("chart") : day) + QStringLiteral(".png"));
     const QString file = m_chooseImageFile
                              ? m_chooseImageFile(suggested)
                              : QFileDialog::getSaveFileName(
@@ -469,11 +417,11 @@ void frmMain::mnuSaveImage()
     if (file.isEmpty())
         return;
     // What the chart shows: the whole day, or the window the bars chose.
-    GrafData shown = graf.chtGraf1().data();
-    shown.resizeSlots(graf.chtGraf1().recordCount());
-    const ChartImage::Page page{graf.currentFile(), m_settings.LegendaGraf[1],
+    GrafData shown = m_graf1->chtGraf1().data();
+    shown.resizeSlots(m_graf1->chtGraf1().recordCount());
+    const ChartImage::Page page{m_graf1->currentFile(), m_settings.LegendaGraf[1],
                                 m_context.clock.now()};
-    const Outcome saved = ChartImage::save(shown, file, graf.chtGraf1().size(), page);
+    const Outcome saved = ChartImage::save(shown, file, m_graf1->chtGraf1().size(), page);
     if (saved.ok)
         return;
     MessageBoxes::Request box;
@@ -483,22 +431,14 @@ void frmMain::mnuSaveImage()
     m_context.messageBoxes.show(box);
 }
 
-void frmMain::autoPrintCheck(const QString &hhmm)
+void frmMain::printAutomatically()
 {
-    followAutoPrintDay();
-    if (!AutoPrintCheck::timeReached(m_settings.VremeAutoPrinta, hhmm) ||
-        !m_autoPrintMark.isArmed())
-        return;
-    const QDate today = m_context.clock.now().date();
-    // The print comes with the settings dialog at hand, made hidden if there
-    // is none: its load step disables this window, so no menu command starts
-    // in the middle of the print.
-    QPointer<frmSettings> dialog = &settingsDialog();
+    // The print waits with events running; until it is out, this window takes
+    // no command. A dialog the operator has open keeps it as it was.
+    const bool wasEnabled = isEnabled();
+    setEnabled(false);
     m_printCommands->C_PrintGraf();
-    setAutoPrintPrinted(today);
-    // A dialog the operator has open keeps this window as it left it.
-    if (!dialog || !dialog->isVisible())
-        setEnabled(true);
+    setEnabled(wasEnabled);
 }
 
 void frmMain::startPublishing()
@@ -512,64 +452,18 @@ void frmMain::startPublishing()
         std::move(loaded),
         m_context.paths.inProgramFolder(m_context.paths.exeName() + QStringLiteral("MqttOutbox")),
         m_context.clock, this);
-    connect(m_mqtt, &MqttPublisher::stateChanged, this,
-            [this](const QString &text) { panel1().setMqttState(text); });
+    connect(m_mqtt, &MqttPublisher::stateChanged, m_panel1, &Panel1::setMqttState);
     m_mqtt->start();
 }
 
-void frmMain::publishReading(const QDateTime &when, const std::array<float, 4> &temp,
-                             const std::array<bool, 4> &given)
+void frmMain::publishReading(const DailyLog::Reading &reading)
 {
     if (!m_mqtt)
         return;
-    ReadingMessage message;
-    message.time = when;
-    for (size_t k = 0; k < temp.size(); ++k) {
-        if (given[k])
-            message.values[k] = temp[k];
-    }
-    message.labels = {m_settings.Naziv1, m_settings.Naziv2, m_settings.Naziv3, m_settings.Naziv4};
-    message.panel = panel1().link().settings().Naziv;
-    m_mqtt->publish(message);
-}
-
-void frmMain::setAutoPrintPrinted(QDate day)
-{
-    m_autoPrintMark.setPrinted(day);
-    showAutoPrintMark();
-    saveAutoPrintMark();
-}
-
-void frmMain::followAutoPrintDay()
-{
-    if (m_autoPrintMark.newDay(m_context.clock.now().date()))
-        showAutoPrintMark();
-}
-
-void frmMain::armAutoPrintMark()
-{
-    const bool hadDay = m_autoPrintMark.printedOn().isValid();
-    m_autoPrintMark.arm();
-    showAutoPrintMark();
-    // The file must not hold back the next print after a restart either.
-    if (hadDay || QFileInfo::exists(m_context.paths.autoPrintMarkPath()))
-        saveAutoPrintMark();
-}
-
-void frmMain::showAutoPrintMark()
-{
-    if (m_frmSettings)
-        m_frmSettings->showAutoPrintMark(m_autoPrintMark.isArmed());
-}
-
-void frmMain::saveAutoPrintMark()
-{
-    const QString path = m_context.paths.autoPrintMarkPath();
-    const Outcome saved = AutoPrintMarkFile::save(path, m_autoPrintMark);
-    if (!saved.ok)
-        panel1().link().statusLine().reportOutcome(
-            QStringLiteral("Auto-print day not saved: a restart may print it again"), false,
-            QDir::toNativeSeparators(path) + QStringLiteral(": ") + saved.reason);
+    m_mqtt->publish(ReadingMessage::fromReading(
+        reading.when, reading.temp, reading.given,
+        {m_settings.Naziv1, m_settings.Naziv2, m_settings.Naziv3, m_settings.Naziv4},
+        m_panel1->link().settings().Naziv));
 }
 
 void frmMain::startSampling()
@@ -589,9 +483,6 @@ void frmMain::showSamplingState()
     const bool running = m_scheduler.isRunning();
     menuAction(QStringLiteral("mnuStartTimer"))->setChecked(running);
     menuAction(QStringLiteral("mnuStopTimer"))->setChecked(!running);
-    // Before the settings are applied there is no panel window to tell.
-    if (!m_panel1)
-        return;
     m_panel1->setSamplingStopped(!running);
     // While running, every tick writes the counter; stopped, the last
     // counter text would look like a frozen program.

@@ -4,13 +4,11 @@
 #include "core/BasicSettings.h"
 #include "core/Outcome.h"
 #include "core/ReadingScheduler.h"
+#include "log/DailyLog.h"
 #include "panel/BytePort.h"
-#include "print/AutoPrintMark.h"
 
 #include <QMainWindow>
 #include <QPointer>
-#include <QStringList>
-#include <array>
 #include <functional>
 
 class QAction;
@@ -23,10 +21,20 @@ class frmAutoPrintGraf1;
 class frmHelp;
 class frmSettings;
 class PrintCommands;
+class DailyAutoPrint;
 class MqttPublisher;
 
 // The main window: holds the panel and graph windows, carries the menus and
 // the reading scheduler, and brings the whole program up in a fixed order.
+// It only builds the parts, wires them and dispatches the menu commands; the
+// work is done in the parts.
+//
+// Start-up, in this order: the constructor makes the window, its menus and
+// then the parts (the graph window Graf1, the hidden print page, the panel
+// window Panel1, the print commands, the daily auto-print) and wires them;
+// load() then sets the caption, applies the basic settings, loads the panel
+// (its settings file, then the port after its short wait), starts
+// publishing, takes the auto-print mark and places and shows the windows.
 class frmMain : public QMainWindow
 {
     Q_OBJECT
@@ -36,8 +44,8 @@ public:
                      QWidget *parent = nullptr);
     ~frmMain() override;
 
-    // Load step: caption, settings, the auto-print mark, then the panel and
-    // graph windows placed.
+    // Load step: caption, settings, the panel and its port, publishing, the
+    // auto-print mark, then the panel and graph windows placed.
     void load();
 
     // Reads the basic settings file (defaults on any failure) and applies it.
@@ -52,25 +60,15 @@ public:
     const BasicSettings &settings() const { return m_settings; }
     ReadingScheduler &scheduler() { return m_scheduler; }
 
-    // Windows are created on first use, like the rest of the program expects.
-    Graf1 &graf1();
-    frmAutoPrintGraf1 &printPage();
-    Panel1 &panel1();
-    frmHelp &help();
-    // The settings dialog, created on first use (its load step disables this
-    // window until it is saved or closed); the second form does not create it.
-    frmSettings &settingsDialog();
-    frmSettings *existingSettingsDialog() const;
-    PrintCommands &printCommands() { return *m_printCommands; }
-
-    // The daily auto-print's once-a-day mark, kept in its own file so that a
-    // restart does not print the same day again; the settings dialog shows it.
-    const AutoPrintMark &autoPrintMark() const { return m_autoPrintMark; }
-    // The auto-print went out on `day`: the mark is set, saved and shown.
-    void setAutoPrintPrinted(QDate day);
-
-    // Names of the windows in the order they came into being.
-    const QStringList &creationOrder() const { return m_creationOrder; }
+    Graf1 &graf1() const { return *m_graf1; }
+    frmAutoPrintGraf1 &printPage() const { return *m_printPage; }
+    Panel1 &panel1() const { return *m_panel1; }
+    PrintCommands &printCommands() const { return *m_printCommands; }
+    DailyAutoPrint &autoPrint() const { return *m_autoPrint; }
+    // The help window and the settings dialog while they are open (menu
+    // commands make them); null otherwise.
+    frmHelp *help() const;
+    frmSettings *settingsDialog() const;
 
     QAction *menuAction(const QString &objectName) const;
 
@@ -90,9 +88,13 @@ protected:
 
 private:
     void buildMenus();
+    // Makes every part, in the order the program has always made them.
+    void buildParts(const PortFactory &makePort);
+    // Every connection between the parts, in one place.
+    void wireParts();
     void applySettings();
     void reportUnsavedSettings(const Outcome &saved);
-    QMdiSubWindow *addChild(QWidget *child, int widthTwips, int heightTwips);
+    void addChild(QWidget *child, int widthTwips, int heightTwips);
     void placeChild(QWidget *child, int topTwips, int leftTwips);
     // Sizes and places the panel and graph windows for the room there is.
     void layoutChildren();
@@ -110,13 +112,13 @@ private:
     // picture or the printed page as a PDF.
     void mnuSaveImage();
 
-    // End of a measuring cycle: the daily auto-print.
-    void autoPrintCheck(const QString &hhmm);
+    // The daily auto-print's print: no menu command may start while the page
+    // is printed.
+    void printAutomatically();
 
     // Every reading on disk goes to the plant's broker, when one is set.
     void startPublishing();
-    void publishReading(const QDateTime &when, const std::array<float, 4> &temp,
-                        const std::array<bool, 4> &given);
+    void publishReading(const DailyLog::Reading &reading);
 
     // Every start and stop of sampling goes through these, so the Timer menu
     // and the panel window always show whether it runs.
@@ -124,14 +126,7 @@ private:
     void stopSampling();
     void showSamplingState();
 
-    // The auto-print mark: follows the date, armed by hand, shown, saved.
-    void followAutoPrintDay();
-    void armAutoPrintMark();
-    void showAutoPrintMark();
-    void saveAutoPrintMark();
-
     const AppContext &m_context;
-    PortFactory m_makePort;
     BasicSettings m_settings;
     ReadingScheduler m_scheduler;
     QMdiArea *m_mdi = nullptr;
@@ -139,13 +134,12 @@ private:
     Graf1 *m_graf1 = nullptr;
     frmAutoPrintGraf1 *m_printPage = nullptr;
     Panel1 *m_panel1 = nullptr;
+    PrintCommands *m_printCommands = nullptr;
+    DailyAutoPrint *m_autoPrint = nullptr;
     QPointer<frmHelp> m_help;
     QPointer<frmSettings> m_frmSettings;
-    AutoPrintMark m_autoPrintMark;
     QActionGroup *m_timerActions = nullptr;
-    PrintCommands *m_printCommands = nullptr;
     ImageFileChooser m_chooseImageFile;
     MqttPublisher *m_mqtt = nullptr;
-    QStringList m_creationOrder;
     bool m_fittedWithFrame = false;
 };

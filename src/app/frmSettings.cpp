@@ -39,12 +39,13 @@ QFont larger(QFont font, bool bold)
 }
 } // namespace
 
-frmSettings::frmSettings(MessageBoxes &messageBoxes)
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+frmSettings::frmSettings(MessageBoxes &messageBoxes, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_messageBoxes(messageBoxes)
 {
     setObjectName(QStringLiteral("frmSettings"));
+    setWindowModality(Qt::WindowModal);
     setWindowTitle(QStringLiteral("User settings:"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(Twips::size(WidthTwips, HeightTwips, this));
@@ -120,6 +121,8 @@ frmSettings::frmSettings(MessageBoxes &messageBoxes)
     m_C_SaveSettings = new QPushButton(QStringLiteral("Save - Close"), this);
     place(m_C_SaveSettings, "C_SaveSettings", 4815, 3780, 1800, 375);
     connect(m_C_SaveSettings, &QPushButton::clicked, this, &frmSettings::C_SaveSettings_Click);
+    // Enter in a field does not save: only the button does.
+    m_C_SaveSettings->setAutoDefault(false);
 
     showAutoPrintMark(true);
 
@@ -203,6 +206,11 @@ void frmSettings::showAutoPrintMark(bool armed)
     m_txtVremeAutoPrinta->setPalette(palette);
 }
 
+void frmSettings::reject()
+{
+    close();
+}
+
 void frmSettings::closeEvent(QCloseEvent *event)
 {
     event->accept();
@@ -215,5 +223,5 @@ bool frmSettings::eventFilter(QObject *watched, QEvent *event)
         m_txtVremeAutoPrinta->clear();
         return true;
     }
-    return QWidget::eventFilter(watched, event);
+    return QDialog::eventFilter(watched, event);
 }

@@ -3,7 +3,7 @@
 #include "core/BasicSettings.h"
 
 #include <QColor>
-#include <QWidget>
+#include <QDialog>
 
 class QLabel;
 class QLineEdit;
@@ -16,8 +16,9 @@ class MessageBoxes;
 // sampling time. Its auto-print time field also shows the auto-print mark:
 // white while the daily print is still to come, pink once it has printed.
 // It knows nothing of its caller: it shows the record it is given and hands
-// back the edited one, and paints the mark it is told.
-class frmSettings : public QWidget
+// back the edited one, and paints the mark it is told. While it is shown the
+// window it belongs to takes no input (sampling goes on behind it).
+class frmSettings : public QDialog
 {
     Q_OBJECT
 public:
@@ -27,9 +28,8 @@ public:
     static inline const QColor ArmedColour{255, 255, 255};
     static inline const QColor PrintedColour{255, 192, 192};
 
-    // A top-level window of its own: were it a child of the main window, it
-    // would be disabled together with it.
-    explicit frmSettings(MessageBoxes &messageBoxes);
+    // A window of its own over `parent`, modal to it alone.
+    explicit frmSettings(MessageBoxes &messageBoxes, QWidget *parent = nullptr);
 
     // Load step: shows the stored settings.
     void load(const BasicSettings &record);
@@ -42,11 +42,14 @@ public:
     void showAutoPrintMark(bool armed);
     QColor autoPrintMarkColour() const;
 
+    // Esc leaves the dialog as its frame's close button does.
+    void reject() override;
+
 signals:
     // "Save - Close" with a record to write and apply.
     void saved(const BasicSettings &record);
-    // Closed through the window frame without saving; the dialog is on its
-    // way out.
+    // Closed through the window frame (or Esc) without saving; the dialog is
+    // on its way out.
     void closedThroughFrame();
 
 protected:

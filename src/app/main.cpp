@@ -137,8 +137,7 @@ int main(int argc, char *argv[])
     main.show();
     // What each reading costs, for the benchmark of the running program.
     if (qEnvironmentVariableIsSet("QN_CYCLE_COST"))
-        if (auto *panel = main.findChild<Panel1 *>())
-            QObject::connect(panel, &Panel1::logWritten, new CycleCost(&main),
-                             &CycleCost::recordWritten);
+        QObject::connect(&main.panel1(), &Panel1::logWritten, new CycleCost(&main),
+                         &CycleCost::recordWritten);
     return app.exec();
 }

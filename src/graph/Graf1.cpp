@@ -186,7 +186,8 @@ QString Graf1::message() const
 
 void Graf1::refreshCurrentFile()
 {
-    load(currentFile());
+    if (!currentFile().isEmpty())
+        load(currentFile());
 }
 
 void Graf1::setSamplingPeriod(int seconds)

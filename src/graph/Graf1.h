@@ -40,10 +40,10 @@ public:
     // Label1: the log folder, where "View saved" starts.
     void setLogFolder(const QString &folder) { m_Label1 = folder; }
     QString logFolder() const { return m_Label1; }
-    // LabelGrafSet3: the graph's current file.
+    // LabelGrafSet3: the graph's current file; empty before the first one.
     void setCurrentFile(const QString &path) { m_LabelGrafSet3 = path; }
     QString currentFile() const { return m_LabelGrafSet3; }
-    // Reloads the current file into both charts.
+    // Reloads the current file into both charts; nothing before there is one.
     void refreshCurrentFile();
 
     // The sampling period of the day's log, which tells missing readings in
@@ -105,8 +105,8 @@ private:
 
     // The last field of a record: the time, then four values.
     static constexpr int LabelGrafSet2 = 4;
-    QString m_LabelGrafSet3 = QStringLiteral("4"); // the current file; "4" before any load
-    QString m_Label1;                              // the log folder
+    QString m_LabelGrafSet3; // the current file; empty before any load
+    QString m_Label1;        // the log folder
     int m_LastColumn = LabelGrafSet2;
     int m_LoadedRecords = 0;
     int m_samplingPeriod = 0; // seconds; 0 when not known

@@ -2,6 +2,7 @@
 #include "app/frmSettings.h"
 #include "graph/Graf1.h"
 #include "graph/GrafChart.h"
+#include "help/HelpText.h"
 #include "help/frmHelp.h"
 #include "log/DailyLog.h"
 #include "panel/Panel1.h"
@@ -21,6 +22,8 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSet>
@@ -59,9 +62,41 @@ protected:
 
 TEST_F(MainWindowTest, FirstStartWithoutFilesUsesTheDefaultsAndWritesNothing)
 {
+    // Start-up order: by the panel port's short wait the graph window, the
+    // print page and the panel's labels have their settings, sampling is
+    // armed, and no window is on screen yet.
+    struct DuringThePortWait
+    {
+        std::chrono::milliseconds wait{0};
+        QString grafLegend, pageLegend, naziv1;
+        bool armed = false;
+        bool anyWindowShown = true;
+    } seen;
+    m_test.waiter.setDuring([&] {
+        if (seen.wait.count() != 0)
+            return;
+        seen.wait = m_test.waiter.total();
+        seen.grafLegend = m_main->graf1().legend();
+        seen.pageLegend = m_main->printPage().legend();
+        seen.naziv1 = m_main->panel1().naziv(1);
+        seen.armed = m_main->scheduler().isRunning();
+        seen.anyWindowShown = m_main->graf1().isVisibleTo(m_main.get()) ||
+                              m_main->panel1().isVisibleTo(m_main.get()) ||
+                              m_main->printPage().isVisibleTo(m_main.get());
+    });
     frmMain &main = start();
+    m_test.waiter.setDuring({});
+    const QString legend = QStringLiteral("Legend: V01=RED  V02=BLU  V03=YEL  V04=GRN");
+    EXPECT_EQ(seen.wait, std::chrono::milliseconds(500));
+    EXPECT_EQ(seen.grafLegend, legend);
+    EXPECT_EQ(seen.pageLegend, legend);
+    EXPECT_EQ(seen.naziv1, QStringLiteral("MyLabel1:"));
+    EXPECT_TRUE(seen.armed);
+    EXPECT_FALSE(seen.anyWindowShown);
+    EXPECT_TRUE(main.graf1().isVisibleTo(&main));
+    EXPECT_TRUE(main.panel1().isVisibleTo(&main));
+
     EXPECT_EQ(main.windowTitle(), QStringLiteral("QuenovarS: quenovars"));
-    EXPECT_EQ(main.creationOrder(), QStringList({"Graf1", "frmAutoPrintGraf1", "Panel1"}));
 
     EXPECT_EQ(main.settings().STime, 300);
     EXPECT_EQ(main.scheduler().TimerCount(), 295);
@@ -70,7 +105,6 @@ TEST_F(MainWindowTest, FirstStartWithoutFilesUsesTheDefaultsAndWritesNothing)
     EXPECT_TRUE(main.settings().VremeAutoPrinta.isEmpty());
     for (int k = 1; k <= 4; ++k)
         EXPECT_EQ(main.panel1().naziv(k), QStringLiteral("MyLabel%1:").arg(k));
-    const QString legend = QStringLiteral("Legend: V01=RED  V02=BLU  V03=YEL  V04=GRN");
     EXPECT_EQ(main.graf1().legend(), legend);
     EXPECT_EQ(main.printPage().legend(), legend);
     EXPECT_FALSE(main.printPage().isVisible());
@@ -183,7 +217,7 @@ TEST_F(MainWindowTest, TimerMenuAndPanelShowWhetherSamplingRuns)
          [&] {
              stopItem->trigger();
              main.menuAction("mnuPodesavanjaOcitavanje")->trigger();
-             main.existingSettingsDialog()->close();
+             main.settingsDialog()->close();
          },
          true, "STime:60  Timer:57"},
     };
@@ -462,8 +496,21 @@ TEST_F(MainWindowTest, KeysReachTheMenusCommands)
 
     EXPECT_EQ(main.menuAction("mnuHelpHelp1")->shortcut(), QKeySequence(Qt::Key_F1));
     QTest::keyClick(&main, Qt::Key_F1);
-    EXPECT_TRUE(main.help().isVisible());
-    main.help().close();
+    QPointer<frmHelp> help = main.help();
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    // Closed, it is gone; the next F1 shows a new one with the stored text.
+    help->Text1().appendPlainText(QStringLiteral("an operator's note"));
+    help->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(help.isNull());
+    EXPECT_EQ(main.help(), nullptr);
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    QTest::keyClick(&main, Qt::Key_F1);
+    ASSERT_NE(main.help(), nullptr);
+    EXPECT_EQ(main.help()->text(), HelpText::Text);
+    main.help()->close();
     main.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
 

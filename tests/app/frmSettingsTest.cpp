@@ -2,14 +2,18 @@
 #include "app/frmMain.h"
 #include "graph/Graf1.h"
 #include "panel/Panel1.h"
+#include "print/DailyAutoPrint.h"
 #include "print/frmAutoPrintGraf1.h"
 #include "support/QtPrinters.h"
 #include "support/TestContext.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -30,16 +34,23 @@ struct Program : TestContext
     frmSettings &openBasic()
     {
         main.menuAction(QStringLiteral("mnuPodesavanjaOcitavanje"))->trigger();
-        return *main.existingSettingsDialog();
+        return *main.settingsDialog();
     }
     template <typename T> T *control(const char *name)
     {
-        return main.existingSettingsDialog()->findChild<T *>(QLatin1String(name));
+        return main.settingsDialog()->findChild<T *>(QLatin1String(name));
     }
     QLineEdit *time() { return control<QLineEdit>("txtVremeAutoPrinta"); }
     QLabel *sTime() { return control<QLabel>("lblSTime"); }
     QScrollBar *sTimeBar() { return control<QScrollBar>("HScrollSTime"); }
-    void save() { main.existingSettingsDialog()->C_SaveSettings_Click(); }
+    void save() { main.settingsDialog()->C_SaveSettings_Click(); }
+    // The main window takes no input while the dialog is shown over it.
+    bool mainWaitsForTheDialog() const
+    {
+        const frmSettings *dialog = main.settingsDialog();
+        return dialog && dialog->isVisible() && dialog->windowModality() == Qt::WindowModal &&
+               dialog->parentWidget() == &main && QApplication::activeModalWidget() == dialog;
+    }
 
     frmMain main{context};
 };
@@ -47,13 +58,13 @@ struct Program : TestContext
 const QByteArray StoredFile = "120,\"23:55\",\"Line 1\r\nLine 2\"\r\n"
                               "\"A\",\"B\",\"C\",\"D\"\r\n";
 
-TEST(frmSettingsTest, OpeningShowsTheStoredSettingsAndDisablesTheMainWindow)
+TEST(frmSettingsTest, OpeningShowsTheStoredSettingsAndTheMainWindowWaitsForIt)
 {
     Program p(StoredFile);
     frmSettings &dialog = p.openBasic();
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("User settings:"));
-    EXPECT_FALSE(p.main.isEnabled());
+    EXPECT_TRUE(p.mainWaitsForTheDialog());
     EXPECT_TRUE(dialog.isEnabled());
     // Sampling goes on behind the dialog.
     EXPECT_TRUE(p.main.scheduler().isRunning());
@@ -197,7 +208,7 @@ TEST(frmSettingsTest, AutoPrintTimeFieldOnSave)
             EXPECT_TRUE(p.folder.entries().isEmpty());
             EXPECT_EQ(p.main.settings().Naziv2, QStringLiteral("MyLabel2:"));
             EXPECT_TRUE(dialog.isVisible());
-            EXPECT_FALSE(p.main.isEnabled());
+            EXPECT_TRUE(p.mainWaitsForTheDialog());
             EXPECT_EQ(p.time()->text(), c.typed);
             continue;
         }
@@ -208,6 +219,7 @@ TEST(frmSettingsTest, AutoPrintTimeFieldOnSave)
         EXPECT_TRUE(p.folder.read("quenovars.ini").startsWith("300,\"" + c.saved.toUtf8() + "\","));
         EXPECT_FALSE(dialog.isVisible());
         EXPECT_TRUE(p.main.isEnabled());
+        EXPECT_FALSE(p.mainWaitsForTheDialog());
         // Saving re-read the file and started sampling again, 5 s away.
         EXPECT_TRUE(p.main.scheduler().isRunning());
         EXPECT_EQ(p.main.scheduler().TimerCount(), 295);
@@ -249,27 +261,53 @@ TEST(frmSettingsTest, SamplingTimeZeroStopsSamplingUntilTheDialogIsClosedThrough
     EXPECT_FALSE(p.main.scheduler().isRunning());
     EXPECT_EQ(p.main.scheduler().TimerCount(), 295);
 
-    // Opened again: the same dialog as it was, the main window stays enabled.
+    // Opened again: the same dialog as it was, and the main window waits for
+    // it again.
     frmSettings &again = p.openBasic();
     EXPECT_TRUE(again.isVisible());
-    EXPECT_TRUE(p.main.isEnabled());
+    EXPECT_TRUE(p.mainWaitsForTheDialog());
     EXPECT_EQ(p.sTime()->text(), QStringLiteral("0"));
 
     // Closed through the frame: sampling runs anyway, the counter where it
     // was, and the dialog is gone.
-    p.main.setAutoPrintPrinted(p.clock.now().date());
+    p.main.autoPrint().setPrinted(p.clock.now().date());
     EXPECT_EQ(again.autoPrintMarkColour(), QColor(255, 192, 192));
     again.close();
     EXPECT_TRUE(p.main.scheduler().isRunning());
     EXPECT_EQ(p.main.scheduler().TimerCount(), 295);
     EXPECT_TRUE(p.main.isEnabled());
-    EXPECT_EQ(p.main.existingSettingsDialog(), nullptr);
+    EXPECT_EQ(p.main.settingsDialog(), nullptr);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
     // A new dialog shows the stored settings and a white mark.
     frmSettings &fresh = p.openBasic();
-    EXPECT_FALSE(p.main.isEnabled());
-    EXPECT_TRUE(p.main.autoPrintMark().isArmed());
+    EXPECT_TRUE(p.mainWaitsForTheDialog());
+    EXPECT_TRUE(p.main.autoPrint().mark().isArmed());
     EXPECT_EQ(fresh.autoPrintMarkColour(), QColor(255, 255, 255));
+}
+
+// Esc leaves the dialog as its frame's close button does; Enter in a field
+// saves nothing.
+TEST(frmSettingsTest, EscLeavesAsTheFrameDoesAndEnterSavesNothing)
+{
+    Program p;
+    p.main.menuAction(QStringLiteral("mnuStopTimer"))->trigger();
+    p.main.autoPrint().setPrinted(p.clock.now().date());
+    QPointer<frmSettings> dialog = &p.openBasic();
+    p.time()->setText(QStringLiteral("07:00"));
+    QTest::keyClick(p.time(), Qt::Key_Return);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(p.main.settings().VremeAutoPrinta, QString());
+    EXPECT_FALSE(QFileInfo::exists(p.folder.file(QStringLiteral("quenovars.ini"))));
+
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dialog.isNull());
+    EXPECT_EQ(p.main.settingsDialog(), nullptr);
+    EXPECT_TRUE(p.main.scheduler().isRunning());
+    EXPECT_TRUE(p.main.autoPrint().mark().isArmed());
+    EXPECT_EQ(p.main.settings().VremeAutoPrinta, QString());
+    EXPECT_FALSE(QFileInfo::exists(p.folder.file(QStringLiteral("quenovars.ini"))));
 }
 
 TEST(frmSettingsTest, StoredSamplingTimeOutsideTheBarsRange)

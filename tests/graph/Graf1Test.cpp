@@ -126,7 +126,7 @@ TEST_F(Graf1Test, ViewSavedStartsInTheLogFolderAndCancelChangesNothing)
     viewSaved();
     EXPECT_EQ(asked, QStringList({QString()}));
     EXPECT_EQ(m_tables.size(), 0);
-    EXPECT_EQ(m_graf.currentFile(), QStringLiteral("4"));
+    EXPECT_TRUE(m_graf.currentFile().isEmpty());
 
     m_graf.setLogFolder(QStringLiteral("/logs/"));
     answer = fixture("three-lines.txt");

@@ -1,10 +1,7 @@
 #include "help/frmHelp.h"
-#include "app/frmMain.h"
 #include "help/HelpText.h"
 #include "support/QtPrinters.h"
-#include "support/TestContext.h"
 
-#include <QAction>
 #include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -36,13 +33,8 @@ TEST(HelpTextTest, EveryLineEndsWithCrLf)
 
 TEST(frmHelpTest, EditsAreNotKeptOnceTheWindowIsClosed)
 {
-    TestContext t;
-    frmMain main(t.context);
-    main.load();
-    QAction *help1 = main.menuAction(QStringLiteral("mnuHelpHelp1"));
-
-    help1->trigger();
-    QPointer<frmHelp> first = &main.help();
+    QPointer<frmHelp> first = new frmHelp();
+    first->show();
     EXPECT_TRUE(first->isVisible());
     EXPECT_TRUE(first->isWindow());
     EXPECT_EQ(first->windowTitle(), QStringLiteral("Help:"));
@@ -57,9 +49,9 @@ TEST(frmHelpTest, EditsAreNotKeptOnceTheWindowIsClosed)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull());
 
-    help1->trigger();
-    EXPECT_EQ(main.help().text(), HelpText::Text);
-    EXPECT_EQ(main.help().text().toUtf8(), HelpText::Text.toUtf8());
+    const frmHelp next;
+    EXPECT_EQ(next.text(), HelpText::Text);
+    EXPECT_EQ(next.text().toUtf8(), HelpText::Text.toUtf8());
 }
 
 } // namespace
