@@ -1,20 +1,18 @@
 #include "app/frmMain.h"
 
 #include "app/frmSettings.h"
-#include "core/Clock.h"
 #include "core/MessageBoxes.h"
 #include "core/SettingsFile.h"
 #include "graph/Graf1.h"
-#include "graph/GrafChart.h"
 #include "help/frmHelp.h"
 #include "mqtt/MqttPublisher.h"
 #include "mqtt/MqttSettingsFile.h"
 #include "mqtt/ReadingMessage.h"
 #include "panel/Panel1.h"
 #include "panel/PanelLink.h"
-#include "print/ChartImage.h"
 #include "print/DailyAutoPrint.h"
 #include "print/PrintCommands.h"
+#include "print/SaveImageCommand.h"
 #include "print/frmAutoPrintGraf1.h"
 #include "ui/MainLayout.h"
 #include "ui/ScreenPlacement.h"
@@ -23,9 +21,6 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QKeySequence>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -88,6 +83,7 @@ void frmMain::buildParts(const PortFactory &makePort)
         m_context, [this]() -> frmAutoPrintGraf1 & { return *m_printPage; }, this);
 
     m_autoPrint = new DailyAutoPrint(m_context.clock, m_context.paths.autoPrintMarkPath(), this);
+    m_saveImage = new SaveImageCommand(m_context, *m_graf1, this);
 }
 
 void frmMain::wireParts()
@@ -403,32 +399,7 @@ void frmMain::mnuPrintGraph()
 
 void frmMain::mnuSaveImage()
 {
-    // Named after the day shown, beside the program's other files.
-    const QString day = QFileInfo(m_graf1->currentFile()).completeBaseName();
-    const QString suggested =
-        QDir(m_context.paths.programFolder())
-            .filePath((day.isEmpty() ? QStringLiteral("chart") : day) + QStringLiteral(".png"));
-    const QString file = m_chooseImageFile
-                             ? m_chooseImageFile(suggested)
-                             : QFileDialog::getSaveFileName(
-                                   this, QStringLiteral("Save as image"), suggested,
-                                   QStringLiteral("PNG picture (*.png);;SVG picture (*.svg);;"
-                                                  "PDF page (*.pdf)"));
-    if (file.isEmpty())
-        return;
-    // What the chart shows: the whole day, or the window the bars chose.
-    GrafData shown = m_graf1->chtGraf1().data();
-    shown.resizeSlots(m_graf1->chtGraf1().recordCount());
-    const ChartImage::Page page{m_graf1->currentFile(), m_settings.LegendaGraf[1],
-                                m_context.clock.now()};
-    const Outcome saved = ChartImage::save(shown, file, m_graf1->chtGraf1().size(), page);
-    if (saved.ok)
-        return;
-    MessageBoxes::Request box;
-    box.title = QStringLiteral("Image not saved");
-    box.text = saved.reason;
-    box.icon = MessageBoxes::Icon::Critical;
-    m_context.messageBoxes.show(box);
+    m_saveImage->run(m_settings.LegendaGraf[1], this);
 }
 
 void frmMain::printAutomatically()

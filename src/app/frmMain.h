@@ -9,7 +9,6 @@
 
 #include <QMainWindow>
 #include <QPointer>
-#include <functional>
 
 class QAction;
 class QActionGroup;
@@ -22,6 +21,7 @@ class frmHelp;
 class frmSettings;
 class PrintCommands;
 class DailyAutoPrint;
+class SaveImageCommand;
 class MqttPublisher;
 
 // The main window: holds the panel and graph windows, carries the menus and
@@ -31,7 +31,8 @@ class MqttPublisher;
 //
 // Start-up, in this order: the constructor makes the window, its menus and
 // then the parts (the graph window Graf1, the hidden print page, the panel
-// window Panel1, the print commands, the daily auto-print) and wires them;
+// window Panel1, the print commands, the daily auto-print, Save as image)
+// and wires them;
 // load() then sets the caption, applies the basic settings, loads the panel
 // (its settings file, then the port after its short wait), starts
 // publishing, takes the auto-print mark and places and shows the windows.
@@ -65,17 +66,13 @@ public:
     Panel1 &panel1() const { return *m_panel1; }
     PrintCommands &printCommands() const { return *m_printCommands; }
     DailyAutoPrint &autoPrint() const { return *m_autoPrint; }
+    SaveImageCommand &saveImageCommand() const { return *m_saveImage; }
     // The help window and the settings dialog while they are open (menu
     // commands make them); null otherwise.
     frmHelp *help() const;
     frmSettings *settingsDialog() const;
 
     QAction *menuAction(const QString &objectName) const;
-
-    // "Save as image..." asks this for the file, given a suggested one; an
-    // empty answer is Cancel. The default shows the file-save dialog.
-    using ImageFileChooser = std::function<QString(const QString &suggested)>;
-    void setImageFileChooser(ImageFileChooser chooser) { m_chooseImageFile = std::move(chooser); }
 
     // Publishing to the plant's broker; null when quenovarsMqtt.ini is missing
     // or names no host.
@@ -108,8 +105,6 @@ private:
     void mnuStopTimer();
     void mnuViewSaved();
     void mnuPrintGraph();
-    // "Graph" / "Save as image...": the chart as shown, into a PNG or SVG
-    // picture or the printed page as a PDF.
     void mnuSaveImage();
 
     // The daily auto-print's print: no menu command may start while the page
@@ -136,10 +131,10 @@ private:
     Panel1 *m_panel1 = nullptr;
     PrintCommands *m_printCommands = nullptr;
     DailyAutoPrint *m_autoPrint = nullptr;
+    SaveImageCommand *m_saveImage = nullptr;
     QPointer<frmHelp> m_help;
     QPointer<frmSettings> m_frmSettings;
     QActionGroup *m_timerActions = nullptr;
-    ImageFileChooser m_chooseImageFile;
     MqttPublisher *m_mqtt = nullptr;
     bool m_fittedWithFrame = false;
 };

@@ -6,6 +6,7 @@
 #include "help/frmHelp.h"
 #include "log/DailyLog.h"
 #include "panel/Panel1.h"
+#include "print/SaveImageCommand.h"
 #include "print/frmAutoPrintGraf1.h"
 #include "support/QtPrinters.h"
 #include "support/TestContext.h"
@@ -16,6 +17,7 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
@@ -529,46 +531,24 @@ TEST_F(MainWindowTest, KeysReachTheMenusCommands)
     EXPECT_FALSE(main.scheduler().isRunning());
 }
 
-} // namespace
-
-// "Save as image..." writes the chart as it is shown, at its size, where the
-// operator says; a name the program cannot save as says why and writes
-// nothing; Cancel does nothing.
-TEST_F(MainWindowTest, SaveAsImageWritesTheChartShown)
+// "Graph" / "Save as image..." reaches its command with the operator's
+// legend; what it writes is the command's own test.
+TEST_F(MainWindowTest, SaveAsImageSavesTheChartShown)
 {
     frmMain &main = start();
-    DailyLog log(m_test.folder.paths());
-    QString day;
-    for (int r = 0; r < 5; ++r)
-        day = log.WriteLog({20.0f + float(r), 30, 40, 50},
-                           QDateTime(QDate(2024, 12, 3), QTime(8, 0)).addSecs(300 * r))
-                  .filePath;
-    main.graf1().setCurrentFile(day);
-    main.graf1().refreshCurrentFile();
-
-    QStringList suggested;
-    QString answer;
-    main.setImageFileChooser([&](const QString &name) {
-        suggested << name;
-        return answer;
-    });
+    QString suggested;
     const QTemporaryDir out;
-    answer = QDir(out.path()).filePath(QStringLiteral("day.png"));
+    const QString file = QDir(out.path()).filePath(QStringLiteral("day.pdf"));
+    main.saveImageCommand().setFileChooser([&](const QString &name) {
+        suggested = name;
+        return file;
+    });
     main.menuAction(QStringLiteral("mnuSaveImage"))->trigger();
-    EXPECT_EQ(QFileInfo(suggested.value(0)).fileName(), QStringLiteral("241203.png"));
-    const QImage image(answer);
-    ASSERT_FALSE(image.isNull());
-    EXPECT_EQ(image.size(), main.graf1().chtGraf1().size());
+    EXPECT_EQ(suggested, m_test.folder.file(QStringLiteral("chart.png")));
+    QFile pdf(file);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));
     EXPECT_TRUE(m_test.boxes.asked().isEmpty());
-
-    answer = QDir(out.path()).filePath(QStringLiteral("day.txt"));
-    main.menuAction(QStringLiteral("mnuSaveImage"))->trigger();
-    EXPECT_FALSE(QFileInfo::exists(answer));
-    ASSERT_EQ(m_test.boxes.asked().size(), 1);
-    EXPECT_EQ(m_test.boxes.asked().last().title, QStringLiteral("Image not saved"));
-
-    answer.clear();
-    main.menuAction(QStringLiteral("mnuSaveImage"))->trigger();
-    EXPECT_EQ(m_test.boxes.asked().size(), 1);
-    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), QStringList({"day.png"}));
 }
+
+} // namespace
