@@ -74,12 +74,7 @@ frmMain::frmMain(const AppContext &context, PortFactory makePort, QWidget *paren
     connect(&m_scheduler, &ReadingScheduler::endOfCycle, this, &frmMain::autoPrintCheck);
 
     m_printCommands = new PrintCommands(
-        m_context, [this]() -> frmAutoPrintGraf1 & { return printPage(); }, this);
-    // Every print outcome, done or failed, goes to the panel's status line.
-    connect(m_printCommands, &PrintCommands::printReported, this,
-            [this](const QString &text, bool ok) {
-                panel1().link().statusLine().reportOutcome(text, ok);
-            });
+        m_context, m_statusLine, [this]() -> frmAutoPrintGraf1 & { return printPage(); }, this);
 
     resize(Twips::size(MainWidthTwips, MainHeightTwips, this));
 }
@@ -267,7 +262,7 @@ frmAutoPrintGraf1 &frmMain::printPage()
 Panel1 &frmMain::panel1()
 {
     if (!m_panel1) {
-        m_panel1 = new Panel1(m_context, m_makePort);
+        m_panel1 = new Panel1(m_context, m_statusLine, m_makePort);
         m_creationOrder.append(QStringLiteral("Panel1"));
         addChild(m_panel1, Panel1::WidthTwips, Panel1::HeightTwips);
         connect(m_panel1, &Panel1::logWritten, this,
@@ -511,9 +506,7 @@ void frmMain::startPublishing()
     m_mqtt = new MqttPublisher(
         std::move(loaded),
         m_context.paths.inProgramFolder(m_context.paths.exeName() + QStringLiteral("MqttOutbox")),
-        m_context.clock, this);
-    connect(m_mqtt, &MqttPublisher::stateChanged, this,
-            [this](const QString &text) { panel1().setMqttState(text); });
+        m_context.clock, m_statusLine, this);
     m_mqtt->start();
 }
 
@@ -567,7 +560,7 @@ void frmMain::saveAutoPrintMark()
     const QString path = m_context.paths.autoPrintMarkPath();
     const Outcome saved = AutoPrintMarkFile::save(path, m_autoPrintMark);
     if (!saved.ok)
-        panel1().link().statusLine().reportOutcome(
+        m_statusLine.reportOutcome(
             QStringLiteral("Auto-print day not saved: a restart may print it again"), false,
             QDir::toNativeSeparators(path) + QStringLiteral(": ") + saved.reason);
 }

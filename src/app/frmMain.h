@@ -4,6 +4,7 @@
 #include "core/BasicSettings.h"
 #include "core/Outcome.h"
 #include "core/ReadingScheduler.h"
+#include "core/StatusLine.h"
 #include "panel/BytePort.h"
 #include "print/AutoPrintMark.h"
 
@@ -134,6 +135,7 @@ private:
     PortFactory m_makePort;
     BasicSettings m_settings;
     ReadingScheduler m_scheduler;
+    StatusLine m_statusLine;
     QMdiArea *m_mdi = nullptr;
     QWidget *m_sbStatusBar = nullptr;
     Graf1 *m_graf1 = nullptr;
