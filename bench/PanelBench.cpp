@@ -2,6 +2,7 @@
 // (a device that chatters V04 lines), shown in the window and drawn, and a
 // requested V04 that also writes its record. A chattering device sends about
 // 125 lines a second at 9600 baud; the program must keep well ahead of that.
+#include "core/StatusLine.h"
 #include "panel/Panel1.h"
 #include "panel/PanelLink.h"
 #include "support/FakeBytePort.h"
@@ -16,7 +17,8 @@ struct Window
 {
     TestContext test{QDateTime(QDate(2024, 12, 3), QTime(9, 7))};
     FakeBytePort *port = nullptr;
-    Panel1 panel{test.context, [this] {
+    StatusLine statusLine;
+    Panel1 panel{test.context, statusLine, [this] {
                      auto made = std::make_unique<FakeBytePort>();
                      port = made.get();
                      return made;

@@ -18,8 +18,8 @@
 // with its own text, and a reading completes only with a V04 value. A second
 // protocol gets the same bytes one per receive event (a long run in pieces of
 // 1000): how the line splits a reply must not change what is stored.
+#include "core/StatusLine.h"
 #include "panel/PanelProtocol.h"
-#include "panel/StatusLine.h"
 #include "panel/ValueText.h"
 #include "support/FakeBytePort.h"
 

@@ -59,6 +59,10 @@ frmMain::~frmMain()
     // offline, and the link's thread ends.
     delete m_mqtt;
     m_mqtt = nullptr;
+    // The panel window and its link report to the status line, which goes
+    // with this window's members, before Qt deletes the children.
+    delete m_panel1;
+    m_panel1 = nullptr;
     if (m_help)
         delete m_help.data();
     if (m_frmSettings)
@@ -76,13 +80,14 @@ void frmMain::buildParts(const PortFactory &makePort)
     m_printPage->hide();
 
     // Made here, loaded (settings file, port) by load().
-    m_panel1 = new Panel1(m_context, makePort);
+    m_panel1 = new Panel1(m_context, m_statusLine, makePort);
     addChild(m_panel1, Panel1::WidthTwips, Panel1::HeightTwips);
 
     m_printCommands = new PrintCommands(
-        m_context, [this]() -> frmAutoPrintGraf1 & { return *m_printPage; }, this);
+        m_context, m_statusLine, [this]() -> frmAutoPrintGraf1 & { return *m_printPage; }, this);
 
-    m_autoPrint = new DailyAutoPrint(m_context.clock, m_context.paths.autoPrintMarkPath(), this);
+    m_autoPrint = new DailyAutoPrint(m_context.clock, m_statusLine,
+                                     m_context.paths.autoPrintMarkPath(), this);
     m_saveImage = new SaveImageCommand(m_context, *m_graf1, this);
 }
 
@@ -110,16 +115,6 @@ void frmMain::wireParts()
     connect(m_graf1, &Graf1::printTableChanged, m_printPage,
             [this](const GrafData &table, int count) { m_printPage->setTable(table, count); });
     connect(m_graf1, &Graf1::printFileChanged, m_printPage, &frmAutoPrintGraf1::setFileLine);
-
-    // Every print outcome, done or failed, goes to the panel's status line.
-    connect(m_printCommands, &PrintCommands::printReported, this,
-            [this](const QString &text, bool ok) {
-                m_panel1->link().statusLine().reportOutcome(text, ok);
-            });
-    connect(m_autoPrint, &DailyAutoPrint::markNotSaved, this,
-            [this](const QString &text, const QString &reason) {
-                m_panel1->link().statusLine().reportOutcome(text, false, reason);
-            });
 
     // The settings dialog, while it is open, shows the auto-print mark.
     connect(m_autoPrint, &DailyAutoPrint::markChanged, this, [this](bool armed) {
@@ -422,8 +417,7 @@ void frmMain::startPublishing()
     m_mqtt = new MqttPublisher(
         std::move(loaded),
         m_context.paths.inProgramFolder(m_context.paths.exeName() + QStringLiteral("MqttOutbox")),
-        m_context.clock, this);
-    connect(m_mqtt, &MqttPublisher::stateChanged, m_panel1, &Panel1::setMqttState);
+        m_context.clock, m_statusLine, this);
     m_mqtt->start();
 }
 

@@ -4,6 +4,7 @@
 #include "core/BasicSettings.h"
 #include "core/Outcome.h"
 #include "core/ReadingScheduler.h"
+#include "core/StatusLine.h"
 #include "log/DailyLog.h"
 #include "panel/BytePort.h"
 
@@ -124,6 +125,8 @@ private:
     const AppContext &m_context;
     BasicSettings m_settings;
     ReadingScheduler m_scheduler;
+    // The panel window shows it; every part reports to it.
+    StatusLine m_statusLine;
     QMdiArea *m_mdi = nullptr;
     QWidget *m_sbStatusBar = nullptr;
     Graf1 *m_graf1 = nullptr;

@@ -21,8 +21,9 @@ void useClientLibrary()
 } // namespace
 
 MqttPublisher::MqttPublisher(MqttSettingsFile::Loaded settings, const QString &outboxFolder,
-                             const Clock &clock, QObject *parent, qint64 capacity)
-    : QObject(parent), m_settings(std::move(settings)), m_clock(clock),
+                             const Clock &clock, StatusReports &reports, QObject *parent,
+                             qint64 capacity)
+    : QObject(parent), m_settings(std::move(settings)), m_clock(clock), m_reports(reports),
       m_outbox(std::make_unique<MqttOutbox>(outboxFolder, capacity)),
       m_state(m_settings.settings.brokerText())
 {
@@ -81,5 +82,5 @@ void MqttPublisher::showState()
     if (text == m_text)
         return;
     m_text = text;
-    emit stateChanged(m_text);
+    m_reports.setDetail(StatusReports::Detail::Mqtt, m_text);
 }

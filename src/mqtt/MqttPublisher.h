@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/StatusReports.h"
 #include "mqtt/MqttOutbox.h"
 #include "mqtt/MqttSettingsFile.h"
 #include "mqtt/MqttState.h"
@@ -16,15 +17,17 @@ class MqttLink;
 // Publishes every reading to the plant's MQTT broker. publish() is all the
 // measuring cycle does: the reading joins the outbox on disk and the link's
 // thread is told; the connection, its waits and its failures are that
-// thread's (MqttLink). The state for the operator comes as one text.
+// thread's (MqttLink). The state for the operator is one text, a detail of
+// the status line's tooltip.
 class MqttPublisher : public QObject
 {
     Q_OBJECT
 public:
     // `outboxFolder` keeps the readings until the broker has them; past
-    // `capacity` waiting readings the oldest are dropped.
+    // `capacity` waiting readings the oldest are dropped. The state goes to
+    // `reports`, which outlives the publisher.
     MqttPublisher(MqttSettingsFile::Loaded settings, const QString &outboxFolder,
-                  const Clock &clock, QObject *parent = nullptr,
+                  const Clock &clock, StatusReports &reports, QObject *parent = nullptr,
                   qint64 capacity = MqttOutbox::DefaultCapacity);
     // Says "offline" to the broker when connected and stops the link's thread.
     ~MqttPublisher() override;
@@ -41,14 +44,12 @@ public:
     qint64 waiting() const;
     const MqttSettings &settings() const { return m_settings.settings; }
 
-signals:
-    void stateChanged(const QString &text);
-
 private:
     void showState();
 
     MqttSettingsFile::Loaded m_settings;
     const Clock &m_clock;
+    StatusReports &m_reports;
     std::unique_ptr<MqttOutbox> m_outbox;
     QThread m_thread;
     MqttLink *m_link = nullptr;

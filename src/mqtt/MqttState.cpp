@@ -1,6 +1,6 @@
 #include "mqtt/MqttState.h"
 
-#include "core/ClockFormats.h"
+#include "core/SinceText.h"
 
 void MqttState::setLink(Link link, const QString &reason, const QDateTime &now)
 {
@@ -28,13 +28,10 @@ QString MqttState::text(const QDateTime &now) const
         case Link::Connected:
             first = QStringLiteral("MQTT: connected%1").arg(waiting);
             break;
-        case Link::Down: {
-            QString since = ClockFormats::hhmm(m_downSince);
-            if (m_downSince.date() != now.date())
-                since = ClockFormats::ddmmyyyy(m_downSince) + QLatin1Char(' ') + since;
-            first = QStringLiteral("MQTT: down since %1%2").arg(since, waiting);
+        case Link::Down:
+            first = QStringLiteral("MQTT: down since %1%2")
+                        .arg(SinceText::since(m_downSince, now), waiting);
             break;
-        }
         }
         if (m_link != Link::Connected && !m_reason.isEmpty())
             first += QStringLiteral(": ") + m_reason;

@@ -1,5 +1,6 @@
 #include "panel/Panel1.h"
 
+#include "core/StatusLine.h"
 #include "panel/PanelLink.h"
 #include "ui/Colours.h"
 #include "ui/DesignLayout.h"
@@ -53,7 +54,8 @@ QLineEdit *textBox(QWidget *parent, const QString &name)
 }
 } // namespace
 
-Panel1::Panel1(const AppContext &context, const PortFactory &makePort, QWidget *parent)
+Panel1::Panel1(const AppContext &context, StatusLine &statusLine, const PortFactory &makePort,
+               QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("Panel1"));
@@ -89,14 +91,14 @@ Panel1::Panel1(const AppContext &context, const PortFactory &makePort, QWidget *
 
     buildEditor();
 
-    m_link = new PanelLink(context, makePort, this);
-    connect(&m_link->statusLine(), &StatusLine::changed, this, &Panel1::showStatus);
+    m_link = new PanelLink(context, statusLine, makePort, this);
+    connect(&statusLine, &StatusLine::changed, this, &Panel1::showStatus);
     connect(&m_link->protocol(), &PanelProtocol::valueStored, this, &Panel1::showValue);
     connect(m_link, &PanelLink::settingsShown, this, &Panel1::showSettings);
     connect(m_link, &PanelLink::editorClosed, m_FrameSet, &QWidget::hide);
     connect(m_link, &PanelLink::logWritten, this, &Panel1::logWritten);
     connect(m_link, &PanelLink::valueState, this, &Panel1::showValueState);
-    showStatus(m_link->statusLine().shownStatus());
+    showStatus(statusLine.shownStatus());
 
     // Given less room than its design (a small screen, a large scale
     // factor), the window shrinks as a whole rather than losing its edges.
@@ -227,22 +229,10 @@ QString Panel1::statusToolTip() const
     return m_lblPoruka->plainToolTip();
 }
 
-void Panel1::setMqttState(const QString &text)
-{
-    if (text == m_mqttState)
-        return;
-    m_mqttState = text;
-    showStatus(m_status);
-}
-
 void Panel1::showStatus(const PanelStatus &status)
 {
-    m_status = status;
     m_lblPoruka->setFullText(status.text);
-    QString toolTip = status.toolTip;
-    if (!m_mqttState.isEmpty())
-        toolTip += (toolTip.isEmpty() ? QString() : QStringLiteral("\n")) + m_mqttState;
-    m_lblPoruka->setPlainToolTip(toolTip);
+    m_lblPoruka->setPlainToolTip(status.toolTip);
     // Every exchange changes the text, seldom the colour; a style sheet set
     // again re-polishes the label even when it is the same, so it is set only
     // when the colour changes. It stays a style sheet rather than a palette:

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/AppContext.h"
+#include "core/PanelStatus.h"
 #include "panel/BytePort.h"
-#include "panel/PanelStatus.h"
 
 #include <QString>
 #include <QWidget>
@@ -14,11 +14,13 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class PanelLink;
+class StatusLine;
 struct PanelSettings;
 
 // The panel window: the four readings with their labels, the panel's label,
 // the counter text, the status line and the hidden editor of the panel
-// settings. It only draws; the work is done by its PanelLink.
+// settings. It only draws; the work is done by its PanelLink, and the status
+// line shows what the program's StatusLine composes.
 class Panel1 : public QWidget
 {
     Q_OBJECT
@@ -26,9 +28,11 @@ public:
     static constexpr int WidthTwips = 14895;
     static constexpr int HeightTwips = 2250;
 
-    // `makePort` makes the panel's port; without one the port cannot open.
-    explicit Panel1(const AppContext &context, const PortFactory &makePort = {},
-                    QWidget *parent = nullptr);
+    // `statusLine` is shown, and handed to the link, which reports there;
+    // it outlives the window. `makePort` makes the panel's port; without one
+    // the port cannot open.
+    Panel1(const AppContext &context, StatusLine &statusLine, const PortFactory &makePort = {},
+           QWidget *parent = nullptr);
 
     // Value captions lblNaziv1..lblNaziv4, k from 1 to 4.
     void setNaziv(int k, const QString &text);
@@ -57,16 +61,10 @@ public:
 
     PanelLink &link() { return *m_link; }
 
-    // lblPoruka as shown; other parts of the program report their outcomes
-    // there through link().statusLine().
+    // lblPoruka as shown.
     QString statusText() const;
     // lblPoruka's tooltip as shown.
     QString statusToolTip() const;
-
-    // The state of publishing to the plant's broker, shown on the status
-    // line's tooltip after the link's own lines; empty when nothing is
-    // published.
-    void setMqttState(const QString &text);
 
 signals:
     // A log record was appended (or kept for later): the graph follows the
@@ -83,8 +81,6 @@ private:
     void paintValue(int k);
 
     PanelLink *m_link = nullptr;
-    PanelStatus m_status;
-    QString m_mqttState;
     QLabel *m_lblZaTimer = nullptr;
     ElidingLabel *m_lblPoruka = nullptr;
     QLabel *m_lblTemp[4] = {};

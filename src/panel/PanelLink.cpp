@@ -2,13 +2,15 @@
 
 #include "core/Clock.h"
 #include "core/ClockFormats.h"
+#include "core/SinceText.h"
 #include "core/Waiter.h"
 #include "panel/BytePort.h"
 #include "panel/PanelSettingsFile.h"
 #include "panel/PortNames.h"
 
-PanelLink::PanelLink(const AppContext &context, const PortFactory &makePort, QObject *parent)
-    : QObject(parent), m_context(context), m_log(context.paths)
+PanelLink::PanelLink(const AppContext &context, StatusLine &statusLine, const PortFactory &makePort,
+                     QObject *parent)
+    : QObject(parent), m_context(context), m_statusLine(statusLine), m_log(context.paths)
 {
     if (makePort)
         m_port = makePort();
@@ -95,9 +97,9 @@ void PanelLink::portFailed(const QString &reason)
     if (!m_failingSince.isValid())
         m_failingSince = m_context.clock.now();
     showPort();
-    m_protocol.reportPortError(reason + QStringLiteral("\nFailing since %1 %2.")
-                                            .arg(ClockFormats::ddmmyyyy(m_failingSince),
-                                                 ClockFormats::hhmm(m_failingSince)));
+    m_protocol.reportPortError(reason +
+                               QStringLiteral("\nFailing since %1.")
+                                   .arg(SinceText::since(m_failingSince, m_context.clock.now())));
 }
 
 QString PanelLink::portName() const
@@ -121,9 +123,9 @@ void PanelLink::SendRequest(int n)
 {
     if (n == 1)
         m_givenThisCycle = {};
-    if (n == 1 && m_port) {
+    if (n == 1) {
         const QString com = PortNames::portText(m_settings.Com).value;
-        if (!m_port->isOpen()) {
+        if (!m_port || !m_port->isOpen()) {
             openNow();
         } else if (!m_readSinceCycleStart && !com.isEmpty() &&
                    m_port->deviceFor(com) != m_port->device()) {

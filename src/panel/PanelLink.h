@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/AppContext.h"
+#include "core/StatusLine.h"
 #include "log/DailyLog.h"
 #include "panel/BytePort.h"
 #include "panel/PanelProtocol.h"
 #include "panel/PanelSettings.h"
-#include "panel/StatusLine.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -15,7 +15,8 @@
 
 // Everything the panel window does that is not drawing: the panel settings
 // and their file, the port and its opening, the protocol, and handing each
-// complete reading to the day's log.
+// complete reading to the day's log. It reports on the program's status line,
+// which it does not own.
 class PanelLink : public QObject
 {
     Q_OBJECT
@@ -23,7 +24,8 @@ public:
     static constexpr std::chrono::milliseconds OpenDelay{500};
 
     // `makePort` makes the panel's port; without one the port cannot open.
-    PanelLink(const AppContext &context, const PortFactory &makePort, QObject *parent = nullptr);
+    PanelLink(const AppContext &context, StatusLine &statusLine, const PortFactory &makePort,
+              QObject *parent = nullptr);
     ~PanelLink() override;
 
     QString PanelIniPath() const;
@@ -38,7 +40,8 @@ public:
 
     // Request value n (1..4). The first request of a cycle first mends the
     // link: a port that failed or went away is opened again (no wait, once
-    // a cycle), and after a cycle without a reading the port's name is
+    // a cycle; a failure says since when again, with the date once that was
+    // another day), and after a cycle without a reading the port's name is
     // looked up again, so a COMn link that appeared or moved is followed.
     void SendRequest(int n);
 
@@ -57,7 +60,6 @@ public:
 
     const PanelSettings &settings() const { return m_settings; }
     PanelProtocol &protocol() { return m_protocol; }
-    StatusLine &statusLine() { return m_statusLine; }
     BytePort *port() const { return m_port.get(); }
 
 signals:
@@ -86,7 +88,7 @@ private:
     const AppContext &m_context;
     PanelSettings m_settings;
     std::unique_ptr<BytePort> m_port;
-    StatusLine m_statusLine;
+    StatusLine &m_statusLine;
     PanelProtocol m_protocol{m_statusLine};
     DailyLog m_log;
     // Since when the port has been failing, and why; invalid while it works.

@@ -1,8 +1,8 @@
 #include "panel/PanelProtocol.h"
 
+#include "core/StatusLine.h"
 #include "panel/BytePort.h"
 #include "panel/NumberPrefix.h"
-#include "panel/StatusLine.h"
 #include "panel/ValueText.h"
 
 #include <cmath>

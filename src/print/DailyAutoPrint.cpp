@@ -1,14 +1,16 @@
 #include "print/DailyAutoPrint.h"
 
 #include "core/Clock.h"
+#include "core/StatusReports.h"
 #include "print/AutoPrintCheck.h"
 #include "print/AutoPrintMarkFile.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-DailyAutoPrint::DailyAutoPrint(const Clock &clock, QString markPath, QObject *parent)
-    : QObject(parent), m_clock(clock), m_markPath(std::move(markPath))
+DailyAutoPrint::DailyAutoPrint(const Clock &clock, StatusReports &reports, QString markPath,
+                               QObject *parent)
+    : QObject(parent), m_clock(clock), m_reports(reports), m_markPath(std::move(markPath))
 {
 }
 
@@ -58,8 +60,9 @@ void DailyAutoPrint::followDay()
 void DailyAutoPrint::save()
 {
     const Outcome saved = AutoPrintMarkFile::save(m_markPath, m_mark);
+    // The file holds back a second print after a restart.
     if (!saved.ok)
-        emit markNotSaved(QStringLiteral("Auto-print day not saved: a restart may print it again"),
-                          QDir::toNativeSeparators(m_markPath) + QStringLiteral(": ") +
-                              saved.reason);
+        m_reports.reportOutcome(
+            QStringLiteral("Auto-print day not saved: a restart may print it again"), false,
+            QDir::toNativeSeparators(m_markPath) + QStringLiteral(": ") + saved.reason);
 }

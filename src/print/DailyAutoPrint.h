@@ -7,16 +7,19 @@
 #include <functional>
 
 class Clock;
+class StatusReports;
 
 // The daily auto-print: at the end of a measuring cycle it has the chart
 // printed once the set time of day has been reached, at most once a day. Its
 // once-a-day mark is kept in a file of its own, so that a restart does not
-// print the same day again; whoever shows the mark follows markChanged().
+// print the same day again; whoever shows the mark follows markChanged(). A
+// mark that cannot be saved is reported on the status line.
 class DailyAutoPrint : public QObject
 {
     Q_OBJECT
 public:
-    DailyAutoPrint(const Clock &clock, QString markPath, QObject *parent = nullptr);
+    DailyAutoPrint(const Clock &clock, StatusReports &reports, QString markPath,
+                   QObject *parent = nullptr);
 
     // What prints the chart; called at most once per check.
     void setPrint(std::function<void()> print) { m_print = std::move(print); }
@@ -41,13 +44,12 @@ public:
 
 signals:
     void markChanged(bool armed);
-    // The mark file could not be written: a restart may print the day again.
-    void markNotSaved(const QString &text, const QString &reason);
 
 private:
     void save();
 
     const Clock &m_clock;
+    StatusReports &m_reports;
     QString m_markPath;
     std::function<void()> m_print;
     AutoPrintMark m_mark;

@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/MessageBoxes.h"
+#include "core/StatusReports.h"
 #include "print/PrintTarget.h"
 #include "print/SystemPrinterSource.h"
 #include "print/frmAutoPrintGraf1.h"
@@ -24,9 +25,9 @@ QString describe(const QPrinter &printer)
 }
 } // namespace
 
-PrintCommands::PrintCommands(const AppContext &context, std::function<frmAutoPrintGraf1 &()> page,
-                             QObject *parent)
-    : QObject(parent), m_context(context), m_page(std::move(page)),
+PrintCommands::PrintCommands(const AppContext &context, StatusReports &reports,
+                             std::function<frmAutoPrintGraf1 &()> page, QObject *parent)
+    : QObject(parent), m_context(context), m_reports(reports), m_page(std::move(page)),
       m_source(std::make_unique<SystemPrinterSource>())
 {
 }
@@ -43,7 +44,8 @@ bool PrintCommands::C_PrintGraf()
     // The page is on screen for a second while events run; a print asked for
     // in that second would print the same page into the middle of this one.
     if (m_printing) {
-        emit printReported(QStringLiteral("Print skipped: the graph is being printed"), false);
+        m_reports.reportOutcome(QStringLiteral("Print skipped: the graph is being printed"), false,
+                                {});
         return false;
     }
     QScopedValueRollback<bool> printing(m_printing, true);
@@ -77,7 +79,7 @@ bool PrintCommands::C_PrintGraf()
                         QFileInfo(PrintTarget::pdfFileName(now)).completeBaseName());
 
     const bool printed = m_page().PrintPage(*printer);
-    emit printReported(printed ? target.doneText() : target.failedText(), printed);
+    m_reports.reportOutcome(printed ? target.doneText() : target.failedText(), printed, {});
     return printed;
 }
 

@@ -9,18 +9,21 @@
 class PrinterSource;
 class QPrinter;
 class QWidget;
+class StatusReports;
 class frmAutoPrintGraf1;
 
 // The print commands: printing the page (for the menu after its question and
 // for the daily auto-print) and the printer dialog, whose choice the
-// following prints use. Every outcome is reported; none ends the program.
+// following prints use. Every outcome is reported on the status line; none
+// ends the program.
 class PrintCommands : public QObject
 {
     Q_OBJECT
 public:
-    // `page` gives the print page, creating it if needed.
-    PrintCommands(const AppContext &context, std::function<frmAutoPrintGraf1 &()> page,
-                  QObject *parent = nullptr);
+    // `page` gives the print page, creating it if needed. Outcomes go to
+    // `reports`, which outlives the commands.
+    PrintCommands(const AppContext &context, StatusReports &reports,
+                  std::function<frmAutoPrintGraf1 &()> page, QObject *parent = nullptr);
     ~PrintCommands() override;
 
     void setPrinterSource(std::unique_ptr<PrinterSource> source);
@@ -37,11 +40,9 @@ public:
     // The printer set up in the dialog, if any.
     QPrinter *chosenPrinter() const { return m_chosen.get(); }
 
-signals:
-    void printReported(const QString &text, bool ok);
-
 private:
     const AppContext &m_context;
+    StatusReports &m_reports;
     std::function<frmAutoPrintGraf1 &()> m_page;
     std::unique_ptr<PrinterSource> m_source;
     std::unique_ptr<QPrinter> m_chosen;

@@ -3,6 +3,7 @@
 // long backlog sent in order once the broker is there.
 #include "MqttBroker.h"
 #include "MqttSubscriber.h"
+#include "core/StatusLine.h"
 #include "mqtt/MqttPublisher.h"
 #include "support/ManualClock.h"
 #include "support/QtPrinters.h"
@@ -50,7 +51,7 @@ MqttSettingsFile::Loaded settingsFor(const MqttBroker &broker)
 struct Publisher
 {
     explicit Publisher(const MqttSettingsFile::Loaded &settings)
-        : publisher(settings, QDir(dir.path()).filePath(QStringLiteral("outbox")), clock)
+        : publisher(settings, QDir(dir.path()).filePath(QStringLiteral("outbox")), clock, status)
     {
         publisher.start();
     }
@@ -58,6 +59,7 @@ struct Publisher
 
     QTemporaryDir dir;
     ManualClock clock;
+    StatusLine status;
     MqttPublisher publisher;
 };
 

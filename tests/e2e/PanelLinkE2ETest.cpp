@@ -2,6 +2,7 @@
 // other end and the real serial port underneath.
 #include "PanelSimProcess.h"
 #include "core/ReadingScheduler.h"
+#include "core/StatusLine.h"
 #include "panel/Panel1.h"
 #include "panel/PanelLink.h"
 #include "panel/SerialBytePort.h"
@@ -41,7 +42,7 @@ protected:
                             "\"7\",\"9600\",\"" + id + "\",\"Sim\"\r\n");
         ASSERT_TRUE(m_sim.start(m_test.folder.file(QStringLiteral("COM7")), simOptions))
             << qPrintable(m_sim.output());
-        m_panel = std::make_unique<Panel1>(m_test.context, [this] {
+        m_panel = std::make_unique<Panel1>(m_test.context, m_statusLine, [this] {
             return std::make_unique<SerialBytePort>(m_test.folder.path());
         });
         m_panel->load();
@@ -54,6 +55,7 @@ protected:
 
     TestContext m_test;
     PanelSimProcess m_sim;
+    StatusLine m_statusLine;
     std::unique_ptr<Panel1> m_panel;
 };
 
@@ -83,7 +85,7 @@ TEST_F(PanelLinkE2E, FullCycleTickByTick)
                   ValueText::format(sent.value(k).toFloat()))
             << k;
     }
-    EXPECT_EQ(m_panel->link().statusLine().status().background, PanelStatus::Receiving);
+    EXPECT_EQ(m_statusLine.status().background, PanelStatus::Receiving);
     EXPECT_FALSE(m_panel->link().protocol().TimerCom().isActive());
 }
 
@@ -111,7 +113,7 @@ TEST_F(PanelLinkE2E, WhatThePanelSendsIsWhatIsShown)
         m_test.folder.write(QStringLiteral("quenovarsPanel1.ini"),
                             "\"7\",\"9600\",\"" + c.id + "\",\"Sim\"\r\n");
         ASSERT_TRUE(sim.start(m_test.folder.file(QStringLiteral("COM7")), c.simOptions));
-        m_panel = std::make_unique<Panel1>(m_test.context, [this] {
+        m_panel = std::make_unique<Panel1>(m_test.context, m_statusLine, [this] {
             return std::make_unique<SerialBytePort>(m_test.folder.path());
         });
         m_panel->load();
@@ -133,7 +135,7 @@ TEST_F(PanelLinkE2E, HangUpIsAPortErrorWithoutABusyLoop)
     ASSERT_TRUE(QTest::qWaitFor([&] { return status() == QStringLiteral("COM Port Error!"); },
                                 ReplyDeadlineMs))
         << qPrintable(status());
-    EXPECT_EQ(m_panel->link().statusLine().status().background, PanelStatus::PortError);
+    EXPECT_EQ(m_statusLine.status().background, PanelStatus::PortError);
     EXPECT_FALSE(statusLabel()->toolTip().isEmpty());
     EXPECT_FALSE(m_panel->link().port()->isOpen());
 
@@ -230,8 +232,9 @@ TEST_F(PanelLinkE2E, AdapterThatDropsOutComesBackByItself)
 TEST_F(PanelLinkE2E, AdapterThatAppearsAfterStartUpIsUsed)
 {
     m_test.folder.write(QStringLiteral("quenovarsPanel1.ini"), "\"7\",\"9600\",\"\",\"Sim\"\r\n");
-    m_panel = std::make_unique<Panel1>(
-        m_test.context, [this] { return std::make_unique<SerialBytePort>(m_test.folder.path()); });
+    m_panel = std::make_unique<Panel1>(m_test.context, m_statusLine, [this] {
+        return std::make_unique<SerialBytePort>(m_test.folder.path());
+    });
     m_panel->load();
     ReadingScheduler scheduler(m_test.clock);
     scheduler.setSTime(10);
@@ -283,7 +286,7 @@ TEST_F(PanelLinkE2E, SilentPanelTimesOut)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return status() == QStringLiteral("CommError: No response!!!"); }, 3000 + 2000));
     EXPECT_GE(elapsed.elapsed(), 2900);
-    EXPECT_EQ(m_panel->link().statusLine().status().background, PanelStatus::NoResponse);
+    EXPECT_EQ(m_statusLine.status().background, PanelStatus::NoResponse);
     EXPECT_EQ(m_sim.requests(), QStringList({"V03"}));
 }
 

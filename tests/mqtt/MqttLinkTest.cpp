@@ -2,6 +2,7 @@
 // says so: a reading leaves the outbox on its PUBACK and not before, in
 // order, and what was not acknowledged goes again after the connection
 // breaks.
+#include "core/StatusLine.h"
 #include "mqtt/MqttPublisher.h"
 #include "support/ManualClock.h"
 #include "support/QtPrinters.h"
@@ -158,7 +159,9 @@ TEST(MqttLink, AReadingLeavesTheOutboxOnItsAcknowledgementOnlyAndInOrder)
     settings.settings.host = QStringLiteral("127.0.0.1");
     settings.settings.port = broker.port();
     settings.settings.topic = Topic;
-    MqttPublisher publisher(settings, QDir(dir.path()).filePath(QStringLiteral("outbox")), clock);
+    StatusLine status;
+    MqttPublisher publisher(settings, QDir(dir.path()).filePath(QStringLiteral("outbox")), clock,
+                            status);
     publisher.start();
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return publisher.link() == MqttState::Link::Connected; }, DeadlineMs))

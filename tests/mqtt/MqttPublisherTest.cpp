@@ -2,6 +2,7 @@
 // why on the state text, the readings wait in the outbox, and the cycle's
 // publish() never waits for the link.
 #include "mqtt/MqttPublisher.h"
+#include "core/StatusLine.h"
 #include "mqtt/FreePort.h"
 #include "support/ManualClock.h"
 #include "support/QtPrinters.h"
@@ -52,8 +53,9 @@ TEST_P(MqttPublisherFailures, SayWhyAndKeepTheReadings)
     GetParam().set(loaded);
     const QString outbox = QDir(dir.path()).filePath(QStringLiteral("outbox"));
 
-    MqttPublisher publisher(loaded, outbox, clock);
-    QSignalSpy changed(&publisher, &MqttPublisher::stateChanged);
+    StatusLine status;
+    MqttPublisher publisher(loaded, outbox, clock, status);
+    QSignalSpy changed(&status, &StatusLine::changed);
     publisher.start();
     for (int i = 1; i <= 3; ++i)
         publisher.publish(reading(i));
@@ -65,8 +67,12 @@ TEST_P(MqttPublisherFailures, SayWhyAndKeepTheReadings)
     const QString text = publisher.stateText();
     EXPECT_TRUE(text.contains(QStringLiteral("3 waiting"))) << qPrintable(text);
     EXPECT_FALSE(text.contains(Password)) << qPrintable(text);
+    // The status line has it, as the last lines of its tooltip.
+    EXPECT_EQ(status.detail(StatusReports::Detail::Mqtt), text);
+    EXPECT_TRUE(status.shownStatus().toolTip.endsWith(text)) << qPrintable(text);
+    ASSERT_FALSE(changed.isEmpty());
     for (const QList<QVariant> &signal : changed)
-        EXPECT_FALSE(signal.at(0).toString().contains(Password));
+        EXPECT_FALSE(signal.at(0).value<PanelStatus>().toolTip.contains(Password));
     // The readings are on disk, in the outbox.
     const QStringList segments = QDir(outbox).entryList({QStringLiteral("*.jsonl")}, QDir::Files);
     ASSERT_EQ(segments.size(), 1);

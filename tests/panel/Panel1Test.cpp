@@ -1,5 +1,6 @@
 #include "panel/Panel1.h"
 #include "PanelStatusPrinter.h"
+#include "core/StatusLine.h"
 #include "panel/PanelLink.h"
 #include "support/FakeBytePort.h"
 #include "support/QtPrinters.h"
@@ -26,7 +27,7 @@ class PanelWindowTest : public ::testing::Test
 protected:
     Panel1 &start()
     {
-        m_panel = std::make_unique<Panel1>(m_test.context, m_makePort);
+        m_panel = std::make_unique<Panel1>(m_test.context, m_statusLine, m_makePort);
         m_panel->load();
         return *m_panel;
     }
@@ -39,9 +40,12 @@ protected:
     }
     QString text(const char *name) { return child<QLabel>(name)->text(); }
     QString box(const char *name) { return child<QLineEdit>(name)->text(); }
-    const PanelStatus &status() { return m_panel->link().statusLine().status(); }
+    const PanelStatus &status() { return m_statusLine.status(); }
 
     TestContext m_test{QDateTime(QDate(2024, 12, 3), QTime(9, 7))};
+    // The program's status line: the window shows it and its link reports
+    // there; it outlives the window.
+    StatusLine m_statusLine;
     FakeBytePort *m_port = nullptr;
     PortFactory m_makePort = [this] {
         auto port = std::make_unique<FakeBytePort>();
@@ -224,8 +228,7 @@ TEST_F(PanelWindowTest, SaveCloseThatCannotWriteKeepsTheEditedValues)
 
     EXPECT_TRUE(text("lblPoruka").contains(QStringLiteral("Panel settings not saved!")))
         << qPrintable(text("lblPoruka"));
-    EXPECT_EQ(panel.link().statusLine().shownStatus().background,
-              (PanelStatus::Rgb{255, 128, 128}));
+    EXPECT_EQ(m_statusLine.shownStatus().background, (PanelStatus::Rgb{255, 128, 128}));
     EXPECT_EQ(box("txtCom"), QStringLiteral("4"));
     EXPECT_EQ(text("lblNaziv"), QStringLiteral("Edited"));
     EXPECT_EQ(m_port->opens().last().first, QStringLiteral("4"));
@@ -244,14 +247,14 @@ TEST_F(PanelWindowTest, SaveCloseThatCannotWriteKeepsTheEditedValues)
 
 TEST_F(PanelWindowTest, PortThatRefusesShowsTheSystemsReason)
 {
-    m_panel = std::make_unique<Panel1>(m_test.context, m_makePort);
+    m_panel = std::make_unique<Panel1>(m_test.context, m_statusLine, m_makePort);
     m_port->refuseWith(QStringLiteral("Permission denied on /dev/ttyUSB0"));
     m_panel->load();
     EXPECT_EQ(text("lblPoruka"), QStringLiteral("COM Port Error!"));
     // The port, the reason and since when.
     EXPECT_EQ(child<QLabel>("lblPoruka")->toolTip(),
               QStringLiteral("COM1: not open\nPermission denied on /dev/ttyUSB0\n"
-                             "Failing since 03.12.2024 09:07."));
+                             "Failing since 09:07."));
 
     // Once the port opens, the old reason is gone and the device in use is
     // named.
@@ -301,8 +304,7 @@ TEST_F(PanelWindowTest, LogThatCannotBeWrittenStaysOnTheStatusLineUntilAWriteSuc
     EXPECT_TRUE(text("lblPoruka").startsWith(QStringLiteral("Comm...")));
     EXPECT_TRUE(text("lblPoruka").contains(QStringLiteral("Log not written! ")))
         << qPrintable(text("lblPoruka"));
-    EXPECT_EQ(panel.link().statusLine().shownStatus().background,
-              (PanelStatus::Rgb{255, 128, 128}));
+    EXPECT_EQ(m_statusLine.shownStatus().background, (PanelStatus::Rgb{255, 128, 128}));
 
     // Once the folder can be made, the next reading (and the kept one) goes
     // out and the status is the usual one again.
@@ -310,7 +312,7 @@ TEST_F(PanelWindowTest, LogThatCannotBeWrittenStaysOnTheStatusLineUntilAWriteSuc
     panel.SendRequest(4);
     m_port->feed("V04=5\r");
     EXPECT_EQ(text("lblPoruka"), QStringLiteral("Waiting for comm..."));
-    EXPECT_EQ(panel.link().statusLine().shownStatus().background, PanelStatus::Receiving);
+    EXPECT_EQ(m_statusLine.shownStatus().background, PanelStatus::Receiving);
     QFile file(logged.last().at(1).toString());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray records = file.readAll();
@@ -389,7 +391,7 @@ namespace {
 // without the start-up wait, and the exchange goes on by itself.
 TEST_F(PanelWindowTest, PortIsOpenedAgainAtTheStartOfEachCycleUntilItWorks)
 {
-    m_panel = std::make_unique<Panel1>(m_test.context, m_makePort);
+    m_panel = std::make_unique<Panel1>(m_test.context, m_statusLine, m_makePort);
     m_port->refuseWith(QStringLiteral("No such device: /dev/ttyUSB0"));
     m_panel->load();
     EXPECT_EQ(text("lblPoruka"), QStringLiteral("COM Port Error!"));
@@ -402,8 +404,7 @@ TEST_F(PanelWindowTest, PortIsOpenedAgainAtTheStartOfEachCycleUntilItWorks)
     EXPECT_EQ(text("lblPoruka"), QStringLiteral("COM Port Error!"));
     EXPECT_TRUE(child<QLabel>("lblPoruka")
                     ->toolTip()
-                    .contains(QStringLiteral(
-                        "No such device: /dev/ttyUSB0\nFailing since 03.12.2024 09:07.")))
+                    .contains(QStringLiteral("No such device: /dev/ttyUSB0\nFailing since 09:07.")))
         << qPrintable(child<QLabel>("lblPoruka")->toolTip());
 
     // Plugged in: the next cycle opens it and asks at once.
@@ -422,10 +423,9 @@ TEST_F(PanelWindowTest, PortIsOpenedAgainAtTheStartOfEachCycleUntilItWorks)
     m_test.clock.advanceSeconds(2);
     m_port->lose(QStringLiteral("/dev/ttyUSB0 is gone: the adapter was unplugged or reset."));
     EXPECT_EQ(text("lblPoruka"), QStringLiteral("COM Port Error!"));
-    EXPECT_TRUE(
-        child<QLabel>("lblPoruka")
-            ->toolTip()
-            .contains(QStringLiteral("unplugged or reset.\nFailing since 03.12.2024 09:12.")))
+    EXPECT_TRUE(child<QLabel>("lblPoruka")
+                    ->toolTip()
+                    .contains(QStringLiteral("unplugged or reset.\nFailing since 09:12.")))
         << qPrintable(child<QLabel>("lblPoruka")->toolTip());
     m_panel->SendRequest(2);
     EXPECT_EQ(m_port->opens().size(), 3);
@@ -434,12 +434,67 @@ TEST_F(PanelWindowTest, PortIsOpenedAgainAtTheStartOfEachCycleUntilItWorks)
     EXPECT_TRUE(m_port->isOpen());
 }
 
+// Whatever reports to the status line, the window shows it as one: the port
+// first, then the latest outcome's reason, replies nobody asked for, and the
+// broker's state last.
+TEST_F(PanelWindowTest, TheWindowShowsWhatEveryPartReportsPortFirstBrokerLast)
+{
+    start();
+    StatusReports &reports = m_statusLine;
+    reports.setDetail(StatusReports::Detail::Mqtt, QStringLiteral("MQTT: connected"));
+    m_port->feed("V02=1.5\r");
+    reports.reportOutcome(QStringLiteral("Print failed: Office could not be started"), false,
+                          QStringLiteral("no paper"));
+
+    EXPECT_EQ(text("lblPoruka"), QStringLiteral("Print failed: Office could not be started"));
+    EXPECT_EQ(child<QLabel>("lblPoruka")->toolTip(),
+              QStringLiteral("COM1 = /dev/ttyUSB0\nno paper\n"
+                             "Unrequested replies: 1 (shown, not logged)\nMQTT: connected"));
+
+    // The broker's line goes when publishing has nothing to say.
+    reports.setDetail(StatusReports::Detail::Mqtt, {});
+    EXPECT_FALSE(child<QLabel>("lblPoruka")->toolTip().contains(QStringLiteral("MQTT")));
+}
+
+// A port that stays missing says since when at every cycle's try: the time
+// alone on the day it began, with the date once the day has changed.
+TEST_F(PanelWindowTest, PortFailingPastMidnightNamesTheDayItBegan)
+{
+    m_panel = std::make_unique<Panel1>(m_test.context, m_statusLine, m_makePort);
+    m_port->refuseWith(QStringLiteral("No such device: /dev/ttyUSB0"));
+    m_panel->load();
+    const QString reason = QStringLiteral("No such device: /dev/ttyUSB0\nFailing since ");
+    auto cycle = [this] {
+        for (int n = 1; n <= 4; ++n)
+            m_panel->SendRequest(n);
+        return child<QLabel>("lblPoruka")->toolTip();
+    };
+
+    m_test.clock.set(QDateTime(QDate(2024, 12, 3), QTime(23, 59, 59)));
+    EXPECT_EQ(cycle(), QStringLiteral("COM1: not open\n") + reason + QStringLiteral("09:07."));
+    m_test.clock.set(QDateTime(QDate(2024, 12, 4), QTime(0, 0)));
+    EXPECT_EQ(cycle(),
+              QStringLiteral("COM1: not open\n") + reason + QStringLiteral("03.12.2024 09:07."));
+    EXPECT_EQ(text("lblPoruka"), QStringLiteral("COM Port Error!"));
+
+    // Back, and gone again the same day: a new time, without the date.
+    m_port->refuseWith({});
+    m_panel->SendRequest(1);
+    ASSERT_TRUE(m_port->isOpen());
+    m_test.clock.advanceSeconds(600);
+    m_port->lose(QStringLiteral("/dev/ttyUSB0 is gone."));
+    EXPECT_TRUE(child<QLabel>("lblPoruka")
+                    ->toolTip()
+                    .endsWith(QStringLiteral("/dev/ttyUSB0 is gone.\nFailing since 00:10.")))
+        << qPrintable(child<QLabel>("lblPoruka")->toolTip());
+}
+
 // A COMn link made after start-up (an adapter that enumerates late) is used
 // as soon as a cycle passes without a reading; a port that reads is left
 // alone.
 TEST_F(PanelWindowTest, ANewDeviceBehindThePortNameIsFollowedAfterACycleWithoutReading)
 {
-    m_panel = std::make_unique<Panel1>(m_test.context, m_makePort);
+    m_panel = std::make_unique<Panel1>(m_test.context, m_statusLine, m_makePort);
     m_port->setDevice(QStringLiteral("/dev/ttyS0"));
     m_panel->load();
     ASSERT_TRUE(m_port->isOpen());
@@ -530,7 +585,7 @@ TEST_F(PanelWindowTest, TextsTooLongForTheirBoxAreCutAtTheEndAndGivenInFullInThe
     const QString longStatus = QStringLiteral("Log not written: ") + longLabel.repeated(3);
     panel.setNaziv(1, longLabel);
     panel.setNaziv(2, QStringLiteral("Return:"));
-    panel.link().statusLine().reportOutcome(longStatus, false, reason);
+    m_statusLine.reportOutcome(longStatus, false, reason);
     struct Case
     {
         const char *name;
@@ -543,7 +598,7 @@ TEST_F(PanelWindowTest, TextsTooLongForTheirBoxAreCutAtTheEndAndGivenInFullInThe
         {"lblNaziv2", QStringLiteral("Return:"), false, {}},
         {"lblNaziv", longLabel.repeated(4), true, {}},
         // The status line's own tooltip: the reason and the port it names.
-        {"lblPoruka", longStatus, true, panel.link().statusLine().shownStatus().toolTip},
+        {"lblPoruka", longStatus, true, m_statusLine.shownStatus().toolTip},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -572,10 +627,9 @@ TEST_F(PanelWindowTest, TextsTooLongForTheirBoxAreCutAtTheEndAndGivenInFullInThe
     }
 
     // Shorter again, the text fits and the tooltip holds only the reason.
-    panel.link().statusLine().reportOutcome(QStringLiteral("Log written"), false, reason);
+    m_statusLine.reportOutcome(QStringLiteral("Log written"), false, reason);
     EXPECT_FALSE(child<ElidingLabel>("lblPoruka")->isElided());
-    EXPECT_EQ(child<ElidingLabel>("lblPoruka")->toolTip(),
-              panel.link().statusLine().shownStatus().toolTip);
+    EXPECT_EQ(child<ElidingLabel>("lblPoruka")->toolTip(), m_statusLine.shownStatus().toolTip);
     EXPECT_TRUE(child<ElidingLabel>("lblPoruka")->toolTip().contains(reason));
 }
 

@@ -1,7 +1,7 @@
 #include "panel/PanelProtocol.h"
 #include "PanelStatusPrinter.h"
+#include "core/StatusLine.h"
 #include "panel/NumberPrefix.h"
-#include "panel/StatusLine.h"
 #include "panel/ValueText.h"
 #include "support/FakeBytePort.h"
 #include "support/QtPrinters.h"

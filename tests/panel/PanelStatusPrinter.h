@@ -1,6 +1,6 @@
 #pragma once
 
-#include "panel/PanelStatus.h"
+#include "core/PanelStatus.h"
 
 #include <ostream>
 

@@ -1,4 +1,5 @@
 #include "print/DailyAutoPrint.h"
+#include "core/StatusLine.h"
 #include "support/ManualClock.h"
 #include "support/QtPrinters.h"
 #include "support/TempProgramFolder.h"
@@ -20,14 +21,11 @@ struct ProgramRun
 {
     ProgramRun(const TempProgramFolder &folder, ManualClock &runClock) : clock(runClock)
     {
-        autoPrint = std::make_unique<DailyAutoPrint>(clock, folder.paths().autoPrintMarkPath());
+        autoPrint =
+            std::make_unique<DailyAutoPrint>(clock, statusLine, folder.paths().autoPrintMarkPath());
         autoPrint->setPrint([this] { ++prints; });
         QObject::connect(autoPrint.get(), &DailyAutoPrint::markChanged,
                          [this](bool armed) { shownArmed = armed; });
-        QObject::connect(autoPrint.get(), &DailyAutoPrint::markNotSaved,
-                         [this](const QString &text, const QString &reason) {
-                             problems << text + QStringLiteral(" / ") + reason;
-                         });
         autoPrint->load();
     }
 
@@ -39,11 +37,11 @@ struct ProgramRun
     }
 
     ManualClock &clock;
+    StatusLine statusLine;
     QString set = QStringLiteral("23:55");
     std::unique_ptr<DailyAutoPrint> autoPrint;
     int prints = 0;
     bool shownArmed = true;
-    QStringList problems;
 };
 
 TEST(DailyAutoPrintTest, PrintsOnceTheSetTimeIsReachedAndTheMarkIsArmed)
@@ -98,7 +96,8 @@ TEST(DailyAutoPrintTest, PrintsOnceTheSetTimeIsReachedAndTheMarkIsArmed)
         EXPECT_EQ(run.autoPrint->mark().isArmed(), !printedToday);
         EXPECT_EQ(run.shownArmed, !printedToday);
         EXPECT_EQ(folder.read(MarkFile), c.prints ? fileToday : c.markFile);
-        EXPECT_TRUE(run.problems.isEmpty());
+        // Nothing to report.
+        EXPECT_TRUE(run.statusLine.shownStatus() == StatusLine().shownStatus());
     }
 }
 
@@ -261,11 +260,11 @@ TEST(DailyAutoPrintTest, AMarkThatCannotBeSavedIsReportedAndStillHoldsToday)
     ManualClock clock(QDateTime(Today, QTime(0, 0)));
     ProgramRun run(folder, clock);
     EXPECT_TRUE(run.endOfCycleAt(QDateTime(Today, QTime(23, 56))));
-    ASSERT_EQ(run.problems.size(), 1);
-    EXPECT_TRUE(run.problems.first().startsWith(
-        QStringLiteral("Auto-print day not saved: a restart may print it again / ")))
-        << qPrintable(run.problems.first());
-    EXPECT_TRUE(run.problems.first().contains(MarkFile));
+    const PanelStatus shown = run.statusLine.shownStatus();
+    EXPECT_EQ(shown.text, QStringLiteral("Auto-print day not saved: a restart may print it again"));
+    EXPECT_EQ(shown.background, PanelStatus::PortError);
+    EXPECT_TRUE(shown.toolTip.startsWith(QDir::toNativeSeparators(folder.file(MarkFile))))
+        << qPrintable(shown.toolTip);
     // In this run the day is printed all the same.
     EXPECT_FALSE(run.endOfCycleAt(QDateTime(Today, QTime(23, 58))));
     EXPECT_EQ(run.prints, 1);

@@ -1,6 +1,7 @@
 #include "print/PrintCommands.h"
 #include "PdfFile.h"
 #include "PdfPrinterSource.h"
+#include "core/StatusLine.h"
 #include "graph/GrafChart.h"
 #include "print/frmAutoPrintGraf1.h"
 #include "support/GrafTables.h"
@@ -48,10 +49,11 @@ protected:
         m_page.setTable(dayTable(), 4);
         m_page.setFileLine(QStringLiteral("/opt/logger/quenovarsLog/241203.txt"));
         useSource(QStringLiteral("Office"));
-        QObject::connect(&m_commands, &PrintCommands::printReported,
-                         [this](const QString &text, bool ok) {
-                             m_reports.append({text, ok});
-                         });
+        // Each outcome as the status line shows it: green when it went out,
+        // red when it did not.
+        QObject::connect(&m_status, &StatusLine::changed, [this](const PanelStatus &shown) {
+            m_reports.append({shown.text, shown.background == PanelStatus::Receiving});
+        });
     }
 
     PdfPrinterSource &useSource(const QString &defaultPrinter, const QString &folder = {})
@@ -73,7 +75,8 @@ protected:
     QTemporaryDir m_out;
     frmAutoPrintGraf1 m_page{m_test.context};
     int m_pageRequests = 0;
-    PrintCommands m_commands{m_test.context, [this]() -> frmAutoPrintGraf1 & {
+    StatusLine m_status;
+    PrintCommands m_commands{m_test.context, m_status, [this]() -> frmAutoPrintGraf1 & {
                                  ++m_pageRequests;
                                  return m_page;
                              }};

@@ -2,6 +2,7 @@
 // CUPS server with a PDF printer as the default, so the printed page can be
 // found as a file and read back.
 #include "PdfFile.h"
+#include "core/StatusLine.h"
 #include "graph/GrafData.h"
 #include "print/PrintCommands.h"
 #include "print/frmAutoPrintGraf1.h"
@@ -88,10 +89,11 @@ TEST(SystemPrinterTest, PageComesOutOfTheDefaultPrinter)
     table.resizeSlots(3);
     page.setTable(table, 3);
     page.setLegend(QStringLiteral("Legend: V01=RED  V02=BLU  V03=YEL  V04=GRN"));
-    PrintCommands commands(t.context, [&page]() -> frmAutoPrintGraf1 & { return page; });
+    StatusLine status;
+    PrintCommands commands(t.context, status, [&page]() -> frmAutoPrintGraf1 & { return page; });
     QStringList reports;
-    QObject::connect(&commands, &PrintCommands::printReported,
-                     [&reports](const QString &text, bool) { reports.append(text); });
+    QObject::connect(&status, &StatusLine::changed,
+                     [&reports](const PanelStatus &shown) { reports.append(shown.text); });
 
     const QDateTime since = QDateTime::currentDateTime().addSecs(-1);
     ASSERT_TRUE(commands.C_PrintGraf());

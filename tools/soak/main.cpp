@@ -11,6 +11,7 @@
 // Exits 0 when nothing was lost, 1 when something was, 2 on wrong arguments.
 #include "core/AppContext.h"
 #include "core/ReadingScheduler.h"
+#include "core/StatusLine.h"
 #include "panel/BytePort.h"
 #include "panel/PanelLink.h"
 #include "support/FakeBytePort.h"
@@ -161,7 +162,8 @@ int main(int argc, char *argv[])
     const AppContext context{AppPaths(folder, QStringLiteral("quenovars")), clock, waiter, boxes};
     SimulatedPanel simulated;
     SimulatedPanel *const panel = &simulated;
-    PanelLink link(context, [panel] {
+    StatusLine statusLine;
+    PanelLink link(context, statusLine, [panel] {
         auto made = std::make_unique<FakeBytePort>();
         panel->port = made.get();
         return made;

@@ -1,4 +1,6 @@
-#include "panel/StatusLine.h"
+#include "core/StatusLine.h"
+
+#include <QStringList>
 
 void StatusLine::set(const QString &text, PanelStatus::Rgb background, const QString &toolTip)
 {
@@ -41,18 +43,20 @@ PanelStatus StatusLine::shownStatus() const
 {
     PanelStatus shown = m_status;
     QStringList tip;
-    if (m_details.contains(Detail::Port))
-        tip << m_details.value(Detail::Port);
-    if (!m_status.toolTip.isEmpty())
-        tip << m_status.toolTip;
-    if (m_details.contains(Detail::Unrequested))
-        tip << m_details.value(Detail::Unrequested);
+    auto add = [&tip](const QString &line) {
+        if (!line.isEmpty())
+            tip << line;
+    };
+    add(m_details.value(Detail::Port));
+    add(m_status.toolTip);
+    add(m_details.value(Detail::Unrequested));
     if (!m_held.isEmpty())
         shown.background = PanelStatus::PortError;
     for (const HeldProblem &problem : m_held) {
         shown.text += QStringLiteral("  |  ") + problem.text;
         tip << problem.reason;
     }
+    add(m_details.value(Detail::Mqtt));
     shown.toolTip = tip.join(QLatin1Char('\n'));
     return shown;
 }

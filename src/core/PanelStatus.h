@@ -4,8 +4,8 @@
 
 #include <QString>
 
-// What the panel window's status line shows: a text on a background colour,
-// with the longer story (the system's reason) as its tooltip.
+// What the status line (on the panel window) shows: a text on a background
+// colour, with the longer story (the system's reason) as its tooltip.
 struct PanelStatus
 {
     using Rgb = ::Rgb;

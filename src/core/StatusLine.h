@@ -1,0 +1,58 @@
+#pragma once
+
+#include "core/PanelStatus.h"
+#include "core/StatusReports.h"
+
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+// The status line as the program keeps it, one for the whole program: the
+// latest status of the exchange with the panel, and whatever the other parts
+// report through StatusReports. It composes what is shown (shownStatus) and
+// says when that changes; the window that shows it only draws it.
+class StatusLine : public QObject, public StatusReports
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // The exchange's own status, without the held problems and the details.
+    const PanelStatus &status() const { return m_status; }
+    void set(const QString &text, PanelStatus::Rgb background, const QString &toolTip);
+    void setText(const QString &text) { set(text, m_status.background, m_status.toolTip); }
+    void setBackground(PanelStatus::Rgb background)
+    {
+        set(m_status.text, background, m_status.toolTip);
+    }
+    void clearToolTip() { set(m_status.text, m_status.background, {}); }
+
+    void reportOutcome(const QString &text, bool ok, const QString &reason) override;
+
+    void setHeldProblem(Held kind, const QString &text, const QString &reason) override;
+    void clearHeldProblem(Held kind) override;
+    bool hasHeldProblem(Held kind) const { return m_held.contains(kind); }
+
+    void setDetail(Detail kind, const QString &text) override;
+    QString detail(Detail kind) const { return m_details.value(kind); }
+
+    // What the status line shows: the exchange's text with the held problems
+    // after it, on red while any is held. The tooltip, a line (or more) for
+    // each part, in this order: the port, the exchange's reason, unrequested
+    // replies, the held problems' reasons, publishing to the broker.
+    PanelStatus shownStatus() const;
+
+signals:
+    void changed(const PanelStatus &shown);
+
+private:
+    struct HeldProblem
+    {
+        QString text;
+        QString reason;
+    };
+
+    PanelStatus m_status;
+    QMap<Held, HeldProblem> m_held;
+    QMap<Detail, QString> m_details;
+};

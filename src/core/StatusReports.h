@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+// How every part of the program tells the operator something on the status
+// line. Reporters say what they have to say and nothing more; the status line
+// alone decides how it all reads together (see StatusLine).
+class StatusReports
+{
+public:
+    // Problems that outlast one exchange with the panel (a log that cannot
+    // be written, panel settings that could not be saved): they stay after
+    // whatever else the status line shows, on red, until cleared.
+    enum class Held
+    {
+        Log,
+        PanelSettings
+    };
+
+    // Facts rather than problems, each one or more lines of the tooltip only:
+    // the device in use, replies that nobody asked for, the state of
+    // publishing to the plant's broker.
+    enum class Detail
+    {
+        Port,
+        Unrequested,
+        Mqtt
+    };
+
+    // An outcome the operator should see (a print done or failed): on the
+    // exchange's green when it went well, on the port error's red when it did
+    // not, with `reason` (may be empty) as the longer story.
+    virtual void reportOutcome(const QString &text, bool ok, const QString &reason) = 0;
+
+    virtual void setHeldProblem(Held kind, const QString &text, const QString &reason) = 0;
+    virtual void clearHeldProblem(Held kind) = 0;
+
+    // An empty text removes the detail.
+    virtual void setDetail(Detail kind, const QString &text) = 0;
+
+protected:
+    StatusReports() = default;
+    StatusReports(const StatusReports &) = default;
+    StatusReports &operator=(const StatusReports &) = default;
+    ~StatusReports() = default;
+};

@@ -1,0 +1,102 @@
+#include "core/StatusLine.h"
+#include "support/QtPrinters.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Held = StatusReports::Held;
+using Detail = StatusReports::Detail;
+
+// Every part of the tooltip, reported in an order unlike the one shown: the
+// operator always reads the port first and the broker last.
+TEST(StatusLine, TheTooltipReadsInOneOrderWhoeverReportedFirst)
+{
+    StatusLine line;
+    StatusReports &reports = line;
+    reports.setDetail(Detail::Mqtt, QStringLiteral("MQTT: down since 09:07: refused\nMQTT: 3 "
+                                                   "readings dropped, the outbox was full"));
+    reports.setHeldProblem(Held::PanelSettings, QStringLiteral("Panel settings not saved!"),
+                           QStringLiteral("/q/quenovarsPanel1.ini: read-only"));
+    reports.setDetail(Detail::Unrequested, QStringLiteral("Unrequested replies: 2"));
+    reports.setHeldProblem(Held::Log, QStringLiteral("Log not written!"),
+                           QStringLiteral("/q/241203.txt: disk full"));
+    line.set(QStringLiteral("COM Port Error!"), PanelStatus::PortError,
+             QStringLiteral("No such device\nFailing since 09:07."));
+    reports.setDetail(Detail::Port, QStringLiteral("COM1: not open"));
+
+    const PanelStatus shown = line.shownStatus();
+    EXPECT_EQ(shown.toolTip, QStringLiteral("COM1: not open\n"
+                                            "No such device\nFailing since 09:07.\n"
+                                            "Unrequested replies: 2\n"
+                                            "/q/241203.txt: disk full\n"
+                                            "/q/quenovarsPanel1.ini: read-only\n"
+                                            "MQTT: down since 09:07: refused\n"
+                                            "MQTT: 3 readings dropped, the outbox was full"));
+    EXPECT_EQ(shown.text, QStringLiteral("COM Port Error!  |  Log not written!  |  Panel "
+                                         "settings not saved!"));
+    // The exchange's own status is kept apart from what others added.
+    EXPECT_EQ(line.status().text, QStringLiteral("COM Port Error!"));
+    EXPECT_EQ(line.status().toolTip, QStringLiteral("No such device\nFailing since 09:07."));
+}
+
+TEST(StatusLine, PartsLeaveTheTooltipWhenTheyAreOver)
+{
+    StatusLine line;
+    line.setDetail(Detail::Port, QStringLiteral("COM1 = /dev/ttyUSB0"));
+    line.setDetail(Detail::Mqtt, QStringLiteral("MQTT: connected"));
+    line.setHeldProblem(Held::Log, QStringLiteral("Log not written!"), QStringLiteral("full"));
+    line.reportOutcome(QStringLiteral("Graph printed on Office"), true, {});
+    EXPECT_EQ(line.shownStatus().background, PanelStatus::PortError) << "a held problem is red";
+    EXPECT_EQ(line.shownStatus().toolTip,
+              QStringLiteral("COM1 = /dev/ttyUSB0\nfull\nMQTT: connected"));
+
+    line.clearHeldProblem(Held::Log);
+    line.setDetail(Detail::Port, {});
+    EXPECT_FALSE(line.hasHeldProblem(Held::Log));
+    EXPECT_EQ(line.shownStatus(),
+              (PanelStatus{QStringLiteral("Graph printed on Office"), PanelStatus::Receiving,
+                           QStringLiteral("MQTT: connected")}));
+    line.setDetail(Detail::Mqtt, {});
+    EXPECT_EQ(line.shownStatus().toolTip, QString());
+}
+
+TEST(StatusLine, OutcomesAreGreenWhenTheyWentWellAndRedWithTheirReasonWhenNot)
+{
+    StatusLine line;
+    line.reportOutcome(QStringLiteral("Graph printed on Office"), true, {});
+    EXPECT_EQ(line.status(),
+              (PanelStatus{QStringLiteral("Graph printed on Office"), PanelStatus::Receiving, {}}));
+    line.reportOutcome(QStringLiteral("Auto-print day not saved"), false,
+                       QStringLiteral("/q/mark: read-only"));
+    EXPECT_EQ(line.status(),
+              (PanelStatus{QStringLiteral("Auto-print day not saved"), PanelStatus::PortError,
+                           QStringLiteral("/q/mark: read-only")}));
+}
+
+// The window redraws on `changed` only; a report that changes nothing is not
+// one.
+TEST(StatusLine, SaysWhatIsShownEachTimeItChangesAndOnlyThen)
+{
+    StatusLine line;
+    QSignalSpy changed(&line, &StatusLine::changed);
+    auto last = [&changed] { return changed.last().at(0).value<PanelStatus>(); };
+
+    line.setDetail(Detail::Mqtt, QStringLiteral("MQTT: connected"));
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(last(), line.shownStatus());
+    line.setDetail(Detail::Mqtt, QStringLiteral("MQTT: connected"));
+    line.setDetail(Detail::Unrequested, {});
+    line.clearHeldProblem(Held::Log);
+    line.setText(QStringLiteral("Status:"));
+    EXPECT_EQ(changed.size(), 1);
+
+    line.setHeldProblem(Held::Log, QStringLiteral("Log not written!"), QStringLiteral("full"));
+    line.setText(QStringLiteral("Comm..."));
+    ASSERT_EQ(changed.size(), 3);
+    EXPECT_EQ(last().text, QStringLiteral("Comm...  |  Log not written!"));
+    EXPECT_EQ(last().toolTip, QStringLiteral("full\nMQTT: connected"));
+}
+
+} // namespace
