@@ -1,5 +1,6 @@
 #include "graph/GrafData.h"
 
+#include "core/DayLogLine.h"
 #include "core/TimeOfDay.h"
 #include "graph/LineSummary.h"
 
@@ -84,14 +85,12 @@ void GrafData::own()
 
 int GrafData::addTime(const QString &text)
 {
-    const int minute = TimeOfDay::minuteOfDay(text);
-    if (minute >= 0 && text.size() == 5 && text.at(2) == QLatin1Char(':') &&
-        text.at(0) != QLatin1Char(' '))
+    if (const int minute = DayLogLine::minuteOf(text); minute >= 0)
         return minute;
     Store &s = store();
     if (s.times.isEmpty() || s.times.constLast() != text) {
         s.times.append(text);
-        s.minutes.push_back(qint16(minute));
+        s.minutes.push_back(qint16(TimeOfDay::minuteOfDay(text)));
     }
     return FirstTextTime + int(s.times.size() - 1);
 }

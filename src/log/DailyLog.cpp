@@ -1,9 +1,8 @@
 #include "log/DailyLog.h"
 
 #include "core/ClockFormats.h"
+#include "core/DayLogLine.h"
 #include "core/DurableFile.h"
-#include "core/FileText.h"
-#include "core/QuotedRecordWriter.h"
 #include "core/RecordFields.h"
 
 #include <QDir>
@@ -74,15 +73,6 @@ Outcome cutBack(QFile &file, qint64 size)
 
 DailyLog::DailyLog(AppPaths paths) : m_paths(std::move(paths)) {}
 
-QByteArray DailyLog::recordLine(const std::array<float, 4> &temp, const QDateTime &when)
-{
-    QuotedRecordWriter record;
-    record.text(ClockFormats::hhmm(when));
-    for (float value : temp)
-        record.single(value);
-    return FileText::encode(record.line());
-}
-
 QString DailyLog::filePathFor(const QDateTime &when) const
 {
     return QDir(m_paths.logFolder()).filePath(ClockFormats::yymmdd(when) + QStringLiteral(".txt"));
@@ -120,7 +110,7 @@ Outcome DailyLog::writeKept(std::vector<Reading> &onDisk)
         size_t count = 0;
         QByteArray lines;
         while (count < m_kept.size() && filePathFor(m_kept[count].when) == path) {
-            lines += recordLine(m_kept[count].temp, m_kept[count].when);
+            lines += DayLogLine::write(m_kept[count].temp, m_kept[count].when);
             ++count;
         }
 
