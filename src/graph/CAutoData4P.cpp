@@ -190,18 +190,12 @@ CAutoData4P::Result CAutoData4P::read(const QString &path, const GrafData &previ
             }
         }
 
-        const int n = parse.table.recordCount();
-        if (n == 0)
-            return result;
-        if (!parse.anyNumber && m_lastColumn > 0)
-            return fail(LogTableError::Kind::NoReadings, parse.firstRecordLine, {});
-        parse.table.resizeSlots(n + 1);
-        if (from == 0)
-            parse.table.squeeze(); // a table read whole; a growing one keeps its room
-        result.table = std::move(parse.table);
-        result.records = n;
-        result.position = {path,           identity.device, identity.inode,
-                           parse.consumed, parse.lines,     parse.wholeLines && identity.size >= 0};
+        // A growing table keeps its room.
+        finish(parse, result, path, from == 0);
+        if (result.records > 0)
+            result.position = {path,           identity.device,
+                               identity.inode, parse.consumed,
+                               parse.lines,    parse.wholeLines && identity.size >= 0};
         return result;
     } catch (const std::bad_alloc &) {
         result.table = previous;
@@ -240,23 +234,29 @@ CAutoData4P::Result CAutoData4P::fromBytes(QByteArrayView bytes, const GrafData 
                                      QString::number(parse.reserve)};
         return result;
     }
+    finish(parse, result, path, true);
+    return result;
+}
+
+void CAutoData4P::finish(Parse &parse, Result &result, const QString &path, bool whole) const
+{
     if (parse.error) {
         result.error = parse.error;
-        return result;
+        return;
     }
     const int n = parse.table.recordCount();
     if (n == 0)
-        return result;
+        return; // the previous table stays
     if (!parse.anyNumber && m_lastColumn > 0) {
         result.error =
             LogTableError{LogTableError::Kind::NoReadings, parse.firstRecordLine, path, {}};
-        return result;
+        return;
     }
     parse.table.resizeSlots(n + 1);
-    parse.table.squeeze();
+    if (whole)
+        parse.table.squeeze();
     result.table = std::move(parse.table);
     result.records = n;
-    return result;
 }
 
 qint64 CAutoData4P::parseLines(QByteArrayView bytes, Parse &parse, const QString &path,
