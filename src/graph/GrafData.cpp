@@ -173,6 +173,13 @@ GrafData GrafData::window(int start, int count) const
     return out;
 }
 
+TableRecords GrafData::records() const
+{
+    if (!m_store)
+        return {};
+    return {{m_store->records.data(), size_t(m_records)}, m_store->minutes};
+}
+
 const LineSummary &GrafData::summary() const
 {
     if (!m_store) {
@@ -181,7 +188,7 @@ const LineSummary &GrafData::summary() const
     }
     if (!m_store->summary)
         m_store->summary = std::make_shared<LineSummary>();
-    m_store->summary->extend(*this);
+    m_store->summary->extend(records());
     return *m_store->summary;
 }
 
