@@ -45,8 +45,8 @@ public:
     // the day (the table keeps an "hh:mm" time as its minute), the same numbers
     // (InvariantNumber::read takes plain decimals with scanPlain too), all
     // four present (15 digits are far within a float's range).
-    // (Inline: the loader reads millions of these.)
-    static const char *read(const char *p, const char *end, Record &record)
+    // (Always inline: the loader reads millions of these, one call each.)
+    Q_ALWAYS_INLINE static const char *read(const char *p, const char *end, Record &record)
     {
         const bool quoted = p < end && *p == '"';
         if (quoted)

@@ -190,7 +190,7 @@ CAutoData4P::Result CAutoData4P::read(const QString &path, const GrafData &previ
             }
         }
 
-        // A growing table keeps its room.
+        // A table read whole gives back its spare room; a growing one keeps it.
         finish(parse, result, path, from == 0);
         if (result.records > 0)
             result.position = {path,           identity.device,
