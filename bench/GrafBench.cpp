@@ -14,10 +14,10 @@
 //              [--scroll=VS:HS]      the graph window scrolled to VS records from HS
 //   graf_bench --view-saved=PATH     "View saved" of PATH with a 100 ms tick running:
 //                                    time to the chart, widest tick gap, memory
+#include "core/DayLogLine.h"
 #include "graph/CAutoData4P.h"
 #include "graph/Graf1.h"
 #include "graph/GrafLines.h"
-#include "log/DailyLog.h"
 #include "support/TestContext.h"
 
 #include <QApplication>
@@ -60,7 +60,7 @@ QByteArray generatedLine(int r)
         panelValue(45 + 12 * std::sin(t / 1.7 + 1)),
         panelValue(4 + 0.8 * std::sin(t * 2) + 0.1 * ((r * 3) % 5)),
         panelValue(1 + 6 * std::sin((t - 9) * 3.14159 / 12))};
-    return DailyLog::recordLine(temp, firstReading().addSecs(10 * qint64(r)));
+    return DayLogLine::write(temp, firstReading().addSecs(10 * qint64(r)));
 }
 
 bool writeLog(int records, const QString &path)

@@ -1,5 +1,6 @@
 #include "graph/CAutoData4P.h"
 
+#include "core/DayLogLine.h"
 #include "core/FileText.h"
 #include "core/InvariantNumber.h"
 #include "core/RecordFields.h"
@@ -48,70 +49,6 @@ struct FileIdentity
     quint64 inode = 0;
     qint64 size = -1;
 };
-
-// A record as the day log writes it, read straight from its line.
-struct DayLogRecord
-{
-    int minute = 0;
-    std::array<float, GrafData::ValueColumns> value{};
-};
-
-unsigned digitAt(const char *p)
-{
-    return unsigned(*p - '0'); // beyond 9 for anything but a digit
-}
-
-// Reads the line at `p` when it has exactly the shape of a day log record:
-// its time "hh:mm" (quoted or not), four plain decimals after it, each behind
-// a comma, and the line end (CR LF or LF) right after the last one. Gives
-// the start of the next line, or nullptr for any other line; the general
-// reading then takes that line. Every line taken here gives what the general
-// reading would give for it: the same minute of the day (the table keeps an
-// "hh:mm" time as its minute), the same numbers (InvariantNumber::read takes
-// plain decimals with scanPlain too), all four present (15 digits are far
-// within a float's range).
-const char *readDayLogLine(const char *p, const char *const end, DayLogRecord &record)
-{
-    const bool quoted = p < end && *p == '"';
-    if (quoted)
-        ++p;
-    // "hh:mm", the closing quote and the comma.
-    if (end - p < 6 + qsizetype(quoted))
-        return nullptr;
-    const unsigned h1 = digitAt(p), h0 = digitAt(p + 1), m1 = digitAt(p + 3), m0 = digitAt(p + 4);
-    const unsigned hours = h1 * 10 + h0;
-    if (h1 > 9 || h0 > 9 || p[2] != ':' || m1 > 5 || m0 > 9 || hours > 23)
-        return nullptr;
-    record.minute = int(hours * 60 + m1 * 10 + m0);
-    p += 5;
-    if (quoted && *p++ != '"')
-        return nullptr;
-    if (*p++ != ',')
-        return nullptr;
-    InvariantNumber::PlainDecimal number[GrafData::ValueColumns];
-    for (size_t k = 0; k < std::size(number); ++k) {
-        p = InvariantNumber::scanPlain(p, end, number[k]);
-        if (!p || p == end)
-            return nullptr;
-        if (k + 1 < std::size(number) && *p++ != ',')
-            return nullptr;
-    }
-    if (*p == '\r' && ++p == end)
-        return nullptr;
-    if (*p != '\n')
-        return nullptr;
-    // Their values, as PlainDecimal::value() gives them: the four divisions
-    // after the reading, where they go side by side.
-    double numerator[std::size(number)];
-    double denominator[std::size(number)];
-    for (size_t k = 0; k < std::size(number); ++k) {
-        numerator[k] = number[k].numerator();
-        denominator[k] = number[k].denominator();
-    }
-    for (size_t k = 0; k < std::size(number); ++k)
-        record.value[k] = float(numerator[k] / denominator[k]);
-    return p + 1;
-}
 
 FileIdentity identityOf(int fd)
 {
@@ -253,18 +190,12 @@ CAutoData4P::Result CAutoData4P::read(const QString &path, const GrafData &previ
             }
         }
 
-        const int n = parse.table.recordCount();
-        if (n == 0)
-            return result;
-        if (!parse.anyNumber && m_lastColumn > 0)
-            return fail(LogTableError::Kind::NoReadings, parse.firstRecordLine, {});
-        parse.table.resizeSlots(n + 1);
-        if (from == 0)
-            parse.table.squeeze(); // a table read whole; a growing one keeps its room
-        result.table = std::move(parse.table);
-        result.records = n;
-        result.position = {path,           identity.device, identity.inode,
-                           parse.consumed, parse.lines,     parse.wholeLines && identity.size >= 0};
+        // A table read whole gives back its spare room; a growing one keeps it.
+        finish(parse, result, path, from == 0);
+        if (result.records > 0)
+            result.position = {path,           identity.device,
+                               identity.inode, parse.consumed,
+                               parse.lines,    parse.wholeLines && identity.size >= 0};
         return result;
     } catch (const std::bad_alloc &) {
         result.table = previous;
@@ -303,23 +234,29 @@ CAutoData4P::Result CAutoData4P::fromBytes(QByteArrayView bytes, const GrafData 
                                      QString::number(parse.reserve)};
         return result;
     }
+    finish(parse, result, path, true);
+    return result;
+}
+
+void CAutoData4P::finish(Parse &parse, Result &result, const QString &path, bool whole) const
+{
     if (parse.error) {
         result.error = parse.error;
-        return result;
+        return;
     }
     const int n = parse.table.recordCount();
     if (n == 0)
-        return result;
+        return; // the previous table stays
     if (!parse.anyNumber && m_lastColumn > 0) {
         result.error =
             LogTableError{LogTableError::Kind::NoReadings, parse.firstRecordLine, path, {}};
-        return result;
+        return;
     }
     parse.table.resizeSlots(n + 1);
-    parse.table.squeeze();
+    if (whole)
+        parse.table.squeeze();
     result.table = std::move(parse.table);
     result.records = n;
-    return result;
 }
 
 qint64 CAutoData4P::parseLines(QByteArrayView bytes, Parse &parse, const QString &path,
@@ -350,8 +287,8 @@ qint64 CAutoData4P::parseLines(QByteArrayView bytes, Parse &parse, const QString
 
     for (const char *p = data; p < end;) {
         if (dayLogColumns && !parse.firstLine) {
-            DayLogRecord record;
-            if (const char *next = readDayLogLine(p, end, record)) {
+            DayLogLine::Record record;
+            if (const char *next = DayLogLine::read(p, end, record)) {
                 p = whole = next;
                 takeRecord(++parse.lines);
                 parse.anyNumber = true;

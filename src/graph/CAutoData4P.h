@@ -77,6 +77,10 @@ private:
     qint64 parseLines(QByteArrayView bytes, Parse &parse, const QString &path, bool atEnd) const;
     Result read(const QString &path, const GrafData &previous, qint64 from, const Parse &start,
                 const Progress &progress) const;
+    // How every load ends: the table `parse` read goes into `result` with its
+    // record count, or why there is none (the previous table then stays).
+    // A table read `whole` gives back its room beyond the records.
+    void finish(Parse &parse, Result &result, const QString &path, bool whole) const;
 
     int m_lastColumn = 4;
 };

@@ -1,5 +1,6 @@
 #include "graph/GrafData.h"
 
+#include "core/DayLogLine.h"
 #include "core/TimeOfDay.h"
 #include "graph/LineSummary.h"
 
@@ -84,14 +85,12 @@ void GrafData::own()
 
 int GrafData::addTime(const QString &text)
 {
-    const int minute = TimeOfDay::minuteOfDay(text);
-    if (minute >= 0 && text.size() == 5 && text.at(2) == QLatin1Char(':') &&
-        text.at(0) != QLatin1Char(' '))
+    if (const int minute = DayLogLine::minuteOf(text); minute >= 0)
         return minute;
     Store &s = store();
     if (s.times.isEmpty() || s.times.constLast() != text) {
         s.times.append(text);
-        s.minutes.push_back(qint16(minute));
+        s.minutes.push_back(qint16(TimeOfDay::minuteOfDay(text)));
     }
     return FirstTextTime + int(s.times.size() - 1);
 }
@@ -174,6 +173,13 @@ GrafData GrafData::window(int start, int count) const
     return out;
 }
 
+TableRecords GrafData::records() const
+{
+    if (!m_store)
+        return {};
+    return {{m_store->records.data(), size_t(m_records)}, m_store->minutes};
+}
+
 const LineSummary &GrafData::summary() const
 {
     if (!m_store) {
@@ -182,7 +188,7 @@ const LineSummary &GrafData::summary() const
     }
     if (!m_store->summary)
         m_store->summary = std::make_shared<LineSummary>();
-    m_store->summary->extend(*this);
+    m_store->summary->extend(records());
     return *m_store->summary;
 }
 

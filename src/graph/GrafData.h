@@ -1,5 +1,7 @@
 #pragma once
 
+#include "graph/TableRecords.h"
+
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -24,9 +26,9 @@ class LineSummary;
 class GrafData
 {
 public:
-    static constexpr int ValueColumns = 4;
+    static constexpr int ValueColumns = TableRecords::ValueColumns;
     // Times below this are minutes of the day; from it on, indexes to texts.
-    static constexpr int FirstTextTime = 24 * 60;
+    static constexpr int FirstTextTime = TableRecords::FirstTextTime;
 
     GrafData() = default;
     // `slotTotal` empty slots.
@@ -77,6 +79,9 @@ public:
     // `count` slots from `start` on (slots past the end empty).
     GrafData window(int start, int count) const;
 
+    // The records as the summary reads them, until this table changes.
+    TableRecords records() const;
+
     // The chart's summary of the records (LineSummary), brought up to this
     // table's records. Copies share it with their records, so a day that
     // grows by a record is summarised once, and only that record. Like the
@@ -88,12 +93,7 @@ public:
     friend bool operator==(const GrafData &a, const GrafData &b);
 
 private:
-    struct Record
-    {
-        std::array<float, ValueColumns> value{};
-        qint32 time = -1;
-        quint8 present = 0;
-    };
+    using Record = TableRecords::Record;
     // Large tables live in memory taken straight from the system in huge
     // pages where it has them: a long file's table then costs a few hundred
     // page faults instead of hundreds of thousands.

@@ -45,7 +45,7 @@ GrafLines GrafLines::of(const GrafData &table, int shown, int columns, int label
     double high = std::numeric_limits<double>::lowest();
     const std::vector<int> breaks = summary.breaks(records, gap);
     for (int k = 0; k < GrafData::ValueColumns; ++k) {
-        out.lines[size_t(k)] = summary.line(table, k, records, columns, breaks);
+        out.lines[size_t(k)] = summary.line(table.records(), k, records, columns, breaks);
         for (const QPointF &p : out.lines[size_t(k)].points) {
             low = std::min(low, p.y());
             high = std::max(high, p.y());

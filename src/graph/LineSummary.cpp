@@ -1,6 +1,5 @@
 #include "graph/LineSummary.h"
 
-#include "graph/GrafData.h"
 #include "graph/LineThinning.h"
 
 #include <algorithm>
@@ -35,9 +34,9 @@ LineSummary::Block LineSummary::merge(const Block &a, const Block &b)
     return out;
 }
 
-void LineSummary::extend(const GrafData &table)
+void LineSummary::extend(const TableRecords &table)
 {
-    const int records = table.recordCount();
+    const int records = table.count();
     if (records <= m_records)
         return;
 
@@ -228,10 +227,10 @@ std::vector<int> LineSummary::breaks(int records, double gap) const
     return out;
 }
 
-LineSummary::Line LineSummary::line(const GrafData &table, int k, int records, int columns,
+LineSummary::Line LineSummary::line(const TableRecords &table, int k, int records, int columns,
                                     const std::vector<int> &breaks) const
 {
-    records = std::clamp(records, 0, std::min(m_records, table.recordCount()));
+    records = std::clamp(records, 0, std::min(m_records, table.count()));
     columns = std::max(columns, 1);
     Line out;
     if (records == 0)

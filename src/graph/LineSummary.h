@@ -1,13 +1,12 @@
 #pragma once
 
 #include "graph/AxisTicks.h"
+#include "graph/TableRecords.h"
 
 #include <QList>
 #include <QPointF>
 #include <array>
 #include <vector>
-
-class GrafData;
 
 // What the chart needs of a long table without going over all its records at
 // each new reading: where each record lies in time, the lowest and highest
@@ -29,7 +28,7 @@ public:
 
     // Takes in the records of `table` that came after the ones already
     // summarised. `table` must hold those earlier records unchanged.
-    void extend(const GrafData &table);
+    void extend(const TableRecords &table);
     int records() const { return m_records; }
 
     // Whether any record has a time of day.
@@ -70,7 +69,7 @@ public:
     // is reduced to its lowest and highest point, so a line has about
     // 2 * columns points at most, with its first and last point and each
     // run's. Short lines come back whole.
-    Line line(const GrafData &table, int k, int records, int columns,
+    Line line(const TableRecords &table, int k, int records, int columns,
               const std::vector<int> &breaks = {}) const;
 
     // The records, of the first `records`, where the time changes (and the

@@ -1,19 +1,16 @@
 #include "log/DailyLog.h"
 
 #include "core/ClockFormats.h"
-#include "core/FileText.h"
-#include "core/QuotedRecordWriter.h"
+#include "core/DayLogLine.h"
+#include "core/DurableFile.h"
 #include "core/RecordFields.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#ifdef Q_OS_WIN
-#include <io.h>
-#else
+#ifndef Q_OS_WIN
 #include <unistd.h>
 #endif
 
@@ -45,10 +42,6 @@ Outcome appendDurably(QFile &file, const QByteArray &bytes)
 #ifdef Q_OS_WIN
     if (!file.seek(file.size()) || file.write(bytes) != bytes.size())
         return Outcome::failure(file.errorString());
-    // _commit hands the file's data to the disk (FlushFileBuffers).
-    if (::_commit(file.handle()) != 0)
-        return Outcome::failure(qt_error_string(errno));
-    return Outcome::success();
 #else
     // The file is open for appending: every write lands at its end.
     const int fd = file.handle();
@@ -61,14 +54,8 @@ Outcome appendDurably(QFile &file, const QByteArray &bytes)
             return Outcome::failure(qt_error_string(n < 0 ? errno : ENOSPC));
         done += n;
     }
-#ifdef Q_OS_LINUX
-    if (::fdatasync(fd) != 0)
-#else
-    if (::fsync(fd) != 0)
 #endif
-        return Outcome::failure(qt_error_string(errno));
-    return Outcome::success();
-#endif
+    return DurableFile::sync(file.handle());
 }
 
 // Cuts the file back to `size` bytes.
@@ -85,15 +72,6 @@ Outcome cutBack(QFile &file, qint64 size)
 } // namespace
 
 DailyLog::DailyLog(AppPaths paths) : m_paths(std::move(paths)) {}
-
-QByteArray DailyLog::recordLine(const std::array<float, 4> &temp, const QDateTime &when)
-{
-    QuotedRecordWriter record;
-    record.text(ClockFormats::hhmm(when));
-    for (float value : temp)
-        record.single(value);
-    return FileText::encode(record.line());
-}
 
 QString DailyLog::filePathFor(const QDateTime &when) const
 {
@@ -124,22 +102,15 @@ Outcome DailyLog::writeKept(std::vector<Reading> &onDisk)
 {
     const QString folder = m_paths.logFolder();
     while (!m_kept.empty()) {
-        if (!QDir().mkpath(folder)) {
-            if (QFileInfo(folder).exists())
-                return Outcome::failure(
-                    QStringLiteral("cannot create the log folder %1: a file of that name is "
-                                   "in the way")
-                        .arg(QDir::toNativeSeparators(folder)));
-            return Outcome::failure(QStringLiteral("cannot create the log folder %1")
-                                        .arg(QDir::toNativeSeparators(folder)));
-        }
+        if (const Outcome made = DurableFile::makeFolder(folder, QStringLiteral("log")); !made.ok)
+            return made;
 
         // The oldest kept readings of one day go in one opening of its file.
         const QString path = filePathFor(m_kept.front().when);
         size_t count = 0;
         QByteArray lines;
         while (count < m_kept.size() && filePathFor(m_kept[count].when) == path) {
-            lines += recordLine(m_kept[count].temp, m_kept[count].when);
+            lines += DayLogLine::write(m_kept[count].temp, m_kept[count].when);
             ++count;
         }
 

@@ -47,8 +47,6 @@ public:
     Result WriteLog(const std::array<float, 4> &temp, const QDateTime &now,
                     const std::array<bool, 4> &given = {true, true, true, true});
 
-    // One log line: "hh:mm" quoted, then the four values, then CR LF.
-    static QByteArray recordLine(const std::array<float, 4> &temp, const QDateTime &when);
     // The file of the given day in the log folder: "yymmdd.txt".
     QString filePathFor(const QDateTime &when) const;
 

@@ -1,10 +1,10 @@
 #include "mqtt/MqttOutbox.h"
 
+#include "core/DurableFile.h"
+
 #include <QDir>
-#include <QFileInfo>
 #include <algorithm>
 #ifdef Q_OS_UNIX
-#include <cerrno>
 #include <unistd.h>
 #endif
 
@@ -60,25 +60,6 @@ qint64 lineSeq(QByteArrayView line, qsizetype *space = nullptr)
     return ok && seq > 0 ? seq : 0;
 }
 
-// The appended bytes and the state go to the device off the measuring cycle.
-Outcome syncHandle(int handle)
-{
-#ifdef Q_OS_UNIX
-    if (handle < 0)
-        return Outcome::success();
-#ifdef Q_OS_LINUX
-    const int done = ::fdatasync(handle);
-#else
-    const int done = ::fsync(handle);
-#endif
-    if (done != 0)
-        return Outcome::failure(qt_error_string(errno));
-#else
-    Q_UNUSED(handle);
-#endif
-    return Outcome::success();
-}
-
 } // namespace
 
 MqttOutbox::MqttOutbox(QString folder, qint64 capacity, qint64 segmentEntries)
@@ -97,15 +78,7 @@ QString MqttOutbox::segmentPath(qint64 firstSeq) const
 
 Outcome MqttOutbox::ensureFolder()
 {
-    if (QDir().mkpath(m_folder))
-        return Outcome::success();
-    return Outcome::failure(
-        QFileInfo(m_folder).exists()
-            ? QStringLiteral(
-                  "cannot create the outbox folder %1: a file of that name is in the way")
-                  .arg(QDir::toNativeSeparators(m_folder))
-            : QStringLiteral("cannot create the outbox folder %1")
-                  .arg(QDir::toNativeSeparators(m_folder)));
+    return DurableFile::makeFolder(m_folder, QStringLiteral("outbox"));
 }
 
 Outcome MqttOutbox::open()
@@ -320,7 +293,7 @@ void MqttOutbox::removeDone()
         // The acknowledged point is on the device before any reading goes,
         // so a power cut cannot take the point back behind a gap.
         if (!stateOnDevice && m_state && m_stateDirty) {
-            syncHandle(m_state->handle());
+            DurableFile::sync(m_state->handle());
             m_stateDirty = false;
         }
         stateOnDevice = true;
@@ -435,7 +408,9 @@ Outcome MqttOutbox::syncFiles(bool withState)
     for (int handle : handles) {
         if (handle < 0)
             continue;
-        const Outcome one = syncHandle(handle);
+        // The appended bytes and the state go to the device off the
+        // measuring cycle.
+        const Outcome one = DurableFile::sync(handle);
         if (!one.ok && synced.ok)
             synced = one;
         ::close(handle);

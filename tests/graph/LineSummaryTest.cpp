@@ -94,7 +94,7 @@ TEST(LineSummaryTable, LinesKeepTheWholeLinesShapeHoweverTheDayGrew)
     const int total = 150'000;
     const GrafData day = longDay(total, 123'457);
     LineSummary whole;
-    whole.extend(day);
+    whole.extend(day.records());
 
     struct Case
     {
@@ -122,20 +122,20 @@ TEST(LineSummaryTable, LinesKeepTheWholeLinesShapeHoweverTheDayGrew)
                 (day.hasValue(r, 0) ? 1u : 0u) | (day.hasValue(r, 1) ? 2u : 0u) |
                     (day.hasValue(r, 2) ? 4u : 0u) | (day.hasValue(r, 3) ? 8u : 0u));
             if (r % step == 0 || r + 1 == c.records) {
-                grown.extend(growing);
+                grown.extend(growing.records());
                 step = step * 3 % 1013 + 1;
             }
         }
         for (int k = 0; k < GrafData::ValueColumns; ++k) {
-            const LineSummary::Line line = whole.line(day, k, c.records, c.columns);
+            const LineSummary::Line line = whole.line(day.records(), k, c.records, c.columns);
             expectFaithful(day, whole, line, k, c.records, c.columns, c.what);
-            const LineSummary::Line again = grown.line(growing, k, c.records, c.columns);
+            const LineSummary::Line again = grown.line(growing.records(), k, c.records, c.columns);
             EXPECT_EQ(again.points, line.points) << c.what;
             EXPECT_EQ(again.runStarts, line.runStarts) << c.what;
         }
         if (c.records > 123'457) { // the spike is in every line
             for (int k = 0; k < GrafData::ValueColumns; ++k)
-                EXPECT_TRUE(holds(whole.line(day, k, c.records, c.columns),
+                EXPECT_TRUE(holds(whole.line(day.records(), k, c.records, c.columns),
                                   whole.placeOf(123'457, c.records), k % 2 ? -300.0 : 300.0))
                     << c.what << " V0" << k + 1;
         }
@@ -152,7 +152,7 @@ TEST(LineSummaryTable, TimeChangesOfTheRecordsAskedFor)
     LineSummary summary;
     for (int m : minutes) {
         day.appendRecord(m < 0 ? day.addTime(QStringLiteral("Time")) : m, {1, 2, 3, 4}, 0xF);
-        summary.extend(day);
+        summary.extend(day.records());
     }
     std::vector<std::array<int, 3>> got;
     for (const AxisTicks::TimeChange &c : summary.timeChanges(10))
@@ -173,18 +173,19 @@ TEST(LineSummaryTable, CopiesShareTheSummaryAndAChangedValueIsSeen)
     for (int r = 0; r < 1000; ++r)
         day.appendRecord(0, {1000, 1000, 1000, 1000}, 0xF);
     const LineSummary &summary = day.summary();
-    EXPECT_EQ(summary.line(day, 0, day.recordCount(), 512).points.back(),
+    EXPECT_EQ(summary.line(day.records(), 0, day.recordCount(), 512).points.back(),
               QPointF(summary.placeOf(70'999, 71'000), 1000));
-    const LineSummary::Line before = earlier.summary().line(earlier, 0, earlier.recordCount(), 512);
+    const LineSummary::Line before =
+        earlier.summary().line(earlier.records(), 0, earlier.recordCount(), 512);
     EXPECT_EQ(before.points.back().x(), summary.placeOf(69'999, 70'000));
     EXPECT_NE(before.points.back().y(), 1000);
 
     GrafData changed = day;
     changed.setValue(35'000, 1, -1000);
     const double place = changed.summary().placeOf(35'000, changed.recordCount());
-    EXPECT_TRUE(
-        holds(changed.summary().line(changed, 1, changed.recordCount(), 512), place, -1000));
-    EXPECT_FALSE(holds(day.summary().line(day, 1, day.recordCount(), 512), place, -1000));
+    EXPECT_TRUE(holds(changed.summary().line(changed.records(), 1, changed.recordCount(), 512),
+                      place, -1000));
+    EXPECT_FALSE(holds(day.summary().line(day.records(), 1, day.recordCount(), 512), place, -1000));
 }
 
 namespace {
@@ -215,7 +216,7 @@ TEST(LineSummaryTimes, ReadingsLieAtTheirTimesAndOnlyGapsBreakTheLines)
     const GrafData day = timedDay(times);
     const int n = day.recordCount();
     LineSummary summary;
-    summary.extend(day);
+    summary.extend(day.records());
 
     const std::pair<int, double> places[] = {{0, 360},
                                              {1, 360 + 1 / 6.0},
@@ -241,13 +242,14 @@ TEST(LineSummaryTimes, ReadingsLieAtTheirTimesAndOnlyGapsBreakTheLines)
     EXPECT_EQ(summary.breaks(12, 10), std::vector<int>());
 
     // Columns enough for every reading.
-    const LineSummary::Line line = summary.line(day, 0, n, 100'000, summary.breaks(n, 10));
+    const LineSummary::Line line =
+        summary.line(day.records(), 0, n, 100'000, summary.breaks(n, 10));
     EXPECT_EQ(line.runStarts, QList<qsizetype>({0, 12, 15}));
     ASSERT_EQ(line.points.size(), n);
     EXPECT_EQ(line.points[11], QPointF(361 + 5 / 6.0, 12));
     EXPECT_EQ(line.points[12], QPointF(600, 13));
     // A line with no value at all has no run.
-    EXPECT_TRUE(summary.line(day, 3, n, 512, summary.breaks(n, 10)).runStarts.isEmpty());
+    EXPECT_TRUE(summary.line(day.records(), 3, n, 512, summary.breaks(n, 10)).runStarts.isEmpty());
 }
 
 // A file of many gaps breaks its lines only at the longest ones, as many as
@@ -262,7 +264,7 @@ TEST(LineSummaryTimes, ManyGapsKeepTheLongest)
     }
     const GrafData day = timedDay(times);
     LineSummary summary;
-    summary.extend(day);
+    summary.extend(day.records());
     std::vector<int> expected;
     for (int r = 301 - LineSummary::MaxBreaks; r <= 300; ++r)
         expected.push_back(r);

@@ -1,4 +1,5 @@
 #include "log/DailyLog.h"
+#include "core/DayLogLine.h"
 #include "graph/CAutoData4P.h"
 #include "support/GrafTables.h"
 #include "support/QtPrinters.h"
@@ -42,22 +43,6 @@ protected:
     TempProgramFolder m_folder;
     DailyLog m_log{m_folder.paths()};
 };
-
-TEST_F(DailyLogTest, RecordBytesForTypicalAndExtremeValues)
-{
-    struct Case
-    {
-        std::array<float, 4> temp;
-        const char *line;
-    };
-    const Case cases[] = {
-        {{23.5f, 24.1f, 0, 22.75f}, "\"09:05\",23.5,24.1,0,22.75\r\n"},
-        {{-4, 1e-3f, 3.4e38f, -0.0f}, "\"09:05\",-4,0.001,3.4E+38,0\r\n"},
-        {{100, -273.15f, 0.1f, 1e-7f}, "\"09:05\",100,-273.15,0.1,1E-07\r\n"},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(DailyLog::recordLine(c.temp, Dec3At0905), QByteArray(c.line));
-}
 
 TEST_F(DailyLogTest, AppendsToTheDaysFileAndNamesFolderAndFile)
 {
@@ -395,7 +380,7 @@ TEST_P(DailyLogOnAFillingDisk, AWriteThatStopsInALineLeavesNoPartAndGoesOutLater
     const QDateTime start(QDate(2024, 12, 3), QTime(0, 0));
     const std::array<float, 4> keptTemps[] = {{21.5f, 22.5f, 23.5f, 24.5f},
                                               {-1.25f, 0, 100, 7.75f}};
-    const QByteArray firstKept = DailyLog::recordLine(keptTemps[0], start);
+    const QByteArray firstKept = DayLogLine::write(keptTemps[0], start);
 
     // Records of 17 bytes until the day's file ends a few bytes short of a
     // block, so the next record only partly fits once the disk is full.
@@ -440,10 +425,9 @@ TEST_P(DailyLogOnAFillingDisk, AWriteThatStopsInALineLeavesNoPartAndGoesOutLater
     const QDateTime firstKeptAt = start.addSecs(60 * records);
     const QByteArray now = folder.read(QStringLiteral("quenovarsLog/241203.txt"));
     EXPECT_TRUE(now.startsWith(before));
-    EXPECT_EQ(now.mid(before.size()),
-              DailyLog::recordLine(keptTemps[0], firstKeptAt) +
-                  DailyLog::recordLine(keptTemps[1], firstKeptAt.addSecs(60)) +
-                  DailyLog::recordLine(newTemp, at));
+    EXPECT_EQ(now.mid(before.size()), DayLogLine::write(keptTemps[0], firstKeptAt) +
+                                          DayLogLine::write(keptTemps[1], firstKeptAt.addSecs(60)) +
+                                          DayLogLine::write(newTemp, at));
 
     const CAutoData4P::Result loaded = CAutoData4P().GetGraf1(dayFile, {});
     ASSERT_FALSE(loaded.error) << qPrintable(loaded.error->describe());

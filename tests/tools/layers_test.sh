@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The rooms of src/ and the only include arrows allowed between them: every
-# arrow points down (app -> windows -> logic -> core), and no two files
-# include each other.
+# arrow points down (app -> windows -> logic -> core), no two files include
+# each other, and no two classes lean on each other: X.h and X.cpp are one
+# unit, and two units where each includes the other's header are a cycle even
+# when no file names the other file back.
 set -euo pipefail
 src=${1:?usage: layers_test.sh SRC_FOLDER}
 cd "$src"
@@ -19,6 +21,7 @@ declare -A allowed=(
 )
 
 status=0
+declare -A uses=() # "unitA unitB": a file of unit A includes a header of unit B
 for file in $(find . -name '*.h' -o -name '*.cpp' | sed 's|^\./||' | sort); do
   room=${file%%/*}
   if [ -z "${allowed[$room]+set}" ]; then
@@ -39,6 +42,18 @@ for file in $(find . -name '*.h' -o -name '*.cpp' | sed 's|^\./||' | sort); do
       echo "$file and $target include each other"
       status=1
     fi
+    if [ "${target%.*}" != "${file%.*}" ]; then
+      uses["${file%.*} ${target%.*}"]=1
+    fi
   done < <(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file")
+done
+
+for pair in "${!uses[@]}"; do
+  from=${pair% *}
+  to=${pair#* }
+  if [[ "$from" < "$to" ]] && [ -n "${uses["$to $from"]+set}" ]; then
+    echo "$from and $to lean on each other (each includes the other's header)"
+    status=1
+  fi
 done
 exit $status
