@@ -1,5 +1,11 @@
 #!/usr/bin/env bash
 # Configures (once) and builds into build/. Incremental the second time.
+# build/ has the Debian package's configuration (tools/package-config.sh:
+# RelWithDebInfo, Debian's hardening flags), so that the test command can
+# package it as it is.
+#   bash tools/build.sh build [CMAKE_ARGUMENTS...] [--target TARGET...]
+# configures build/ again with that configuration and the arguments first
+# (the test command turns -Werror on this way).
 #
 # Other build folders (the test command's sanitizer and fuzz builds):
 #   bash tools/build.sh DIR [CMAKE_ARGUMENTS...] [--target TARGET...]
@@ -30,16 +36,23 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-if [ "$dir" != build ]; then
+# build/ is configured once and then only when arguments are given (the
+# test command's -DQN_WERROR=ON; quick when nothing changed).
+if [ "$dir" != build ] || [ ! -f "$here/build/build.ninja" ] || [ ${#cmake_arguments[@]} -gt 0 ]; then
+  if [ "$dir" = build ]; then
+    source "$here/tools/package-config.sh"
+    cmake_arguments=("${package_cmake_arguments[@]}" "${cmake_arguments[@]}")
+  fi
+  echo "build: configuring $dir/..."
   cmake -S "$here" -B "$here/$dir" -G Ninja "${cmake_arguments[@]}" >/dev/null
-elif [ ! -f "$here/build/build.ninja" ]; then
-  cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-# Only what went wrong is shown, not every step, unless QN_BUILD_PROGRESS=1
-# (the run command) asks for the steps too; a failed build fails here.
+# Every step when QN_BUILD_PROGRESS=1 (the run command); otherwise ninja's
+# progress thinned to a line per tenth of the build or per 30 s, with every
+# warning and error whole. A failed build fails here.
+echo "build: building $dir/${targets[*]:+ (${targets[*]//--target /})}..."
 if [ "${QN_BUILD_PROGRESS:-}" = 1 ]; then
   cmake --build "$here/$dir" "${targets[@]}" -- -j"$(nproc)"
 else
   cmake --build "$here/$dir" "${targets[@]}" -- -j"$(nproc)" 2>&1 |
-    { grep -vE '^\[[0-9]+/[0-9]+\] ' || true; }
+    bash "$here/tools/build-progress.sh"
 fi

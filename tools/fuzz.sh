@@ -26,7 +26,7 @@ for target in "${targets[@]}"; do
   target_arguments+=(--target "$target")
 done
 CXX=clang++ bash "$here/tools/build.sh" build-fuzz -DQN_BUILD_FUZZ=ON -DQN_BUILD_BENCH=OFF \
-  -DCMAKE_BUILD_TYPE= "${target_arguments[@]}"
+  -DQN_WERROR=ON -DCMAKE_BUILD_TYPE= "${target_arguments[@]}"
 
 mkdir -p "$build/crashes"
 for target in "${targets[@]}"; do

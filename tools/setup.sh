@@ -9,7 +9,7 @@ packages=(
   xvfb xauth socat poppler-utils fonts-dejavu-core
   cups-daemon cups-client printer-driver-cups-pdf
   clang libclang-rt-14-dev # the sanitizer and fuzz builds of the tests
-  dpkg-dev desktop-file-utils appstream # the Debian package and its checks
+  dpkg-dev desktop-file-utils appstream lintian # the Debian package and its checks
   libmosquitto-dev # publishing the readings to an MQTT broker
   mosquitto mosquitto-clients openssl # a broker of their own for the MQTT tests
 )
@@ -28,8 +28,32 @@ done
 if [ ${#missing[@]} -gt 0 ]; then
   sudo_cmd=()
   [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-  echo "setup: installing ${missing[*]}"
+  # A fresh machine takes minutes here: say what happens and when it is done.
+  echo "setup: installing ${#missing[@]} packages: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
+  started=$SECONDS
+  echo "setup: updating the package lists..."
   "${sudo_cmd[@]}" apt-get update -qq
-  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  echo "setup: downloading and installing..."
+  # apt's own lines, thinned: the totals, then how far it got every 20 s.
+  "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" | {
+    total=? got=0 set_up=0 last=$SECONDS
+    while IFS= read -r line; do
+      case $line in
+        *" newly installed, "*)
+          read -r upgraded _ installed _ <<<"$line"
+          total=$((upgraded + installed))
+          echo "setup: $line"
+          ;;
+        "Need to get "* | "Fetched "*) echo "setup: $line" ;;
+        Get:*) got=$((got + 1)) ;;
+        "Setting up "*) set_up=$((set_up + 1)) ;;
+      esac
+      if [ $((SECONDS - last)) -ge 20 ]; then
+        echo "setup: $got of $total packages downloaded, $set_up set up"
+        last=$SECONDS
+      fi
+    done
+  }
+  echo "setup: installed in $((SECONDS - started)) s"
 fi

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test headless; prints ctest's summary. Then
-# the same tests again, built with AddressSanitizer and UndefinedBehavior-
-# Sanitizer into build-asan/, and a short run of every fuzz target
-# (tools/fuzz.sh, into build-fuzz/). Stops at the first part that fails.
+# Sets up, builds (warnings are errors) and runs every test headless; prints
+# ctest's summary. Then makes the Debian package from that build and checks
+# it, runs the same tests again built with AddressSanitizer and
+# UndefinedBehaviorSanitizer into build-asan/, and runs every fuzz target for
+# a short while (tools/fuzz.sh, into build-fuzz/). Stops at the first part
+# that fails.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 # How long each part took, for whoever waits for it.
@@ -11,7 +13,8 @@ took() {
   echo "test: $1 took $((SECONDS - started)) s"
   started=$SECONDS
 }
-bash "$here/tools/build.sh"
+# Our code's warnings are errors here (the plain build only warns).
+bash "$here/tools/build.sh" build -DQN_WERROR=ON
 if ! bash "$here/tools/format.sh" --check; then
   echo "test: the files above are not formatted; run: bash tools/format.sh" >&2
   exit 1
@@ -45,8 +48,10 @@ run_tests() {
 run_tests "$here/build"
 took "building and running the tests"
 
-echo "test: the Debian package (build-release/) and its checks"
-bash "$here/tools/package.sh"
+# build/ has the package's configuration (tools/package-config.sh), so the
+# package is made from the build just tested, without compiling it again.
+echo "test: the Debian package (from build/) and its checks"
+bash "$here/tools/package.sh" "$here/build"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$here/build/CMakeCache.txt")
 bash "$here/tests/package/check_package.sh" "$here/build/quenovars_${version}_amd64.deb"
 took "building and checking the package"
@@ -56,7 +61,7 @@ took "building and checking the package"
 # purpose (caches, plugins, fonts) are named in tools/lsan-suppressions.txt.
 echo "test: the tests again with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/)"
 sanitize=-fsanitize=address,undefined
-CXX=clang++ bash "$here/tools/build.sh" build-asan -DCMAKE_BUILD_TYPE= -DQN_BUILD_BENCH=OFF \
+CXX=clang++ bash "$here/tools/build.sh" build-asan -DCMAKE_BUILD_TYPE= -DQN_BUILD_BENCH=OFF -DQN_WERROR=ON \
   "-DCMAKE_CXX_FLAGS=-O1 -gline-tables-only $sanitize -fno-omit-frame-pointer -fno-sanitize-recover=undefined" \
   "-DCMAKE_EXE_LINKER_FLAGS=$sanitize"
 (
