@@ -1,6 +1,7 @@
 #include "app/frmSettings.h"
 
 #include "core/MessageBoxes.h"
+#include "core/TimeOfDay.h"
 #include "ui/ScreenPlacement.h"
 #include "ui/Twips.h"
 
@@ -156,9 +157,12 @@ void frmSettings::load(const BasicSettings &record)
 
 void frmSettings::C_SaveSettings_Click()
 {
-    const qsizetype length = m_txtVremeAutoPrinta->text().size();
-    if (length != TimeLength) {
-        if (length > 1) {
+    // Only a time the clock can show prints: "h:mm" or "hh:mm", kept as
+    // "hh:mm", which is how the daily check compares it. Blank: no auto-print.
+    const QString typed = m_txtVremeAutoPrinta->text().trimmed();
+    if (!typed.isEmpty()) {
+        const int minute = TimeOfDay::minuteOfDay(typed);
+        if (minute < 0) {
             MessageBoxes::Request box;
             box.title = QStringLiteral("Input error!");
             box.text = QStringLiteral("Enter time in 24-hour format (HH:MM) or blank if you don't "
@@ -168,7 +172,8 @@ void frmSettings::C_SaveSettings_Click()
             m_messageBoxes.show(box);
             return;
         }
-        // A stray character means no auto-print.
+        m_txtVremeAutoPrinta->setText(TimeOfDay::text(minute));
+    } else {
         m_txtVremeAutoPrinta->clear();
     }
 

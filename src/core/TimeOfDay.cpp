@@ -47,3 +47,10 @@ int TimeOfDay::minuteOfDay(QStringView text)
 {
     return minutes(text.utf16(), text.utf16() + text.size());
 }
+
+QString TimeOfDay::text(int minuteOfDay)
+{
+    return QStringLiteral("%1:%2")
+        .arg(minuteOfDay / 60, 2, 10, QLatin1Char('0'))
+        .arg(minuteOfDay % 60, 2, 10, QLatin1Char('0'));
+}

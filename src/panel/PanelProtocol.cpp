@@ -144,5 +144,12 @@ void PanelProtocol::reportPortError(const QString &reason)
 void PanelProtocol::clearPortProblem()
 {
     m_portProblem.clear();
+    // The port works again: an error shown from before must not wait for the
+    // next request, up to a whole sampling period, to go away.
+    if (m_statusLine.status().text == PortErrorText) {
+        const PanelStatus fresh;
+        m_statusLine.set(fresh.text, fresh.background, {});
+        return;
+    }
     m_statusLine.clearToolTip();
 }

@@ -185,8 +185,11 @@ TEST(frmSettingsTest, AutoPrintTimeFieldOnSave)
         QString saved; // when there is no input error
     };
     const Case cases[] = {
-        {"6:30", true, {}}, {"12", true, {}},          {"7", false, ""},
-        {"", false, ""},    {"ab:cd", false, "ab:cd"}, {"23:55", false, "23:55"},
+        // Only a time of day the clock can reach; kept as "hh:mm".
+        {"6:30", false, "06:30"},  {"23:55", false, "23:55"}, {"0:00", false, "00:00"},
+        {" 9:05", false, "09:05"}, {"", false, ""},           {"  ", false, ""},
+        {"12", true, {}},          {"7", true, {}},           {"ab:cd", true, {}},
+        {"25:99", true, {}},       {"24:00", true, {}},       {"12:60", true, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(qPrintable(c.typed));

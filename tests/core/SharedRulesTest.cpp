@@ -77,6 +77,10 @@ TEST(TimeOfDay, MinutesOfAnHourAndMinuteText)
         EXPECT_EQ(TimeOfDay::minuteOfDay(QByteArrayView(text)), minute) << text;
         EXPECT_EQ(TimeOfDay::minuteOfDay(QString::fromLatin1(text)), minute) << text;
     }
+    // Written back always with two-digit hours.
+    EXPECT_EQ(TimeOfDay::text(0), QStringLiteral("00:00"));
+    EXPECT_EQ(TimeOfDay::text(545), QStringLiteral("09:05"));
+    EXPECT_EQ(TimeOfDay::text(1439), QStringLiteral("23:59"));
 }
 
 } // namespace

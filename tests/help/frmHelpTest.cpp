@@ -24,11 +24,18 @@ TEST(HelpTextTest, EveryLineEndsWithCrLf)
     EXPECT_EQ(lines[47], QString(QChar(1)));
     EXPECT_EQ(text.count(QChar(1)), 2);
     EXPECT_EQ(lines[13], QStringLiteral(" Close the view by clicking EXIT"));
-    EXPECT_EQ(lines[34],
-              QStringLiteral(" - Select the \"Properties\" option in the settings menu of "
-                             "the installed printer"));
+    EXPECT_EQ(lines[34], QStringLiteral(" - Select the \"Page\" tab in the properties of the "
+                                        "chosen printer; the choice is kept"));
     EXPECT_EQ(text.count(QStringLiteral("??")), 2);
-    EXPECT_TRUE(lines.last().startsWith(QStringLiteral("More info at: ")));
+    EXPECT_TRUE(lines.last().startsWith(QStringLiteral("More info at: man quenovars.")));
+    // Steps as they are done here, none from another system.
+    for (const char *here : {"dialout", "quenovars --autostart on", "~/.local/share/quenovars/",
+                             "Graph/View saved", "Graph/Print Graph"})
+        EXPECT_TRUE(text.contains(QLatin1String(here))) << here;
+    for (const char *elsewhere :
+         {"Windows", "Device Manager", "Control Panel", "start/All Programs", "green button",
+          "red square", "source folder"})
+        EXPECT_FALSE(text.contains(QLatin1String(elsewhere))) << elsewhere;
 }
 
 TEST(frmHelpTest, EditsAreNotKeptOnceTheWindowIsClosed)

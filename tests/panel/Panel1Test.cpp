@@ -263,6 +263,9 @@ TEST_F(PanelWindowTest, PortThatRefusesShowsTheSystemsReason)
     m_panel->C_SetExit_Click();
     EXPECT_TRUE(m_port->isOpen());
     EXPECT_EQ(child<QLabel>("lblPoruka")->toolTip(), QStringLiteral("COM1 = /dev/ttyUSB0"));
+    // At once, not at the next request.
+    EXPECT_EQ(text("lblPoruka"), PanelStatus().text);
+    EXPECT_EQ(status().background, PanelStatus::Loaded);
 }
 
 TEST_F(PanelWindowTest, RepliesFillTheLabelsAndV04WritesTheLog)

@@ -136,6 +136,20 @@ TEST(DailyAutoPrintTest, OncePerDayAndAgainOnceArmedByHand)
     EXPECT_EQ(run.prints, 4);
 }
 
+// The end of daylight saving time, or a clock correction, takes the clock
+// back through the set time: the day is printed once.
+TEST(DailyAutoPrintTest, AClockSetBackThroughTheSetTimePrintsOnce)
+{
+    TempProgramFolder folder;
+    ManualClock clock(QDateTime(Today, QTime(0, 0)));
+    ProgramRun run(folder, clock);
+    run.set = QStringLiteral("02:30");
+    for (const QTime at : {QTime(2, 29), QTime(2, 30), QTime(2, 59), QTime(2, 0), QTime(2, 30),
+                           QTime(2, 45), QTime(3, 5)})
+        run.endOfCycleAt(QDateTime(Today, at));
+    EXPECT_EQ(run.prints, 1);
+}
+
 TEST(DailyAutoPrintTest, ARestartTheSameDayDoesNotPrintAgain)
 {
     TempProgramFolder folder;
