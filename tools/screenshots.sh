@@ -4,9 +4,10 @@
 #   tools/screenshots.sh [OUT_FOLDER]        (default build/screenshots/)
 # writes the whole screen at the screen sizes and scale factors operators use
 # (1920x1200 at scale 1, 1.5 and 2, and 1366x768), and the README's pictures
-# into docs/screenshots/: the main window, the "Basic" settings dialog opened
-# from the keyboard, and a printed page (the machine seen by the program has
-# no printer, so the page goes to a PDF file, drawn with pdftoppm).
+# into docs/screenshots/: the main window, the help window and the "Basic"
+# settings dialog opened from the keyboard, and a printed page (the machine
+# seen by the program has no printer, so the page goes to a PDF file, drawn
+# with pdftoppm).
 # The program and the simulated panel are taken from the build folder
 # (QN_BUILD_DIR, default build/, where they are built first).
 set -euo pipefail
@@ -167,6 +168,9 @@ done
 sleep 1 # the file is complete once the program has closed it
 pdftoppm -png -r 72 -singlefile "$page" "$docs/printed-page"
 echo "screenshots: $docs/printed-page.png"
+# Help / Help1 from the keyboard.
+keys "$main" alt+h 1
+picture "$docs/help.png" -id "$(window "Help:")"
 # Settings / Basic from the keyboard (last: the open dialog holds the main
 # window).
 keys "$main" alt+s b

@@ -4,8 +4,8 @@
 // only the control character U+0001. The steps are those of this system: the
 // serial port's group, the autostart entry, the data folder, the manual page.
 const QString HelpText::Text = QStringLiteral(
-    u"Install the package (sudo apt-get install ./quenovars_*.deb), or keep the program in a "
-    u"folder with the name you want (for the folder name, use only standard\r\n"
+    u"Install the package, or save the program in a folder with the name you want (for the "
+    u"folder name, use only standard\r\n"
     u"letters and numbers - no other characters or spaces)\r\n"
     u"Allow your user to open serial ports: sudo adduser $USER dialout, then log out and in "
     u"again\r\n"
