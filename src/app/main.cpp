@@ -5,6 +5,7 @@
 #include "core/BuildInfo.h"
 #include "core/CommandLine.h"
 #include "core/EventLoopWaiter.h"
+#include "core/FileText.h"
 #include "core/SettingsFile.h"
 #include "core/SystemClock.h"
 #include "graph/CAutoData4P.h"
@@ -43,10 +44,8 @@ int answer(const CommandLine &line, int argc, char *argv[])
         Autostart::entryPath(qEnvironmentVariable("XDG_CONFIG_HOME"), QDir::homePath());
     Autostart::Result result;
     if (line.autostart == CommandLine::Autostart::On) {
-        QStringList command{QCoreApplication::applicationFilePath()};
-        if (!line.dataDir.isEmpty())
-            command << QStringLiteral("--data-dir") << QDir(line.dataDir).absolutePath();
-        result = Autostart::turnOn(path, command);
+        result = Autostart::turnOn(
+            path, Autostart::command(QCoreApplication::applicationFilePath(), line));
     } else {
         result = Autostart::turnOff(path);
     }
@@ -102,6 +101,9 @@ int main(int argc, char *argv[])
         say(stderr, QStringLiteral("Try 'quenovars --help'."));
         return 2;
     }
+    // Before any file is read: settings, logs and the legend of --render.
+    if (!line.legacyEncoding.isEmpty())
+        FileText::setLegacyEncoding(line.legacyEncoding);
     if (line.help || line.version || line.autostart != CommandLine::Autostart::Unchanged)
         return answer(line, argc, argv);
     if (!line.renderDay.isEmpty())

@@ -40,6 +40,16 @@ QString Autostart::entryPath(const QString &xdgConfigHome, const QString &home)
     return QDir::cleanPath(configHome + QStringLiteral("/autostart/quenovars.desktop"));
 }
 
+QStringList Autostart::command(const QString &executable, const CommandLine &line)
+{
+    QStringList command{executable};
+    if (!line.dataDir.isEmpty())
+        command << QStringLiteral("--data-dir") << QDir(line.dataDir).absolutePath();
+    if (!line.legacyEncoding.isEmpty())
+        command << QStringLiteral("--legacy-encoding") << line.legacyEncoding;
+    return command;
+}
+
 QString Autostart::entryText(const QStringList &command)
 {
     QStringList exec;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/CommandLine.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -8,6 +10,11 @@
 namespace Autostart {
 // Where the entry lives; a relative $XDG_CONFIG_HOME is ignored.
 QString entryPath(const QString &xdgConfigHome, const QString &home);
+
+// What the entry runs: the executable with the options of this line that say
+// where the files are and how they are read (--data-dir, made absolute, and
+// --legacy-encoding), so that the program started at login finds them alike.
+QStringList command(const QString &executable, const CommandLine &line);
 
 // The entry that starts the program with these arguments (the first is the
 // executable), each quoted as desktop entries want.

@@ -1,5 +1,7 @@
 #include "core/CommandLine.h"
 
+#include "core/FileText.h"
+
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -66,8 +68,16 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         QStringLiteral("The .png or .svg image's size in pixels with --render, e.g. 1920x800 "
                        "(default 1280x560)."),
         QStringLiteral("WxH"));
+    const QCommandLineOption legacyEncodingOption(
+        QStringLiteral("legacy-encoding"),
+        QStringLiteral("Read settings and log files that are not UTF-8 in the code page <name>, "
+                       "e.g. windows-1250, windows-1251 or ISO-8859-2 (default %1), as an "
+                       "earlier installation wrote them. Files are written in UTF-8, and only "
+                       "when saved.")
+            .arg(QLatin1String(FileText::DefaultLegacyEncoding)),
+        QStringLiteral("name"));
     parser.addOptions({helpOption, versionOption, dataDirOption, autostartOption, offscreenOption,
-                       renderOption, sizeOption});
+                       renderOption, sizeOption, legacyEncodingOption});
 
     CommandLine line;
     // Without an application object the usage line has no program name yet.
@@ -89,7 +99,7 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         return line;
     }
     for (const QCommandLineOption *once :
-         {&dataDirOption, &autostartOption, &renderOption, &sizeOption}) {
+         {&dataDirOption, &autostartOption, &renderOption, &sizeOption, &legacyEncodingOption}) {
         if (parser.values(*once).size() > 1) {
             line.error =
                 QStringLiteral("--%1 is given more than once.").arg(once->names().constLast());
@@ -111,6 +121,16 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         line.dataDir = parser.value(dataDirOption);
         if (line.dataDir.isEmpty()) {
             line.error = QStringLiteral("--data-dir needs a folder.");
+            return line;
+        }
+    }
+    if (parser.isSet(legacyEncodingOption)) {
+        line.legacyEncoding = parser.value(legacyEncodingOption);
+        if (!FileText::isLegacyEncoding(line.legacyEncoding)) {
+            line.error = QStringLiteral("--legacy-encoding: '%1' is not a code page files can be "
+                                        "read in; try windows-1250, windows-1251, windows-1252 "
+                                        "or ISO-8859-2.")
+                             .arg(line.legacyEncoding);
             return line;
         }
     }

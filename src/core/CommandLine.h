@@ -20,6 +20,9 @@ struct CommandLine
     bool offscreen = false;
     QString dataDir; // empty: the usual place (see AppPaths::resolve)
     Autostart autostart = Autostart::Unchanged;
+    // --legacy-encoding NAME: the code page of files that are not UTF-8
+    // (see FileText); empty when not given.
+    QString legacyEncoding;
     // --render DAYFILE OUT: draw that day's chart into OUT (.png, .svg or
     // .pdf) and end; renderDay empty when not asked for.
     QString renderDay;

@@ -1,21 +1,88 @@
 #include "core/FileText.h"
 
+#include <QMutex>
+#include <QMutexLocker>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <algorithm>
+#include <optional>
 
-QString FileText::decode(const QByteArray &bytes)
+namespace {
+
+// The chosen name; set at start-up, read by whichever thread reads a file.
+struct LegacyChoice
+{
+    QMutex mutex;
+    QByteArray name = FileText::DefaultLegacyEncoding;
+};
+
+LegacyChoice &legacyChoice()
+{
+    static LegacyChoice choice;
+    return choice;
+}
+
+std::optional<QString> asUtf8(const QByteArray &bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    return QString::fromLatin1(bytes);
+    if (utf8.hasError())
+        return std::nullopt;
+    return text;
+}
+
+} // namespace
+
+bool FileText::isLegacyEncoding(const QString &name)
+{
+    if (name.isEmpty())
+        return false;
+    QStringDecoder decoder(name.toLatin1().constData(), QStringDecoder::Flag::Stateless);
+    if (!decoder.isValid())
+        return false;
+    QByteArray ascii("\t\n\r");
+    for (char c = 0x20; c < 0x7F; ++c)
+        ascii += c;
+    const QString text = decoder.decode(ascii);
+    return !decoder.hasError() && text == QLatin1String(ascii);
+}
+
+bool FileText::setLegacyEncoding(const QString &name)
+{
+    if (!isLegacyEncoding(name))
+        return false;
+    LegacyChoice &choice = legacyChoice();
+    const QMutexLocker lock(&choice.mutex);
+    choice.name = name.toLatin1();
+    return true;
+}
+
+QString FileText::legacyEncoding()
+{
+    LegacyChoice &choice = legacyChoice();
+    const QMutexLocker lock(&choice.mutex);
+    return QString::fromLatin1(choice.name);
+}
+
+QString FileText::decode(const QByteArray &bytes)
+{
+    if (std::optional<QString> text = asUtf8(bytes))
+        return *std::move(text);
+    QStringDecoder legacy(legacyEncoding().toLatin1().constData(), QStringDecoder::Flag::Stateless);
+    // A toolkit without the code pages still reads every byte as something.
+    if (!legacy.isValid())
+        return QString::fromLatin1(bytes);
+    return legacy.decode(bytes);
 }
 
 QByteArray FileText::encode(const QString &text)
 {
     return text.toUtf8();
+}
+
+QByteArray FileText::toUtf8(const QByteArray &bytes)
+{
+    return asUtf8(bytes) ? bytes : encode(decode(bytes));
 }
 
 bool FileText::isText(const QByteArray &bytes)

@@ -2,8 +2,10 @@
 #include "app/frmMain.h"
 #include "graph/Graf1.h"
 #include "panel/Panel1.h"
+#include "panel/PanelLink.h"
 #include "print/DailyAutoPrint.h"
 #include "print/frmAutoPrintGraf1.h"
+#include "support/LegacyEncodingScope.h"
 #include "support/QtPrinters.h"
 #include "support/TestContext.h"
 
@@ -24,10 +26,12 @@ namespace {
 // A whole program in a folder of its own, with the settings dialog at hand.
 struct Program : TestContext
 {
-    explicit Program(const QByteArray &settingsFile = {})
+    explicit Program(const QByteArray &settingsFile = {}, const QByteArray &panelFile = {})
     {
         if (!settingsFile.isEmpty())
             folder.write(QStringLiteral("quenovars.ini"), settingsFile);
+        if (!panelFile.isEmpty())
+            folder.write(QStringLiteral("quenovarsPanel1.ini"), panelFile);
         main.load();
     }
 
@@ -174,6 +178,33 @@ TEST(frmSettingsTest, MarkupInTheSettingsFileStaysText)
     // The windows that show it draw it as those characters.
     EXPECT_FALSE(p.main.graf1().grab().isNull());
     EXPECT_FALSE(p.main.panel1().grab().isNull());
+}
+
+// Files of an earlier installation in its code page: start-up reads them and
+// writes none; saving the dialog, even unchanged, writes its file in UTF-8
+// with the texts as read, and leaves the panel's file alone.
+TEST(frmSettingsTest, SavingAfterReadingACodePageWritesUtf8)
+{
+    const QByteArray settings = "300,\"23:55\",\"Pe\346: pe\346 1\r\n\216abljak\"\r\n"
+                                "\"\310a\350ak:\",\"\212abac:\",\"\320ur\360:\",\"Pe\346:\"\r\n";
+    const QByteArray panel = "\"1\",\"9600\",\"\",\"\212abac 1:\"\r\n";
+    const LegacyEncodingScope scope(QStringLiteral("windows-1250"));
+    Program p(settings, panel);
+    EXPECT_EQ(p.main.panel1().naziv(1), QStringLiteral("Čačak:"));
+    EXPECT_EQ(p.main.panel1().link().settings().Naziv, QStringLiteral("Šabac 1:"));
+    EXPECT_EQ(p.main.graf1().legend(), QStringLiteral("Peć: peć 1\nŽabljak"));
+    EXPECT_EQ(p.folder.read("quenovars.ini"), settings);
+    EXPECT_EQ(p.folder.read("quenovarsPanel1.ini"), panel);
+
+    p.openBasic();
+    EXPECT_EQ(p.control<QLineEdit>("txtNaziv3")->text(), QStringLiteral("Đurđ:"));
+    p.save();
+    EXPECT_EQ(p.folder.read("quenovars.ini"),
+              QStringLiteral("300,\"23:55\",\"Peć: peć 1\r\nŽabljak\"\r\n"
+                             "\"Čačak:\",\"Šabac:\",\"Đurđ:\",\"Peć:\"\r\n")
+                  .toUtf8());
+    EXPECT_EQ(p.main.settings().Naziv2, QStringLiteral("Šabac:"));
+    EXPECT_EQ(p.folder.read("quenovarsPanel1.ini"), panel);
 }
 
 TEST(frmSettingsTest, AutoPrintTimeFieldOnSave)

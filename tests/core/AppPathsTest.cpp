@@ -111,6 +111,30 @@ TEST(Autostart, EntryPathFollowsXdgConfigHome)
             << configHome;
 }
 
+// The program started at login reads the same files the same way.
+TEST(Autostart, CommandKeepsWhereAndHowFilesAreRead)
+{
+    const QString exe = QStringLiteral("/usr/bin/quenovars");
+    const QString data = QDir::current().absoluteFilePath(QStringLiteral("plant/data"));
+    const std::pair<QStringList, QStringList> cases[] = {
+        {{QStringLiteral("--autostart=on")}, {exe}},
+        {{QStringLiteral("--autostart=on"), QStringLiteral("--data-dir=plant/data")},
+         {exe, QStringLiteral("--data-dir"), data}},
+        {{QStringLiteral("--autostart=on"), QStringLiteral("--legacy-encoding=windows-1250")},
+         {exe, QStringLiteral("--legacy-encoding"), QStringLiteral("windows-1250")}},
+        {{QStringLiteral("--legacy-encoding"), QStringLiteral("ISO-8859-2"),
+          QStringLiteral("--autostart=on"), QStringLiteral("--data-dir=/srv/p")},
+         {exe, QStringLiteral("--data-dir"), QStringLiteral("/srv/p"),
+          QStringLiteral("--legacy-encoding"), QStringLiteral("ISO-8859-2")}},
+    };
+    for (const auto &[arguments, command] : cases) {
+        const CommandLine line = CommandLine::parse(QStringList{exe} + arguments);
+        ASSERT_EQ(line.error, QString()) << arguments.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(Autostart::command(exe, line), command)
+            << arguments.join(QLatin1Char(' ')).toStdString();
+    }
+}
+
 // The Exec line as desktop entries quote it: plain words as they are, others
 // in double quotes with their specials escaped, then every backslash doubled.
 TEST(Autostart, ExecLineQuotesArguments)

@@ -83,11 +83,41 @@ TEST(CommandLine, WrongLinesSayWhy)
          "does not apply to a .pdf"},
         {{q, QStringLiteral("--render=d.txt"), QStringLiteral("a.png"), QStringLiteral("--size")},
          "size"},
+        {{q, QStringLiteral("--legacy-encoding")}, "legacy-encoding"},
+        {{q, QStringLiteral("--legacy-encoding"), QStringLiteral("cp-nonesuch")},
+         "--legacy-encoding: 'cp-nonesuch' is not a code page"},
+        {{q, QStringLiteral("--legacy-encoding=")}, "'' is not a code page"},
+        {{q, QStringLiteral("--legacy-encoding=UTF-16")}, "'UTF-16' is not a code page"},
+        {{q, QStringLiteral("--legacy-encoding=windows-1250"),
+          QStringLiteral("--legacy-encoding=windows-1251")},
+         "more than once"},
     };
     for (const auto &[arguments, why] : cases) {
         const CommandLine line = CommandLine::parse(arguments);
         EXPECT_TRUE(line.error.contains(QString::fromUtf8(why)))
             << arguments.join(QLatin1Char(' ')).toStdString() << ": " << line.error.toStdString();
+    }
+}
+
+TEST(CommandLine, LegacyEncodingNamesTheCodePageOfOldFiles)
+{
+    const QString q = QStringLiteral("quenovars");
+    const std::pair<QStringList, const char *> cases[] = {
+        {{q}, ""},
+        {{q, QStringLiteral("--legacy-encoding"), QStringLiteral("windows-1250")}, "windows-1250"},
+        {{q, QStringLiteral("--legacy-encoding=ISO-8859-2"), QStringLiteral("--offscreen")},
+         "ISO-8859-2"},
+        {{q, QStringLiteral("--render"), QStringLiteral("d.txt"), QStringLiteral("d.pdf"),
+          QStringLiteral("--legacy-encoding=windows-1251")},
+         "windows-1251"},
+        {{q, QStringLiteral("--autostart=on"), QStringLiteral("--legacy-encoding=cp1250")},
+         "cp1250"},
+    };
+    for (const auto &[arguments, encoding] : cases) {
+        const CommandLine line = CommandLine::parse(arguments);
+        const std::string name = arguments.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(line.error, QString()) << name;
+        EXPECT_EQ(line.legacyEncoding, QString::fromLatin1(encoding)) << name;
     }
 }
 
@@ -152,7 +182,8 @@ TEST(CommandLine, HelpNamesEveryOption)
     const QString help = CommandLine::parse({QStringLiteral("quenovars")}).helpText;
     for (const char *option :
          {"--help", "--version", "--data-dir <dir>", "--autostart <on|off>", "--offscreen",
-          "--render <dayfile> <out>", "--size <WxH>", "default 1280x560"})
+          "--render <dayfile> <out>", "--size <WxH>", "default 1280x560",
+          "--legacy-encoding <name>", "default windows-1252"})
         EXPECT_TRUE(help.contains(QString::fromUtf8(option))) << option << "\n"
                                                               << help.toStdString();
 }

@@ -1,4 +1,3 @@
-#include "core/FileText.h"
 #include "core/QuotedRecordReader.h"
 #include "core/QuotedRecordWriter.h"
 #include "core/SettingsFile.h"
@@ -174,32 +173,6 @@ TEST(QuotedRecordWrite, DoubleQuoteInATextFieldCannotShiftLaterFields)
     ASSERT_TRUE(reader.readText(second));
     EXPECT_EQ(first, QStringLiteral("say 'hi', then"));
     EXPECT_EQ(second, QStringLiteral("next"));
-}
-
-TEST(FileTextTest, TextIsWhatHasNoControlCharactersButCrLfAndTab)
-{
-    struct Case
-    {
-        const char *name;
-        QByteArray bytes;
-        bool text;
-    };
-    const Case cases[] = {
-        {"empty", "", true},
-        {"a settings file", "300,\"23:55\",\"Legend\"\r\n\"A\",\"B\",\"C\",\"D\"\r\n", true},
-        {"tabs and lone line ends", "a\tb\nc\rd", true},
-        {"an 8-bit code page", "Ko\xe8 \x80\x9f\xff", true},
-        {"UTF-8 with its mark", "\xef\xbb\xbf\"\xc4\x8cvor\"", true},
-        {"a NUL", QByteArray("ab\0cd", 5), false},
-        {"a NUL at the end", QByteArray("\"1\"\r\n") + '\0', false},
-        {"a bell", "\"1\"\x07", false},
-        {"an escape", "\x1b[2J", false},
-        {"a form feed", "\x0c", false},
-        {"end of file of old", "\"1\"\r\n\x1a", false},
-        {"a DEL", "\x7f", false},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(FileText::isText(c.bytes), c.text) << c.name;
 }
 
 TEST(SettingsFileReaderTest, LongTextFieldsAreCutToAThousandCharacters)

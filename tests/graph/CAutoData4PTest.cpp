@@ -1,6 +1,7 @@
 #include "graph/CAutoData4P.h"
 #include "log/DailyLog.h"
 #include "support/GrafTables.h"
+#include "support/LegacyEncodingScope.h"
 #include "support/QtPrinters.h"
 #include "support/TempProgramFolder.h"
 #include "support/TestName.h"
@@ -246,6 +247,27 @@ TEST(LoadFromTheDailyLog, EveryWrittenValueComesBackAsItsSingle)
     for (int r = 0; r < 3; ++r)
         for (int c = 1; c <= 4; ++c)
             EXPECT_EQ(result.table.value(r, c - 1), readings[r][size_t(c - 1)]) << r << ", " << c;
+}
+
+// A day log of an earlier installation keeps a text where a time belongs in
+// its code page; the loader reads it as the settings are read.
+TEST(LoadFromAnEarlierInstallation, TextsAreReadInTheChosenCodePage)
+{
+    TempProgramFolder folder;
+    folder.write(QStringLiteral("241203.txt"), "\"Vreme\",\"Pe\346\",\"2\",\"3\",\"4\"\r\n"
+                                               "\"09:05\",1,2,3,4\r\n"
+                                               "\"\310a\350ak\",5,6,7,8\r\n"
+                                               "\"\304\214vor\",9,10,11,12\r\n");
+    const LegacyEncodingScope scope(QStringLiteral("windows-1250"));
+    const CAutoData4P::Result result =
+        CAutoData4P().GetGraf1(folder.file(QStringLiteral("241203.txt")), {});
+    ASSERT_FALSE(result.error) << qPrintable(result.error->describe());
+    ASSERT_EQ(result.records, 3);
+    EXPECT_EQ(result.table.timeText(0), QStringLiteral("09:05"));
+    EXPECT_EQ(result.table.timeText(1), QStringLiteral("Čačak"));
+    // A line in UTF-8 is UTF-8 whatever the code page.
+    EXPECT_EQ(result.table.timeText(2), QStringLiteral("Čvor"));
+    EXPECT_EQ(result.table.value(1, 0), 5.0f);
 }
 
 // The day file only grows: loading it again from where the last load ended

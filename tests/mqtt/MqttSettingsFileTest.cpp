@@ -1,9 +1,12 @@
 #include "mqtt/MqttSettingsFile.h"
+#include "support/LegacyEncodingScope.h"
 #include "support/QtPrinters.h"
 #include "support/TempProgramFolder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -149,6 +152,38 @@ TEST_F(MqttSettingsFileTest, SavedPrivateAndReadBackTheSame)
     EXPECT_TRUE(loaded.problems.isEmpty()) << qPrintable(loaded.problems.join('\n'));
     EXPECT_TRUE(loaded.warning.isEmpty());
     expectSameSettings(loaded.settings, s);
+}
+
+// A file an earlier installation wrote in its code page: its texts as typed,
+// the file as it was, and no copy of it (or of its password) left behind.
+TEST_F(MqttSettingsFileTest, AnEarlierInstallationsFileReadsInItsCodePage)
+{
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    const bool hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    const QByteArray before = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const QByteArray cp1250 = "[broker]\r\n; Pe\346\r\nhost=broker.plant\r\n"
+                              "topic=plant/\310a\350ak/panel1\r\nusername=\320ur\360\r\n"
+                              "password=\"\212abac, \216abljak\"\r\n";
+    write(cp1250, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const LegacyEncodingScope scope(QStringLiteral("windows-1250"));
+    const MqttSettingsFile::Loaded loaded = load();
+    if (hadRuntime)
+        qputenv("XDG_RUNTIME_DIR", before);
+    else
+        qunsetenv("XDG_RUNTIME_DIR");
+
+    EXPECT_TRUE(loaded.problems.isEmpty()) << qPrintable(loaded.problems.join('\n'));
+    MqttSettings expected;
+    expected.host = QStringLiteral("broker.plant");
+    expected.topic = QStringLiteral("plant/Čačak/panel1");
+    expected.username = QStringLiteral("Đurđ");
+    expected.password = QStringLiteral("Šabac, Žabljak");
+    expectSameSettings(loaded.settings, expected);
+    EXPECT_EQ(m_folder.read(Name), cp1250);
+    EXPECT_EQ(m_folder.entries(), QStringList{Name});
+    EXPECT_TRUE(QDir(runtime.path()).isEmpty());
 }
 
 TEST_F(MqttSettingsFileTest, APasswordOthersCanReadIsWarnedOfWithoutShowingIt)

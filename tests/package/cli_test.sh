@@ -15,7 +15,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # Per case: arguments (one line each), expected exit code, a pattern stdout
 # must match, a pattern stderr must match ("" for empty).
 cases=(
-  --help 0 '*--data-dir <dir>*--autostart <on|off>*--offscreen*' ''
+  --help 0 '*--data-dir <dir>*--autostart <on|off>*--offscreen*--legacy-encoding <name>*' ''
   --version 0 "quenovars $version" ''
   -v 0 "quenovars $version" ''
   --frobnicate 2 '' "*Unknown option 'frobnicate'*"
@@ -23,6 +23,8 @@ cases=(
   --autostart 2 '' '*autostart*'
   --data-dir 2 '' '*data-dir*'
   stray 2 '' "*Unexpected argument 'stray'*"
+  $'--legacy-encoding\ncp-nonesuch' 2 '' "*--legacy-encoding: 'cp-nonesuch' is not a code page*"
+  $'--legacy-encoding\ncp-nonesuch\n--autostart\non' 2 '' "*'cp-nonesuch' is not a code page*"
 )
 for ((i = 0; i < ${#cases[@]}; i += 4)); do
   mapfile -t args <<<"${cases[i]}"
@@ -60,6 +62,10 @@ grep -qx 'Type=Application' "$entry" || fail "entry has no Type: $(cat "$entry")
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$entry" || fail "desktop-file-validate found fault with the entry"
 fi
+# With --legacy-encoding the entry starts the program reading files alike.
+"$app" --autostart on --legacy-encoding windows-1250 >/dev/null || fail "--autostart on --legacy-encoding: exit code $?"
+grep -qx "Exec=$(readlink -f "$app") --legacy-encoding windows-1250" "$entry" ||
+  fail "entry with --legacy-encoding: $(cat "$entry")"
 out=$("$app" --autostart off) || fail "--autostart off: exit code $?"
 [[ $out == *"autostart: off"*"$entry"*removed* ]] || fail "--autostart off said '$out'"
 [ ! -e "$entry" ] || fail "--autostart off left $entry"

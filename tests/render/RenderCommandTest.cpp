@@ -204,6 +204,37 @@ TEST(RenderCommand, EachKindOfImageIsWhole)
                                           << text.toStdString();
 }
 
+// The legend of an earlier installation's quenovars.ini, in its code page:
+// as --legacy-encoding names it, windows-1252 without it; the file stays.
+TEST(RenderCommand, TheLegendOfAnEarlierInstallationReadsInItsCodePage)
+{
+    RenderProgram program;
+    if (!PdfFile::toolsPresent()) {
+        if (qEnvironmentVariable("CI") == QLatin1String("true"))
+            FAIL() << "pdftotext is needed (poppler-utils)";
+        GTEST_SKIP() << "poppler-utils is not installed";
+    }
+    QDir().mkpath(program.home(QStringLiteral("data")));
+    const QString ini = program.home(QStringLiteral("data/quenovars.ini"));
+    const QByteArray cp1250 = "300,\"23:55\",\"\310a\350ak: Pe\346 \212abac\"\r\n"
+                              "\"A\",\"B\",\"C\",\"D\"\r\n";
+    write(ini, cp1250);
+    const QString pdf = program.work(QStringLiteral("day.pdf"));
+    const std::pair<QStringList, QString> cases[] = {
+        {{QStringLiteral("--legacy-encoding"), QStringLiteral("windows-1250")},
+         QStringLiteral("Čačak: Peć Šabac")},
+        {{}, QStringLiteral("Èaèak: Peæ")},
+    };
+    for (const auto &[more, legend] : cases) {
+        const RenderProgram::Run run = program.render(Day, pdf, more);
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        const QString text = PdfFile::text(pdf).normalized(QString::NormalizationForm_C);
+        EXPECT_TRUE(text.contains(legend)) << legend.toStdString() << " not in\n"
+                                           << text.toStdString();
+    }
+    EXPECT_EQ(read(ini), cp1250);
+}
+
 TEST(RenderCommand, NeedsNoDisplayAndLeavesTheProgramFolderAlone)
 {
     RenderProgram program;
