@@ -6,8 +6,9 @@
 #
 #   bash tools/test-cups.sh start DIR   starts it and prints what its clients need:
 #                                       CUPS_SERVER=<its socket>,
-#                                       CUPS_SERVERROOT=<its configuration folder> and
-#                                       QN_TEST_PDF_FOLDER=<where its pages go>
+#                                       CUPS_SERVERROOT=<its configuration folder>,
+#                                       QN_TEST_PDF_FOLDER=<where its pages go> and
+#                                       QN_TEST_PDF2_FOLDER=<where PDF2's pages go>
 #   bash tools/test-cups.sh stop DIR    stops it (nothing happens when none runs)
 #
 # cupsd runs as root, as the PDF backend needs (sudo when not root). Its
@@ -17,7 +18,8 @@
 # names it in server-folder. The PDF printer is an instance of cups-pdf of
 # its own (cups-pdf:/NAME, configured by /etc/cups/cups-pdf-NAME.conf, which
 # stop removes), so its pages, spool and log stay in the server's folder,
-# not in the printing user's ~/PDF.
+# not in the printing user's ~/PDF. A second one, PDF2, is not the default:
+# the tests choose it by name and find its pages in a folder of its own.
 set -euo pipefail
 
 usage() {
@@ -47,7 +49,10 @@ stop() {
   local srv pid
   srv=$(server_folder)
   if [ -f "$dir/pdf-instance" ]; then
-    as_root rm -f "/etc/cups/cups-pdf-$(cat "$dir/pdf-instance").conf"
+    local instance
+    while IFS= read -r instance; do
+      [ -z "$instance" ] || as_root rm -f "/etc/cups/cups-pdf-$instance.conf"
+    done <"$dir/pdf-instance"
     rm -f "$dir/pdf-instance"
   fi
   if [ -f "$dir/pid" ]; then
@@ -124,30 +129,38 @@ DefaultAuthType Basic
 EOF
 }
 
-# The PDF printer's own cups-pdf instance, writing into srv/pdf.
-write_pdf_instance() {
-  local srv=$1 instance
+# The PDF printers' own cups-pdf instances: PDF's writing into srv/pdf,
+# PDF2's into srv/pdf2. pdf-instance lists them, one a line, PDF's first.
+write_pdf_instances() {
+  local srv=$1 instance out
   instance=quenovarstest$(printf %s "$srv" | md5sum | cut -c1-8)
-  echo "$instance" >"$dir/pdf-instance"
-  mkdir -p "$srv/pdf"
-  as_root tee "/etc/cups/cups-pdf-$instance.conf" >/dev/null <<EOF
-Out $srv/pdf
-AnonDirName $srv/pdf
-Spool $srv/pdf-spool
+  printf '%s\n' "$instance" "${instance}2" >"$dir/pdf-instance"
+  for out in pdf pdf2; do
+    mkdir -p "$srv/$out"
+    as_root tee "/etc/cups/cups-pdf-$instance${out#pdf}.conf" >/dev/null <<EOF
+Out $srv/$out
+AnonDirName $srv/$out
+Spool $srv/$out-spool
 Log $srv/log
 Grp lpadmin
 EOF
+  done
 }
 
-# Adds the PDF printer to the server at socket and makes it its default.
-add_pdf_printer() {
+# Adds the PDF printers to the server at socket and makes PDF its default.
+add_pdf_printers() {
   local admin=(as_root env CUPS_SERVER="$1" CUPS_SERVERROOT="$2" lpadmin)
-  "${admin[@]}" -p PDF -v "cups-pdf:/$(cat "$dir/pdf-instance")" \
-    -m lsb/usr/cups-pdf/CUPS-PDF_opt.ppd -E \
-    2> >(grep -v "drivers are deprecated" >&2) || return 1
-  # The default PostScript step turns the page's text into glyph pictures;
-  # through cairo it stays text that the tests can read back.
-  "${admin[@]}" -p PDF -o pdftops-renderer-default=pdftocairo || return 1
+  local line=0 printer instance
+  for printer in PDF PDF2; do
+    line=$((line + 1))
+    instance=$(sed -n "${line}p" "$dir/pdf-instance")
+    "${admin[@]}" -p "$printer" -v "cups-pdf:/$instance" \
+      -m lsb/usr/cups-pdf/CUPS-PDF_opt.ppd -E \
+      2> >(grep -v "drivers are deprecated" >&2) || return 1
+    # The default PostScript step turns the page's text into glyph pictures;
+    # through cairo it stays text that the tests can read back.
+    "${admin[@]}" -p "$printer" -o pdftops-renderer-default=pdftocairo || return 1
+  done
   "${admin[@]}" -d PDF || return 1
   lpstat -d | grep -q ": PDF$"
 }
@@ -165,7 +178,7 @@ start() {
   fi
   socket=$srv/cups.sock
   write_config "$srv" "$socket"
-  write_pdf_instance "$srv"
+  write_pdf_instances "$srv"
 
   # In the foreground of its own session: its process id is the one to stop,
   # and a Ctrl-C at the terminal reaches the test command, which stops it.
@@ -193,14 +206,15 @@ start() {
     return 1
   fi
 
-  if ! add_pdf_printer "$socket" "$srv/etc"; then
-    echo "test-cups: the PDF printer could not be made the test server's default" >&2
+  if ! add_pdf_printers "$socket" "$srv/etc"; then
+    echo "test-cups: the PDF printers could not be added, PDF as the test server's default" >&2
     stop
     return 1
   fi
   echo "CUPS_SERVER=$socket"
   echo "CUPS_SERVERROOT=$srv/etc"
   echo "QN_TEST_PDF_FOLDER=$srv/pdf"
+  echo "QN_TEST_PDF2_FOLDER=$srv/pdf2"
 }
 
 case $action in

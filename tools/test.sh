@@ -33,7 +33,9 @@ trap 'exit 143' TERM
 if cups_env=$(bash "$here/tools/test-cups.sh" start "$cups_dir"); then
   while IFS= read -r line; do
     case ${line%%=*} in
-      CUPS_SERVER | CUPS_SERVERROOT | QN_TEST_PDF_FOLDER) export "${line%%=*}=${line#*=}" ;;
+      CUPS_SERVER | CUPS_SERVERROOT | QN_TEST_PDF_FOLDER | QN_TEST_PDF2_FOLDER)
+        export "${line%%=*}=${line#*=}"
+        ;;
     esac
   done <<<"$cups_env"
 else

@@ -4,6 +4,7 @@
 #include "core/MessageBoxes.h"
 #include "core/StatusReports.h"
 #include "print/PrintTarget.h"
+#include "print/PrinterChoiceFile.h"
 #include "print/SystemPrinterSource.h"
 #include "print/frmAutoPrintGraf1.h"
 
@@ -19,16 +20,27 @@ void setUpPage(QPrinter &printer)
     printer.setPageOrientation(QPageLayout::Landscape);
 }
 
-QString describe(const QPrinter &printer)
+std::unique_ptr<QPrinter> pdfPrinter(const QString &path)
 {
-    return printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(path);
+    printer->setPageSize(QPageSize(QPageSize::A4));
+    setUpPage(*printer);
+    return printer;
+}
+
+QString choicePath(const AppPaths &paths)
+{
+    return paths.windowIniPath(QStringLiteral("Printer"));
 }
 } // namespace
 
 PrintCommands::PrintCommands(const AppContext &context, StatusReports &reports,
                              std::function<frmAutoPrintGraf1 &()> page, QObject *parent)
     : QObject(parent), m_context(context), m_reports(reports), m_page(std::move(page)),
-      m_source(std::make_unique<SystemPrinterSource>())
+      m_source(std::make_unique<SystemPrinterSource>()),
+      m_choice(PrinterChoiceFile::load(choicePath(context.paths)))
 {
 }
 
@@ -37,6 +49,15 @@ PrintCommands::~PrintCommands() = default;
 void PrintCommands::setPrinterSource(std::unique_ptr<PrinterSource> source)
 {
     m_source = std::move(source);
+}
+
+std::unique_ptr<QPrinter> PrintCommands::printerFor(const PrinterChoice &choice) const
+{
+    if (choice.kind == PrinterChoice::Kind::File)
+        return pdfPrinter(choice.name);
+    std::unique_ptr<QPrinter> printer = m_source->printer(choice.name);
+    setUpPage(*printer);
+    return printer;
 }
 
 bool PrintCommands::C_PrintGraf()
@@ -51,14 +72,27 @@ bool PrintCommands::C_PrintGraf()
     QScopedValueRollback<bool> printing(m_printing, true);
 
     const QDateTime now = m_context.clock.now();
+    const bool namedPrinter =
+        m_choice && m_choice->kind == PrinterChoice::Kind::Printer && !m_choice->name.isEmpty();
     const PrintTarget target =
-        PrintTarget::choose(m_chosen ? std::optional<QString>(describe(*m_chosen)) : std::nullopt,
+        PrintTarget::choose(m_choice, namedPrinter ? m_source->printerNames() : QStringList(),
                             m_source->defaultPrinterName(), m_context.paths, now);
 
     std::unique_ptr<QPrinter> ownPrinter;
-    QPrinter *printer = m_chosen.get();
+    QPrinter *printer = nullptr;
+    // The chosen file's name goes back into the printer after the print, so
+    // that the next one is named after it again and the dialog shows it.
+    QString chosenFile;
     switch (target.kind) {
     case PrintTarget::Kind::ChosenPrinter:
+    case PrintTarget::Kind::ChosenFile:
+        if (!m_chosen)
+            m_chosen = printerFor(*m_choice);
+        printer = m_chosen.get();
+        if (target.kind == PrintTarget::Kind::ChosenFile) {
+            chosenFile = printer->outputFileName();
+            printer->setOutputFileName(target.destination);
+        }
         break;
     case PrintTarget::Kind::DefaultPrinter:
         ownPrinter = m_source->printer(target.destination);
@@ -67,11 +101,7 @@ bool PrintCommands::C_PrintGraf()
         break;
     case PrintTarget::Kind::PdfFile:
         QDir().mkpath(m_context.paths.printFolder());
-        ownPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        ownPrinter->setOutputFormat(QPrinter::PdfFormat);
-        ownPrinter->setOutputFileName(target.destination);
-        ownPrinter->setPageSize(QPageSize(QPageSize::A4));
-        setUpPage(*ownPrinter);
+        ownPrinter = pdfPrinter(target.destination);
         printer = ownPrinter.get();
         break;
     }
@@ -79,7 +109,13 @@ bool PrintCommands::C_PrintGraf()
                         QFileInfo(PrintTarget::pdfFileName(now)).completeBaseName());
 
     const bool printed = m_page().PrintPage(*printer);
-    m_reports.reportOutcome(printed ? target.doneText() : target.failedText(), printed, {});
+    if (target.kind == PrintTarget::Kind::ChosenFile)
+        printer->setOutputFileName(chosenFile);
+    // A page that went elsewhere than chosen is shown as a problem: the
+    // operator has a printer to choose again.
+    const bool asChosen = target.missingPrinter.isEmpty();
+    m_reports.reportOutcome(printed ? target.doneText() : target.failedText(), printed && asChosen,
+                            target.reason());
     return printed;
 }
 
@@ -97,19 +133,39 @@ void PrintCommands::manualPrint()
 
 void PrintCommands::printerDialog(QWidget *parent)
 {
-    // The dialog edits the printer chosen before; the first time it starts
-    // from the default printer, set for the page.
+    // The dialog edits the printer chosen before, in this run or an earlier
+    // one while the system still has it; else it starts from the default
+    // printer, set for the page.
     std::unique_ptr<QPrinter> fresh;
     QPrinter *printer = m_chosen.get();
     if (!printer) {
-        const QString name = m_source->defaultPrinterName();
-        fresh = name.isEmpty() ? std::make_unique<QPrinter>(QPrinter::HighResolution)
-                               : m_source->printer(name);
-        setUpPage(*fresh);
+        const bool keptIsThere = m_choice && (m_choice->kind == PrinterChoice::Kind::File ||
+                                              m_source->printerNames().contains(m_choice->name));
+        if (keptIsThere) {
+            fresh = printerFor(*m_choice);
+        } else {
+            const QString name = m_source->defaultPrinterName();
+            fresh = name.isEmpty() ? std::make_unique<QPrinter>(QPrinter::HighResolution)
+                                   : m_source->printer(name);
+            setUpPage(*fresh);
+        }
         printer = fresh.get();
     }
     if (!m_source->choose(*printer, parent))
         return;
     if (fresh)
         m_chosen = std::move(fresh);
+    keepChoice(*m_chosen);
+}
+
+void PrintCommands::keepChoice(const QPrinter &printer)
+{
+    m_choice = printer.outputFileName().isEmpty() ? PrinterChoice::printer(printer.printerName())
+                                                  : PrinterChoice::file(printer.outputFileName());
+    const QString path = choicePath(m_context.paths);
+    const Outcome saved = PrinterChoiceFile::save(path, *m_choice);
+    if (!saved.ok)
+        m_reports.reportOutcome(
+            QStringLiteral("Printer choice not saved: a restart will forget it"), false,
+            saved.reason);
 }

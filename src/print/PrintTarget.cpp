@@ -5,40 +5,76 @@
 #include <QDir>
 #include <QFileInfo>
 
-PrintTarget PrintTarget::choose(const std::optional<QString> &chosenPrinter,
-                                const QString &defaultPrinter, const AppPaths &paths,
-                                const QDateTime &now)
+namespace {
+
+const QString Pdf = QStringLiteral(".pdf");
+
+// "yymmdd-hhmm": the print's date and minute.
+QString stamp(const QDateTime &now)
 {
-    if (chosenPrinter)
-        return {Kind::ChosenPrinter, *chosenPrinter};
-    if (!defaultPrinter.isEmpty())
-        return {Kind::DefaultPrinter, defaultPrinter};
-    return {Kind::PdfFile, freePdfPath(paths.printFolder(), now)};
+    return ClockFormats::yymmdd(now) + QLatin1Char('-') +
+           ClockFormats::hhmm(now).remove(QLatin1Char(':'));
 }
 
-QString PrintTarget::freePdfPath(const QString &folder, const QDateTime &now)
+// stem + suffix in `folder`, or stem-2 + suffix, -3... whichever is free first.
+QString firstFree(const QDir &folder, const QString &stem, const QString &suffix)
 {
-    const QDir dir(folder);
-    const QString first = dir.filePath(pdfFileName(now));
+    const QString first = folder.filePath(stem + suffix);
     if (!QFileInfo::exists(first))
         return first;
-    const QString stem = QFileInfo(pdfFileName(now)).completeBaseName();
     for (int n = 2;; ++n) {
-        const QString next =
-            dir.filePath(stem + QLatin1Char('-') + QString::number(n) + QStringLiteral(".pdf"));
+        const QString next = folder.filePath(stem + QLatin1Char('-') + QString::number(n) + suffix);
         if (!QFileInfo::exists(next))
             return next;
     }
 }
 
+} // namespace
+
+PrintTarget PrintTarget::choose(const std::optional<PrinterChoice> &chosen,
+                                const QStringList &printers, const QString &defaultPrinter,
+                                const AppPaths &paths, const QDateTime &now)
+{
+    QString missing;
+    if (chosen && chosen->kind == PrinterChoice::Kind::File)
+        return {Kind::ChosenFile, besideChosenFile(chosen->name, now), {}};
+    if (chosen) {
+        if (chosen->name.isEmpty() || printers.contains(chosen->name))
+            return {Kind::ChosenPrinter, chosen->name, {}};
+        missing = chosen->name;
+    }
+    if (!defaultPrinter.isEmpty())
+        return {Kind::DefaultPrinter, defaultPrinter, missing};
+    return {Kind::PdfFile, freePdfPath(paths.printFolder(), now), missing};
+}
+
+QString PrintTarget::freePdfPath(const QString &folder, const QDateTime &now)
+{
+    return firstFree(QDir(folder), stamp(now), Pdf);
+}
+
+QString PrintTarget::besideChosenFile(const QString &chosenFile, const QDateTime &now)
+{
+    const QFileInfo chosen(chosenFile);
+    const bool pdf = chosen.suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0;
+    const QString stem = pdf ? chosen.completeBaseName() : chosen.fileName();
+    const QString suffix = pdf ? QLatin1Char('.') + chosen.suffix() : Pdf;
+    return firstFree(chosen.dir(), stem + QLatin1Char('-') + stamp(now), suffix);
+}
+
 QString PrintTarget::pdfFileName(const QDateTime &now)
 {
-    return ClockFormats::yymmdd(now) + QLatin1Char('-') +
-           ClockFormats::hhmm(now).remove(QLatin1Char(':')) + QStringLiteral(".pdf");
+    return stamp(now) + Pdf;
 }
 
 QString PrintTarget::doneText() const
 {
+    // The missing printer first, where a narrow status line still shows it.
+    if (!missingPrinter.isEmpty())
+        return QStringLiteral("Printer ") + missingPrinter + QStringLiteral(" not found: graph ") +
+               (kind == Kind::PdfFile ? QStringLiteral("saved to ")
+                                      : QStringLiteral("printed on ")) +
+               destination;
     if (kind == Kind::PdfFile)
         return QStringLiteral("No printer: graph saved to ") + destination;
     return QStringLiteral("Graph printed on ") + destination;
@@ -46,5 +82,19 @@ QString PrintTarget::doneText() const
 
 QString PrintTarget::failedText() const
 {
-    return QStringLiteral("Print failed: ") + destination + QStringLiteral(" could not be started");
+    const QString notFound =
+        missingPrinter.isEmpty()
+            ? QString()
+            : QStringLiteral("printer ") + missingPrinter + QStringLiteral(" not found, ");
+    return QStringLiteral("Print failed: ") + notFound + destination +
+           QStringLiteral(" could not be started");
+}
+
+QString PrintTarget::reason() const
+{
+    if (missingPrinter.isEmpty())
+        return {};
+    return missingPrinter +
+           QStringLiteral(" is no longer one of this computer's printers; choose the printer "
+                          "again in Settings / Printer");
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class QPrinter;
@@ -15,6 +16,8 @@ public:
 
     // The system's default printer, empty when the machine has none.
     virtual QString defaultPrinterName() const = 0;
+    // Every printer the machine has now, by name.
+    virtual QStringList printerNames() const = 0;
     // A printer that prints on the named printer.
     virtual std::unique_ptr<QPrinter> printer(const QString &name) const = 0;
     // The printer dialog: sets `printer` up as the operator chooses; false

@@ -9,6 +9,11 @@ QString SystemPrinterSource::defaultPrinterName() const
     return QPrinterInfo::defaultPrinter().printerName();
 }
 
+QStringList SystemPrinterSource::printerNames() const
+{
+    return QPrinterInfo::availablePrinterNames();
+}
+
 std::unique_ptr<QPrinter> SystemPrinterSource::printer(const QString &name) const
 {
     return std::make_unique<QPrinter>(QPrinterInfo::printerInfo(name), QPrinter::HighResolution);

@@ -7,6 +7,7 @@ class SystemPrinterSource final : public PrinterSource
 {
 public:
     QString defaultPrinterName() const override;
+    QStringList printerNames() const override;
     std::unique_ptr<QPrinter> printer(const QString &name) const override;
     bool choose(QPrinter &printer, QWidget *parent) override;
 };

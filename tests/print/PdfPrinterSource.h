@@ -7,17 +7,24 @@
 #include <functional>
 
 // Printers that write PDF files into a folder: one file per print, named by
-// the printer's name and a running number. An empty name means the machine
-// has no printer at all.
+// the printer's name and a running number. The machine has the default
+// printer and `others`; an empty default with no others means it has no
+// printer at all.
 class PdfPrinterSource final : public PrinterSource
 {
 public:
-    PdfPrinterSource(QString folder, QString defaultPrinter)
-        : m_folder(std::move(folder)), m_default(std::move(defaultPrinter))
+    PdfPrinterSource(QString folder, QString defaultPrinter, QStringList others = {})
+        : m_folder(std::move(folder)), m_default(std::move(defaultPrinter)),
+          m_others(std::move(others))
     {
     }
 
     QString defaultPrinterName() const override { return m_default; }
+
+    QStringList printerNames() const override
+    {
+        return m_default.isEmpty() ? m_others : QStringList{m_default} + m_others;
+    }
 
     std::unique_ptr<QPrinter> printer(const QString &name) const override
     {
@@ -50,6 +57,7 @@ public:
 private:
     QString m_folder;
     QString m_default;
+    QStringList m_others;
     std::function<bool(QPrinter &)> m_operator;
     mutable int m_made = 0;
     int m_dialogs = 0;

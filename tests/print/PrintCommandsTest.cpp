@@ -3,6 +3,7 @@
 #include "PdfPrinterSource.h"
 #include "core/StatusLine.h"
 #include "graph/GrafChart.h"
+#include "print/DailyAutoPrint.h"
 #include "print/frmAutoPrintGraf1.h"
 #include "support/GrafTables.h"
 #include "support/QtPrinters.h"
@@ -10,6 +11,7 @@
 #include "ui/Twips.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QSignalSpy>
@@ -27,6 +29,14 @@ namespace {
             GTEST_SKIP() << "poppler-utils is not installed";                                      \
         }                                                                                          \
     } while (false)
+
+const QString ChoiceFile = QStringLiteral("quenovarsPrinter.ini");
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 GrafData dayTable()
 {
@@ -183,15 +193,22 @@ TEST_F(PrintCommandsTest, ManualPrintAsksFirst)
 
 TEST_F(PrintCommandsTest, PrinterDialogChoiceIsUsedByTheFollowingPrints)
 {
-    // Cancel: nothing chosen, prints stay on the default printer.
+    // Cancel: nothing chosen or kept, prints stay on the default printer.
     m_commands.printerDialog(nullptr);
     EXPECT_EQ(m_source->dialogs(), 1);
     EXPECT_EQ(m_commands.chosenPrinter(), nullptr);
+    EXPECT_TRUE(m_test.folder.entries().isEmpty());
     ASSERT_TRUE(m_commands.C_PrintGraf());
     EXPECT_EQ(m_reports.last().text, QStringLiteral("Graph printed on Office"));
 
-    // The operator picks a file and portrait paper.
-    const QString chosen = m_out.filePath(QStringLiteral("chosen.pdf"));
+    // The operator picks a file, where a page of earlier days is, and
+    // portrait paper.
+    const QString chosen = m_out.filePath(QStringLiteral("chart.pdf"));
+    {
+        QFile earlier(chosen);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier page");
+    }
     m_source->setOperator([&chosen](QPrinter &printer) {
         EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
         printer.setOutputFileName(chosen);
@@ -200,21 +217,51 @@ TEST_F(PrintCommandsTest, PrinterDialogChoiceIsUsedByTheFollowingPrints)
     });
     m_commands.printerDialog(nullptr);
     ASSERT_NE(m_commands.chosenPrinter(), nullptr);
-    for (int print = 0; print < 2; ++print) {
-        QFile::remove(chosen);
-        ASSERT_TRUE(m_commands.C_PrintGraf());
-        EXPECT_EQ(m_reports.last().text, QStringLiteral("Graph printed on ") + chosen);
-        EXPECT_TRUE(QFileInfo::exists(chosen));
-    }
+    EXPECT_EQ(m_test.folder.read(ChoiceFile), "[printer]\nfile=\"" + chosen.toUtf8() + "\"\n");
 
-    // Opened again, the dialog edits the same printer; Cancel keeps it.
+    // Each print goes into a file of its own beside the chosen one.
+    const QString beside[] = {m_out.filePath(QStringLiteral("chart-241203-0907.pdf")),
+                              m_out.filePath(QStringLiteral("chart-241203-0907-2.pdf"))};
+    for (const QString &expected : beside) {
+        ASSERT_TRUE(m_commands.C_PrintGraf());
+        EXPECT_EQ(m_reports.last().text, QStringLiteral("Graph printed on ") + expected);
+        EXPECT_GT(QFileInfo(expected).size(), 0);
+    }
+    EXPECT_EQ(readFile(chosen), QByteArray("earlier page"));
+
+    // Opened again, the dialog edits the same printer, still on the chosen
+    // file; Cancel keeps it.
     m_source->setOperator([](QPrinter &) { return false; });
     m_commands.printerDialog(nullptr);
     EXPECT_EQ(m_source->lastChosen(), m_commands.chosenPrinter());
     EXPECT_EQ(m_commands.chosenPrinter()->outputFileName(), chosen);
 
     REQUIRE_PDF_TOOLS();
-    EXPECT_EQ(PdfFile::landscape(chosen), std::optional<bool>(false));
+    EXPECT_EQ(PdfFile::landscape(beside[1]), std::optional<bool>(false));
+}
+
+TEST_F(PrintCommandsTest, AChoiceThatCannotBeKeptIsReportedAndStillUsed)
+{
+    // A folder where the file should be: no one, root included, can write it.
+    ASSERT_TRUE(QDir(m_test.folder.path()).mkdir(ChoiceFile));
+    const QString chosen = m_out.filePath(QStringLiteral("chart.pdf"));
+    m_source->setOperator([&chosen](QPrinter &printer) {
+        printer.setOutputFileName(chosen);
+        return true;
+    });
+    m_commands.printerDialog(nullptr);
+    ASSERT_EQ(m_reports.size(), 1);
+    EXPECT_EQ(m_reports[0].text,
+              QStringLiteral("Printer choice not saved: a restart will forget it"));
+    EXPECT_FALSE(m_reports[0].ok);
+    EXPECT_TRUE(m_status.shownStatus().toolTip.startsWith(
+        QDir::toNativeSeparators(m_test.folder.file(ChoiceFile))));
+
+    ASSERT_TRUE(m_commands.C_PrintGraf());
+    const QString beside = m_out.filePath(QStringLiteral("chart-241203-0907.pdf"));
+    EXPECT_EQ(m_reports.last().text, QStringLiteral("Graph printed on ") + beside);
+    EXPECT_GT(QFileInfo(beside).size(), 0);
+    EXPECT_FALSE(QFileInfo::exists(chosen));
 }
 
 TEST_F(PrintCommandsTest, PrintAskedForWhileThePageIsShownIsSkipped)
@@ -259,6 +306,151 @@ TEST_F(PrintCommandsTest, EveryLineOfTheLegendIsOnThePaper)
     };
     EXPECT_GE(lineOf(first), 0) << qPrintable(text);
     EXPECT_GT(lineOf(second), lineOf(first)) << qPrintable(text);
+}
+
+// The print commands of one start of the program on a folder, printing into
+// PDF files: whatever printer choice the folder holds is taken up.
+struct ProgramStart
+{
+    ProgramStart(TestContext &test, const QString &out, const QString &defaultPrinter,
+                 const QStringList &others = {})
+        : page(test.context),
+          commands(test.context, status, [this]() -> frmAutoPrintGraf1 & { return page; })
+    {
+        page.setTable(dayTable(), 4);
+        auto printers = std::make_unique<PdfPrinterSource>(out, defaultPrinter, others);
+        source = printers.get();
+        commands.setPrinterSource(std::move(printers));
+    }
+
+    frmAutoPrintGraf1 page;
+    StatusLine status;
+    PrintCommands commands;
+    PdfPrinterSource *source = nullptr;
+};
+
+TEST(PrintCommandsRestartTest, TheKeptChoiceIsUsedAndAGonePrinterIsPassedOverAloud)
+{
+    // In the texts, %out stands for the printers' folder and %program for
+    // the program folder.
+    struct Case
+    {
+        const char *name;
+        QByteArray file; // quenovarsPrinter.ini; empty: none
+        QString defaultPrinter;
+        QStringList others;
+        QString text;
+        bool ok;
+        QString printed; // the page's file
+    };
+    const Case cases[] = {
+        {"kept printer",
+         "[printer]\nname=Lab\n",
+         "Office",
+         {"Lab"},
+         "Graph printed on Lab",
+         true,
+         "%out/Lab-1.pdf"},
+        {"kept printer gone: the default printer",
+         "[printer]\nname=Lab\n",
+         "Office",
+         {"Plotter"},
+         "Printer Lab not found: graph printed on Office",
+         false,
+         "%out/Office-1.pdf"},
+        {"kept printer gone, no printer left: the print folder",
+         "[printer]\nname=Lab\n",
+         "",
+         {},
+         "Printer Lab not found: graph saved to %program/quenovarsPrint/241203-0907.pdf",
+         false,
+         "%program/quenovarsPrint/241203-0907.pdf"},
+        {"kept file",
+         "[printer]\nfile=\"%out/chart.pdf\"\n",
+         "Office",
+         {},
+         "Graph printed on %out/chart-241203-0907.pdf",
+         true,
+         "%out/chart-241203-0907.pdf"},
+        {"no file: the default printer",
+         {},
+         "Office",
+         {"Lab"},
+         "Graph printed on Office",
+         true,
+         "%out/Office-1.pdf"},
+        {"a file that is no text: the default printer",
+         QByteArray("[printer]\nname=L\0ab\n", 20),
+         "Office",
+         {"Lab"},
+         "Graph printed on Office",
+         true,
+         "%out/Office-1.pdf"},
+        {"a file without a choice: the default printer",
+         "[printer]\nname=\n",
+         "Office",
+         {"Lab"},
+         "Graph printed on Office",
+         true,
+         "%out/Office-1.pdf"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestContext test(QDateTime(QDate(2024, 12, 3), QTime(9, 7, 30)));
+        QTemporaryDir out;
+        auto place = [&](QString text) {
+            return text.replace(QStringLiteral("%out"), out.path())
+                .replace(QStringLiteral("%program"), test.folder.path());
+        };
+        if (!c.file.isEmpty())
+            test.folder.write(ChoiceFile, place(QString::fromUtf8(c.file)).toUtf8());
+
+        ProgramStart run(test, out.path(), c.defaultPrinter, c.others);
+        ASSERT_TRUE(run.commands.C_PrintGraf());
+        const PanelStatus shown = run.status.shownStatus();
+        EXPECT_EQ(shown.text, place(c.text));
+        EXPECT_EQ(shown.background, c.ok ? PanelStatus::Receiving : PanelStatus::PortError);
+        if (!c.ok) {
+            EXPECT_TRUE(shown.toolTip.startsWith(QStringLiteral("Lab is no longer one of")))
+                << qPrintable(shown.toolTip);
+        }
+        EXPECT_GT(QFileInfo(place(c.printed)).size(), 0);
+        // The file is read, never written, by printing.
+        EXPECT_EQ(test.folder.read(ChoiceFile), place(QString::fromUtf8(c.file)).toUtf8());
+    }
+}
+
+TEST(PrintCommandsRestartTest, TheDailyPrintIntoAChosenFileNeverReplacesOne)
+{
+    TestContext test(QDateTime(QDate(2024, 12, 3), QTime(0, 0)));
+    QTemporaryDir out;
+    const QString chosen = out.filePath(QStringLiteral("chart.pdf"));
+    test.folder.write(ChoiceFile, "[printer]\nfile=\"" + chosen.toUtf8() + "\"\n");
+    ProgramStart run(test, out.path(), QStringLiteral("Office"));
+    DailyAutoPrint daily(test.clock, run.status, test.folder.paths().autoPrintMarkPath());
+    daily.setPrint([&run] { run.commands.C_PrintGraf(); });
+    daily.load();
+
+    // Two days' daily prints, and a print from the menu in the minute of
+    // the first.
+    test.clock.set(QDateTime(QDate(2024, 12, 3), QTime(23, 55, 40)));
+    EXPECT_TRUE(daily.check(QStringLiteral("23:55"), QStringLiteral("23:55")));
+    test.clock.set(QDateTime(QDate(2024, 12, 3), QTime(23, 55, 50)));
+    EXPECT_TRUE(run.commands.C_PrintGraf());
+    test.clock.set(QDateTime(QDate(2024, 12, 4), QTime(23, 55, 40)));
+    EXPECT_TRUE(daily.check(QStringLiteral("23:55"), QStringLiteral("23:55")));
+
+    EXPECT_EQ(
+        QDir(out.path()).entryList(QDir::Files),
+        QStringList({"chart-241203-2355-2.pdf", "chart-241203-2355.pdf", "chart-241204-2355.pdf"}));
+    for (const QString &name : QDir(out.path()).entryList(QDir::Files))
+        EXPECT_GT(QFileInfo(out.filePath(name)).size(), 0) << qPrintable(name);
+    EXPECT_EQ(run.source->made(), 0);
+
+    // The dialog opened after the restart starts from the kept file.
+    run.commands.printerDialog(nullptr);
+    ASSERT_NE(run.source->lastChosen(), nullptr);
+    EXPECT_EQ(run.source->lastChosen()->outputFileName(), chosen);
 }
 
 } // namespace

@@ -1,10 +1,13 @@
-// Prints through the machine's own default printer. tools/test.sh sets up a
-// CUPS server with a PDF printer as the default, so the printed page can be
-// found as a file and read back.
+// Prints through the machine's own printers. tools/test.sh sets up a CUPS
+// server with a PDF printer as the default and a second one, PDF2, each
+// writing into a folder of its own, so the printed page can be found as a
+// file and read back.
 #include "PdfFile.h"
 #include "core/StatusLine.h"
 #include "graph/GrafData.h"
 #include "print/PrintCommands.h"
+#include "print/PrinterChoiceFile.h"
+#include "print/SystemPrinterSource.h"
 #include "print/frmAutoPrintGraf1.h"
 #include "support/GrafTables.h"
 #include "support/QtPrinters.h"
@@ -113,6 +116,132 @@ TEST(SystemPrinterTest, PageComesOutOfTheDefaultPrinter)
         60000);
     ASSERT_TRUE(found) << "no new PDF with the heading in " << qPrintable(folders.join(", "));
     EXPECT_TRUE(PdfFile::text(pdf).contains(QStringLiteral("09:05")));
+}
+
+// The machine's printers, the operator choosing `pick` by name in the
+// printer dialog.
+class PickingSystemPrinters final : public PrinterSource
+{
+public:
+    explicit PickingSystemPrinters(QString pick) : m_pick(std::move(pick)) {}
+
+    QString defaultPrinterName() const override { return m_system.defaultPrinterName(); }
+    QStringList printerNames() const override { return m_system.printerNames(); }
+    std::unique_ptr<QPrinter> printer(const QString &name) const override
+    {
+        return m_system.printer(name);
+    }
+    bool choose(QPrinter &printer, QWidget *) override
+    {
+        printer.setPrinterName(m_pick);
+        return true;
+    }
+
+private:
+    SystemPrinterSource m_system;
+    QString m_pick;
+};
+
+// One start of the program on a folder: its print page and print commands,
+// with the machine's printers and the outcomes as the status line shows them.
+struct ProgramStart
+{
+    explicit ProgramStart(TestContext &t)
+        : page(t.context),
+          commands(t.context, status, [this]() -> frmAutoPrintGraf1 & { return page; })
+    {
+        GrafData table;
+        GrafTables::append(table, QStringLiteral("09:00"), {20.5, 21.5, 22.5, 23.5});
+        table.resizeSlots(2);
+        page.setTable(table, 2);
+        QObject::connect(&status, &StatusLine::changed,
+                         [this](const PanelStatus &shown) { reports.append(shown.text); });
+    }
+
+    frmAutoPrintGraf1 page;
+    StatusLine status;
+    PrintCommands commands;
+    QStringList reports;
+};
+
+// The test server's two PDF printers, PDF the default, with the folders their
+// pages go to; empty when they are not there.
+QString pdf2Folder()
+{
+    const QString folder = qEnvironmentVariable("QN_TEST_PDF2_FOLDER");
+    if (folder.isEmpty() || QPrinterInfo::defaultPrinter().printerName() != QLatin1String("PDF") ||
+        !QPrinterInfo::availablePrinterNames().contains(QStringLiteral("PDF2")) ||
+        !PdfFile::toolsPresent())
+        return {};
+    return folder;
+}
+
+#define REQUIRE_TEST_SERVER()                                                                      \
+    do {                                                                                           \
+        if (pdf2Folder().isEmpty()) {                                                              \
+            const char *why = "needs the test CUPS server's printers PDF (the default) and PDF2 "  \
+                              "and poppler-utils; tools/test.sh sets them up";                     \
+            if (inCi())                                                                            \
+                FAIL() << why;                                                                     \
+            GTEST_SKIP() << why;                                                                   \
+        }                                                                                          \
+    } while (false)
+
+// Waits for the printer's file showing `heading` in `folders`.
+QString waitForPage(const QStringList &folders, const QDateTime &since, const QString &heading)
+{
+    QString pdf;
+    const bool found = QTest::qWaitFor(
+        [&] {
+            pdf = printedPdf(folders, since, heading);
+            return !pdf.isEmpty();
+        },
+        60000);
+    return found ? pdf : QString();
+}
+
+TEST(SystemPrinterTest, ThePrinterChosenByNameIsStillChosenAfterARestart)
+{
+    REQUIRE_TEST_SERVER();
+    TestContext t(QDateTime(QDate(2024, 12, 3), QTime(10, 15)));
+    const QString file = t.folder.file(QStringLiteral("quenovarsPrinter.ini"));
+    {
+        ProgramStart first(t);
+        first.commands.setPrinterSource(std::make_unique<PickingSystemPrinters>("PDF2"));
+        first.commands.printerDialog(nullptr);
+        EXPECT_TRUE(first.reports.isEmpty()) << qPrintable(first.reports.join('\n'));
+    }
+    EXPECT_EQ(PrinterChoiceFile::load(file), PrinterChoice::printer(QStringLiteral("PDF2")));
+
+    // Started again: the page comes out of PDF2, not the default PDF.
+    ProgramStart second(t);
+    const QDateTime since = QDateTime::currentDateTime().addSecs(-1);
+    ASSERT_TRUE(second.commands.C_PrintGraf());
+    EXPECT_EQ(second.reports, QStringList{QStringLiteral("Graph printed on PDF2")});
+    const QString pdf = waitForPage(
+        {pdf2Folder()}, since, QStringLiteral("Quenovar-Printing date/time: 03.12.2024 10:15"));
+    EXPECT_FALSE(pdf.isEmpty()) << "no new PDF with the heading in " << qPrintable(pdf2Folder());
+}
+
+TEST(SystemPrinterTest, AKeptPrinterThatIsGoneLeavesThePageToTheDefaultPrinterAndSaysSo)
+{
+    REQUIRE_TEST_SERVER();
+    TestContext t(QDateTime(QDate(2024, 12, 3), QTime(11, 20)));
+    ASSERT_TRUE(PrinterChoiceFile::save(t.folder.file(QStringLiteral("quenovarsPrinter.ini")),
+                                        PrinterChoice::printer(QStringLiteral("Gone")))
+                    .ok);
+    ProgramStart run(t);
+    const QDateTime since = QDateTime::currentDateTime().addSecs(-1);
+    ASSERT_TRUE(run.commands.C_PrintGraf());
+    EXPECT_EQ(run.reports,
+              QStringList{QStringLiteral("Printer Gone not found: graph printed on PDF")});
+    EXPECT_EQ(run.status.shownStatus().background, PanelStatus::PortError);
+    EXPECT_FALSE(QDir(t.folder.paths().printFolder()).exists());
+    const QString pdf =
+        waitForPage(pdfPrinterFolders(), since,
+                    QStringLiteral("Quenovar-Printing date/time: 03.12.2024 11:20"));
+    EXPECT_FALSE(pdf.isEmpty()) << "no new PDF with the heading in "
+                                << qPrintable(pdfPrinterFolders().join(", "));
 }
 
 } // namespace

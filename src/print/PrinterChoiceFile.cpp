@@ -1,0 +1,98 @@
+#include "print/PrinterChoiceFile.h"
+
+#include "core/FileText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace PrinterChoiceFile {
+
+namespace {
+
+const QString Section = QStringLiteral("printer");
+const QString NameKey = QStringLiteral("name");
+const QString FileKey = QStringLiteral("file");
+
+// An INI value as typed: an unquoted value with commas comes back from
+// QSettings as a list, and is joined again.
+QString text(const QSettings &file, const QString &key)
+{
+    const QVariant value = file.value(key);
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(QLatin1Char(','));
+    return value.toString();
+}
+
+// Quoted, so that commas, semicolons and blanks at either end read back as
+// written.
+QString quoted(const QString &value)
+{
+    QString out = QStringLiteral("\"");
+    for (const QChar c : value) {
+        switch (c.unicode()) {
+        case u'"':
+            out += QStringLiteral("\\\"");
+            break;
+        case u'\\':
+            out += QStringLiteral("\\\\");
+            break;
+        case u'\n':
+            out += QStringLiteral("\\n");
+            break;
+        case u'\r':
+            out += QStringLiteral("\\r");
+            break;
+        case u'\t':
+            out += QStringLiteral("\\t");
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out + QLatin1Char('"');
+}
+
+} // namespace
+
+std::optional<PrinterChoice> load(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return std::nullopt;
+    // Garbage in place of the file counts as no file, as for every settings
+    // file of ours.
+    QFile raw(path);
+    if (!raw.open(QIODevice::ReadOnly) || !FileText::isText(raw.readAll()))
+        return std::nullopt;
+
+    QSettings file(path, QSettings::IniFormat);
+    if (file.status() != QSettings::NoError)
+        return std::nullopt;
+    file.beginGroup(Section);
+    const QString name = text(file, NameKey).trimmed();
+    const QString chosenFile = text(file, FileKey);
+    file.endGroup();
+
+    if (!name.isEmpty())
+        return PrinterChoice::printer(name);
+    if (!chosenFile.trimmed().isEmpty())
+        return PrinterChoice::file(
+            QDir::cleanPath(info.absoluteDir().absoluteFilePath(chosenFile)));
+    return std::nullopt;
+}
+
+Outcome save(const QString &path, const PrinterChoice &choice)
+{
+    const QString &key = choice.kind == PrinterChoice::Kind::Printer ? NameKey : FileKey;
+    const QString text = QLatin1Char('[') + Section + QStringLiteral("]\n") + key +
+                         QLatin1Char('=') + quoted(choice.name) + QLatin1Char('\n');
+    const Outcome saved = FileText::replaceFile(path, text);
+    if (!saved.ok)
+        return Outcome::failure(QDir::toNativeSeparators(path) + QStringLiteral(": ") +
+                                saved.reason);
+    return saved;
+}
+
+} // namespace PrinterChoiceFile

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/Outcome.h"
+#include "print/PrinterChoice.h"
+
+#include <QString>
+#include <optional>
+
+// The printer choice's own file, ExeName + "Printer.ini" beside the other
+// files, so that the daily print still goes where the operator sent it after
+// a restart:
+//
+//   [printer]
+//   name="Office"
+//
+// or, for printing into a file (each print then gets a name of its own
+// beside it, see PrintTarget):
+//
+//   [printer]
+//   file="/home/op/prints/chart.pdf"
+//
+// Values may be quoted or not; a relative file is taken from the folder of
+// this file. When both are there the printer wins.
+namespace PrinterChoiceFile {
+
+// The choice the file holds; none when there is no file, it is not text, or
+// it names neither a printer nor a file.
+std::optional<PrinterChoice> load(const QString &path);
+
+// Replaces the file, as UTF-8; the old one stays whole if the new one cannot
+// be written.
+Outcome save(const QString &path, const PrinterChoice &choice);
+
+} // namespace PrinterChoiceFile
