@@ -35,6 +35,8 @@ public:
             environment.remove(QLatin1String(name));
         environment.insert(QStringLiteral("HOME"), home);
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home);
+        // The sockets of the loggers this test kills stay in its own folder.
+        environment.insert(QStringLiteral("TMPDIR"), home);
         m_process.setProcessEnvironment(environment);
     }
     ~Logger()

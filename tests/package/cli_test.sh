@@ -8,7 +8,9 @@ version=$2
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 export XDG_CONFIG_HOME=$root/config XDG_DATA_HOME=$root/share HOME=$root/home
-mkdir -p "$HOME"
+# The sockets of the loggers this test ends stay in its own folder.
+export TMPDIR=$root/tmp
+mkdir -p "$HOME" "$TMPDIR"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
