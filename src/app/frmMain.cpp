@@ -308,6 +308,14 @@ void frmMain::placeChild(QWidget *child, int topTwips, int leftTwips)
     layoutChildren();
 }
 
+void frmMain::bringToFront()
+{
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
 void frmMain::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);

@@ -59,6 +59,10 @@ public:
     // time of 0 (or below) stops sampling.
     bool saveSettings(const BasicSettings &record);
 
+    // Shows the window in front of the others, out of the task bar when it
+    // was minimised, and as large as it was (a maximised window stays so).
+    void bringToFront();
+
     const BasicSettings &settings() const { return m_settings; }
     ReadingScheduler &scheduler() { return m_scheduler; }
 

@@ -1,4 +1,5 @@
 #include "app/CycleCost.h"
+#include "app/RaiseChannel.h"
 #include "app/frmMain.h"
 #include "core/AppContext.h"
 #include "core/Autostart.h"
@@ -6,6 +7,7 @@
 #include "core/CommandLine.h"
 #include "core/EventLoopWaiter.h"
 #include "core/FileText.h"
+#include "core/InstanceLock.h"
 #include "core/SettingsFile.h"
 #include "core/SystemClock.h"
 #include "graph/CAutoData4P.h"
@@ -86,6 +88,23 @@ int render(const CommandLine &line, int argc, char *argv[])
     }
     return 0;
 }
+
+// A second start on a folder that another logger runs on opens no port and
+// writes nothing. With a display it asks that logger to bring its window to
+// the front and ends as done; otherwise it says who runs there, exit code 3.
+int alreadyRunning(const InstanceLock &lock, const AppPaths &paths)
+{
+    const QString running = QStringLiteral("quenovars: already running for %1 (pid %2)")
+                                .arg(QDir::toNativeSeparators(paths.programFolder()))
+                                .arg(lock.holderPid());
+    if (QGuiApplication::platformName() != QLatin1String("offscreen") &&
+        RaiseChannel::ask(lock.key(), std::chrono::seconds(2)) == RaiseChannel::Answer::Raised) {
+        say(stderr, running + QStringLiteral("; its window was brought to the front."));
+        return 0;
+    }
+    say(stderr, running);
+    return 3;
+}
 } // namespace
 
 int main(int argc, char *argv[])
@@ -126,6 +145,16 @@ int main(int argc, char *argv[])
                                    "readings cannot be saved there.")
                         .arg(paths.programFolder()));
 
+    // One logger per data folder, decided before the port is opened or any
+    // file written.
+    InstanceLock lock(paths);
+    if (lock.take() == InstanceLock::State::HeldElsewhere)
+        return alreadyRunning(lock, paths);
+    if (lock.state() == InstanceLock::State::Unavailable)
+        say(stderr, QStringLiteral("quenovars: %1; a second start on this folder would not be "
+                                   "noticed.")
+                        .arg(lock.reason()));
+
     SystemClock clock;
     EventLoopWaiter waiter;
     QtMessageBoxes messageBoxes;
@@ -137,6 +166,17 @@ int main(int argc, char *argv[])
     messageBoxes.setParent(&main);
     main.load();
     main.show();
+    RaiseChannel raiseChannel([&main] {
+        // Offscreen there is no window anyone could see.
+        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+            return false;
+        main.bringToFront();
+        return true;
+    });
+    if (lock.state() == InstanceLock::State::Held && !raiseChannel.listen(lock.key()))
+        say(stderr, QStringLiteral("quenovars: a second start cannot bring this window to the "
+                                   "front: %1")
+                        .arg(raiseChannel.errorString()));
     // What each reading costs, for the benchmark of the running program.
     if (qEnvironmentVariableIsSet("QN_CYCLE_COST"))
         QObject::connect(&main.panel1(), &Panel1::logWritten, new CycleCost(&main),

@@ -77,6 +77,11 @@ QString AppPaths::printFolder() const
     return inProgramFolder(m_exeName + QStringLiteral("Print"));
 }
 
+QString AppPaths::lockPath() const
+{
+    return inProgramFolder(m_exeName + QStringLiteral(".lock"));
+}
+
 QString AppPaths::inProgramFolder(const QString &name) const
 {
     return QDir(m_programFolder).filePath(name);

@@ -414,6 +414,35 @@ TEST_F(MainWindowTest, OpensWithinTheScreensFreeArea)
         << main.frameGeometry().y();
 }
 
+// A second start on the folder asks for the window: it comes out of the task
+// bar and keeps its size.
+TEST_F(MainWindowTest, BroughtToTheFrontShownAsLargeAsItWas)
+{
+    struct Case
+    {
+        const char *name;
+        Qt::WindowStates before;
+        bool shown;
+        Qt::WindowStates after;
+    };
+    const Case cases[] = {
+        {"hidden", Qt::WindowNoState, false, Qt::WindowNoState},
+        {"minimised", Qt::WindowMinimized, true, Qt::WindowNoState},
+        {"minimised from maximised", Qt::WindowMinimized | Qt::WindowMaximized, true,
+         Qt::WindowMaximized},
+        {"maximised behind others", Qt::WindowMaximized, true, Qt::WindowMaximized},
+    };
+    frmMain &main = start();
+    for (const Case &c : cases) {
+        main.hide();
+        main.setWindowState(c.before);
+        main.setVisible(c.shown);
+        main.bringToFront();
+        EXPECT_TRUE(main.isVisible()) << c.name;
+        EXPECT_EQ(main.windowState() & ~Qt::WindowActive, c.after) << c.name;
+    }
+}
+
 TEST_F(MainWindowTest, EveryPartStaysInViewAtAnyWindowSize)
 {
     frmMain &main = start();

@@ -43,6 +43,7 @@ depends=$(dpkg-deb -f "$deb" Depends)
 grep -q 'libqt6serialport6' <<<"$depends" || fail "Depends lacks the serial port library: $depends"
 grep -q 'libmosquitto1' <<<"$depends" || fail "Depends lacks the MQTT client library: $depends"
 grep -q 'libqt6svg6' <<<"$depends" || fail "Depends lacks the SVG library (--render): $depends"
+grep -q 'libqt6network6' <<<"$depends" || fail "Depends lacks the network library (a second start raising the window): $depends"
 [ "$(dpkg-deb -f "$deb" Package)" = quenovars ] || fail "the package is not named quenovars"
 
 dpkg-deb -x "$deb" "$root/x"

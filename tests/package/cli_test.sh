@@ -8,7 +8,9 @@ version=$2
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 export XDG_CONFIG_HOME=$root/config XDG_DATA_HOME=$root/share HOME=$root/home
-mkdir -p "$HOME"
+# The sockets of the loggers this test ends stay in its own folder.
+export TMPDIR=$root/tmp
+mkdir -p "$HOME" "$TMPDIR"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
@@ -94,6 +96,30 @@ grep -q "offscreen platform" "$root/out" || fail "--offscreen said '$(cat "$root
 rc=$?
 [ "$rc" = 124 ] || fail "no display: ended by itself with $rc: $(cat "$root/err")"
 grep -q "no display found" "$root/out" || fail "no display said '$(cat "$root/out")'"
+
+# While a logger runs on a folder, the options that answer and end take no
+# lock and work on that folder as usual.
+data=$root/running
+"$app" --offscreen --data-dir "$data" >/dev/null 2>&1 &
+logger=$!
+for _ in $(seq 100); do
+  [ -s "$data/quenovars.lock" ] && break
+  sleep 0.1
+done
+lock=$(cat "$data/quenovars.lock" 2>/dev/null)
+[ "$(head -n 1 <<<"$lock")" = "$logger" ] || fail "the logger's lock says '$lock'"
+printf '"09:07",23.5,24.1,0,22.75\r\n"09:08",23.6,24.0,0,22.8\r\n' >"$root/day.txt"
+for line in --version --help $'--autostart\non' $'--autostart\noff' \
+  $'--render\n'"$root/day.txt"$'\n'"$root/day.png"; do
+  mapfile -t args <<<"$line"
+  timeout 20 "$app" --data-dir "$data" "${args[@]}" >/dev/null 2>"$root/err" ||
+    fail "${args[*]} while a logger runs: exit code $?: $(cat "$root/err")"
+done
+[ -s "$root/day.png" ] || fail "--render while a logger runs wrote no image"
+[ "$(cat "$data/quenovars.lock" 2>/dev/null)" = "$lock" ] || fail "the logger's lock changed"
+kill -0 "$logger" 2>/dev/null || fail "the logger ended"
+kill "$logger"
+wait "$logger" 2>/dev/null
 
 [ "$failures" = 0 ] || exit 1
 echo "cli: all cases passed"

@@ -1,0 +1,204 @@
+// One logger per data folder, with the real program and the simulated panel:
+// a second start on the folder ends at once and touches nothing while the
+// first goes on logging; a logger killed with SIGKILL is followed at once by
+// the next start; another folder runs beside it.
+#include "PanelSimProcess.h"
+#include "support/QtPrinters.h"
+#include "support/TempProgramFolder.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Sampling time 5 s: a reading every 13 s (STime and the 8 s of the
+// requests); after a start the first comes 11 s on, within one period.
+constexpr int PeriodMs = 13000;
+// What starting the program may take on a busy test machine.
+constexpr int StartUpMs = 3000;
+
+// The real program on the offscreen platform, in surroundings of its own.
+class Logger
+{
+public:
+    explicit Logger(const QString &home)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QLatin1String(name));
+        environment.insert(QStringLiteral("HOME"), home);
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home);
+        // The sockets of the loggers this test kills stay in its own folder.
+        environment.insert(QStringLiteral("TMPDIR"), home);
+        m_process.setProcessEnvironment(environment);
+    }
+    ~Logger()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+
+    bool start(const QString &dataDir)
+    {
+        m_process.start(QStringLiteral(QUENOVARS_PATH),
+                        {QStringLiteral("--offscreen"), QStringLiteral("--data-dir"), dataDir});
+        return m_process.waitForStarted();
+    }
+    bool finished(int withinMs) { return m_process.waitForFinished(withinMs); }
+    void kill()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    bool running() const { return m_process.state() == QProcess::Running; }
+    qint64 pid() const { return m_process.processId(); }
+    int exitCode() const { return m_process.exitCode(); }
+    QString err() { return m_err += QString::fromLocal8Bit(m_process.readAllStandardError()); }
+
+private:
+    QProcess m_process;
+    QString m_err;
+};
+
+// A data folder with sampling time 5 s and COM7 linked to a simulated panel.
+class DataFolder
+{
+public:
+    bool set()
+    {
+        m_folder.write(QStringLiteral("quenovars.ini"),
+                       "5,\"\",\"Legend\"\r\n\"A\",\"B\",\"C\",\"D\"\r\n");
+        m_folder.write(QStringLiteral("quenovarsPanel1.ini"), "\"7\",\"9600\",\"\",\"Sim\"\r\n");
+        return m_sim.start(m_folder.file(QStringLiteral("COM7")));
+    }
+    QString path() const { return m_folder.path(); }
+    const PanelSimProcess &sim() const { return m_sim; }
+
+    // Every record in every day file (a test that runs over midnight has two).
+    qsizetype records() const
+    {
+        qsizetype n = 0;
+        for (QDirIterator it(m_folder.file(QStringLiteral("quenovarsLog")), QDir::Files);
+             it.hasNext();) {
+            QFile day(it.next());
+            if (day.open(QIODevice::ReadOnly))
+                n += day.readAll().count("\r\n");
+        }
+        return n;
+    }
+    bool recordsReach(qsizetype n, int withinMs) const
+    {
+        return QTest::qWaitFor([&] { return records() >= n; }, withinMs);
+    }
+
+    // Every file but the day files, with a hash of its bytes.
+    QStringList filesBesideTheLog() const
+    {
+        QStringList out;
+        QDirIterator it(m_folder.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            if (file.contains(QStringLiteral("/quenovarsLog/")))
+                continue;
+            QFile f(file);
+            const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+            out << file + QLatin1Char(' ') +
+                       QString::fromLatin1(
+                           QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+        }
+        out.sort();
+        return out;
+    }
+
+    // Whether its lock names `pid`.
+    bool lockedBy(qint64 pid) const
+    {
+        QFile lock(m_folder.file(QStringLiteral("quenovars.lock")));
+        return lock.open(QIODevice::ReadOnly) && lock.readLine().trimmed().toLongLong() == pid;
+    }
+
+private:
+    TempProgramFolder m_folder;
+    PanelSimProcess m_sim;
+};
+
+// The simulated panel was asked by one logger only: V01 to V04 in turn,
+// never one twice.
+bool askedInTurn(const QStringList &requests)
+{
+    static const QStringList cycle{"V01", "V02", "V03", "V04"};
+    for (qsizetype i = 0; i < requests.size(); ++i)
+        if (requests[i] != cycle[i % 4])
+            return false;
+    return true;
+}
+
+TEST(OneLoggerE2E, OneLoggerPerDataFolder)
+{
+    QTemporaryDir home;
+    DataFolder data;
+    ASSERT_TRUE(data.set()) << qPrintable(data.sim().output());
+
+    Logger first(home.path());
+    ASSERT_TRUE(first.start(data.path()));
+    ASSERT_TRUE(data.recordsReach(1, StartUpMs + PeriodMs)) << qPrintable(first.err());
+    ASSERT_TRUE(data.lockedBy(first.pid()));
+
+    // A second start through another spelling of the folder: it ends at once,
+    // says who runs there and changes nothing.
+    const QString link = QDir(home.path()).filePath(QStringLiteral("same-folder"));
+    ASSERT_TRUE(QFile::link(data.path(), link));
+    const QStringList before = data.filesBesideTheLog();
+    Logger second(home.path());
+    QElapsedTimer elapsed;
+    elapsed.start();
+    ASSERT_TRUE(second.start(link));
+    ASSERT_TRUE(second.finished(5000));
+    EXPECT_LT(elapsed.elapsed(), 5000);
+    EXPECT_EQ(second.exitCode(), 3);
+    EXPECT_EQ(
+        second.err(),
+        QStringLiteral("quenovars: already running for %1 (pid %2)\n").arg(link).arg(first.pid()));
+    EXPECT_EQ(data.filesBesideTheLog(), before);
+
+    // The first goes on logging, alone on the port.
+    const qsizetype logged = data.records();
+    ASSERT_TRUE(data.recordsReach(logged + 1, PeriodMs)) << qPrintable(first.err());
+    EXPECT_TRUE(first.running());
+    EXPECT_TRUE(askedInTurn(data.sim().requests())) << qPrintable(data.sim().output());
+
+    // Killed: its lock stays behind naming it, and the next start takes it
+    // over at once and logs within one period. Another folder runs beside it.
+    const qint64 killed = first.pid();
+    first.kill();
+    ASSERT_TRUE(data.lockedBy(killed));
+    DataFolder otherData;
+    ASSERT_TRUE(otherData.set()) << qPrintable(otherData.sim().output());
+    const qsizetype beforeRestart = data.records();
+    Logger third(home.path());
+    Logger other(home.path());
+    ASSERT_TRUE(third.start(data.path()));
+    ASSERT_TRUE(other.start(otherData.path()));
+    ASSERT_TRUE(data.recordsReach(beforeRestart + 1, StartUpMs + PeriodMs))
+        << qPrintable(third.err());
+    EXPECT_TRUE(data.lockedBy(third.pid()));
+    ASSERT_TRUE(otherData.recordsReach(1, StartUpMs + PeriodMs)) << qPrintable(other.err());
+    EXPECT_TRUE(otherData.lockedBy(other.pid()));
+    EXPECT_TRUE(third.running());
+    EXPECT_TRUE(other.running());
+    // Nothing of ours to say: the socket the killed one left is replaced too.
+    EXPECT_FALSE(third.err().contains(QStringLiteral("quenovars:"))) << qPrintable(third.err());
+    EXPECT_TRUE(askedInTurn(otherData.sim().requests())) << qPrintable(otherData.sim().output());
+}
+
+} // namespace
