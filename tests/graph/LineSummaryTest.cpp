@@ -1,5 +1,6 @@
 #include "graph/LineSummary.h"
 #include "graph/GrafData.h"
+#include "graph/GrafLines.h"
 
 #include <gtest/gtest.h>
 
@@ -269,4 +270,121 @@ TEST(LineSummaryTimes, ManyGapsKeepTheLongest)
     for (int r = 301 - LineSummary::MaxBreaks; r <= 300; ++r)
         expected.push_back(r);
     EXPECT_EQ(summary.breaks(day.recordCount(), 4.5), expected);
+}
+
+// Where each reading lies when the time of day steps back. Up to twelve
+// hours back is the clock set back (daylight saving time ending, a
+// correction): the readings after it lie at their own times of the same day
+// and the lines break there, never drawn backwards; more than twelve hours
+// back is midnight passed. The usual step never counts a step back, the
+// chart spans the earliest to the latest reading, and hovering finds a
+// reading at the place asked for.
+TEST(LineSummaryTimes, AStepBackIsTheClockSetBackUnlessMoreThanTwelveHours)
+{
+    struct Case
+    {
+        const char *what;
+        QStringList times;
+        std::vector<double> places;
+        std::vector<int> setBacks; // breaks without gaps
+        std::vector<int> breaks;   // with a gap of 15 minutes
+        std::pair<double, double> extent;
+        double medianStep;
+    };
+    const Case cases[] = {
+        {"daylight saving time ends: 02:00 to 02:59 twice",
+         {"02:50", "02:55", "02:59", "02:00", "02:05", "02:10"},
+         {170, 175, 179, 120, 125, 130},
+         {3},
+         {3},
+         {120, 179},
+         5},
+        {"a correction of one minute",
+         {"10:04", "10:05", "10:04", "10:05", "10:06"},
+         {604, 605, 604, 605, 606},
+         {2},
+         {2},
+         {604, 606},
+         1},
+        {"midnight in a file of two days",
+         {"23:58", "23:59", "00:00", "00:01"},
+         {1438, 1439, 1440, 1441},
+         {},
+         {},
+         {1438, 1441},
+         1},
+        {"23:59 to 00:05",
+         {"23:50", "23:59", "00:05", "00:10"},
+         {1430, 1439, 1445, 1450},
+         {},
+         {},
+         {1430, 1450},
+         6},
+        {"daylight saving time starts: 02:00 to 02:59 missing",
+         {"01:50", "01:55", "01:59", "03:00", "03:05"},
+         {110, 115, 119, 180, 185},
+         {},
+         {3},
+         {110, 185},
+         5},
+        {"back exactly twelve hours: the clock",
+         {"14:00", "14:05", "02:05", "02:10"},
+         {840, 845, 125, 130},
+         {2},
+         {2},
+         {125, 845},
+         5},
+        {"back twelve hours and a minute: the next day",
+         {"14:00", "14:06", "02:05", "02:10"},
+         {840, 846, 1440 + 125, 1440 + 130},
+         {},
+         {2},
+         {840, 1440 + 130},
+         6},
+        {"set back late in the day, then midnight",
+         {"23:00", "22:30", "23:59", "00:01"},
+         {1380, 1350, 1439, 1441},
+         {1},
+         {1, 2},
+         {1350, 1441},
+         2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const GrafData day = timedDay(c.times);
+        const int n = day.recordCount();
+        const LineSummary &summary = day.summary();
+        std::vector<double> places;
+        for (int r = 0; r < n; ++r)
+            places.push_back(summary.placeOf(r, n));
+        EXPECT_EQ(places, c.places);
+        EXPECT_EQ(summary.breaks(n, 0), c.setBacks);
+        EXPECT_EQ(summary.breaks(n, 15), c.breaks);
+        EXPECT_EQ(summary.extent(n), c.extent);
+        EXPECT_DOUBLE_EQ(summary.medianStep(n), c.medianStep);
+        for (int r = 0; r < n; ++r) {
+            const int found = summary.nearest(c.places[size_t(r)] + 0.1, n);
+            ASSERT_GE(found, 0);
+            EXPECT_NEAR(summary.placeOf(found, n), c.places[size_t(r)], 1e-9) << r;
+        }
+
+        // As the chart draws it: every run rises, and the axis and its
+        // labels hold every reading and only the day's span.
+        const GrafLines drawn = GrafLines::of(day, n, 512, 12, 0);
+        for (const LineSummary::Line &line : drawn.lines) {
+            for (qsizetype run = 0; run < line.runStarts.size(); ++run) {
+                const qsizetype end =
+                    run + 1 < line.runStarts.size() ? line.runStarts[run + 1] : line.points.size();
+                for (qsizetype i = line.runStarts[run] + 1; i < end; ++i)
+                    EXPECT_GT(line.points[i].x(), line.points[i - 1].x()) << "point " << i;
+            }
+        }
+        EXPECT_EQ(drawn.from, c.extent.first);
+        EXPECT_EQ(drawn.to, c.extent.second);
+        ASSERT_FALSE(drawn.labels.isEmpty());
+        for (const GrafLines::Label &label : drawn.labels) {
+            EXPECT_GE(label.place, drawn.from);
+            EXPECT_LE(label.place, drawn.to);
+        }
+    }
 }
