@@ -129,6 +129,7 @@ void GrafChart::rebuild()
                 series->clear();
     m_axisY->setTickCount(drawn.values.ticks);
     m_axisY->setRange(drawn.values.min, drawn.values.max);
+    m_axisY->setLabelFormat(drawn.valueLabels.printfFormat());
     m_axisX->setRange(drawn.from, drawn.to);
     showTimeLabels(drawn.labels);
     for (int k = 0; k < int(m_series.size()); ++k) {

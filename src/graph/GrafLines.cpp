@@ -52,6 +52,7 @@ GrafLines GrafLines::of(const GrafData &table, int shown, int columns, int label
         }
     }
     out.values = low <= high ? AxisTicks::niceRange(low, high) : AxisTicks::niceRange(0, 1);
+    out.valueLabels = AxisTicks::valueFormat(out.values);
     std::tie(out.from, out.to) = span(table, records);
     out.labels = labelsOf(table, shown, labelRoom);
     return out;

@@ -458,6 +458,36 @@ TEST(GrafChartHover, TheNearestReadingsTimeAndValues)
     EXPECT_TRUE(chart.hoverText(QPoint(1, 1)).isEmpty());
 }
 
+// The value axis keeps to short labels whatever the values, so the plot
+// keeps its width: a reply of 3E38 is labelled in exponent form.
+TEST(GrafChartValueAxis, ShortLabelsKeepThePlotWide)
+{
+    struct Case
+    {
+        const char *what;
+        double v04;
+        const char *format;
+    };
+    const Case cases[] = {
+        {"temperatures", 24.5, "%.1f"},
+        {"a reply of 3E38", 3e38, "%.1e"},
+        {"a reply of -3E38", -3e38, "%.1e"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        GrafData day;
+        GrafTables::append(day, QStringLiteral("10:00"), {20.5, 21, 22, 23});
+        GrafTables::append(day, QStringLiteral("10:05"), {20.5, 21, 22, c.v04});
+        GrafChart chart(GrafChart::screenStyle());
+        chart.resize(800, 400);
+        chart.setData(day);
+        chart.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+        EXPECT_EQ(chart.valueAxis()->labelFormat(), QLatin1String(c.format));
+        EXPECT_LT(chart.chart()->plotArea().left(), 90);
+    }
+}
+
 TEST_F(Graf1Test, ALegendOfSeveralLinesShowsEveryLine)
 {
     auto *box = m_graf.findChild<QPlainTextEdit *>(QStringLiteral("txtLegendaGraf"));
