@@ -388,3 +388,70 @@ TEST(LineSummaryTimes, AStepBackIsTheClockSetBackUnlessMoreThanTwelveHours)
         }
     }
 }
+
+// Long days whose clock was set back: each thinned line still rises within
+// its runs, and the span and the nearest reading are those of all readings.
+// A clock set back at every other minute (more steps back than a chart
+// breaks its lines for) still gives finite lines and the right nearest.
+TEST(LineSummaryTimes, LongDaysSetBackStaySane)
+{
+    struct Case
+    {
+        const char *what;
+        int records;
+        int setBackEvery; // records between steps back
+        int setBackMinutes;
+        bool runsRise;
+    };
+    const Case cases[] = {
+        {"an hour back once, six readings a minute", 12'000, 7'000, 60, true},
+        {"a minute back now and then", 30'000, 2'500, 1, true},
+        {"a minute back at every other minute", 4'000, 12, 1, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        GrafData day;
+        int minute = 600;
+        for (int r = 0; r < c.records; ++r) {
+            if (r % 6 == 0 && r > 0)
+                minute = r % c.setBackEvery < 6 ? minute - c.setBackMinutes : minute + 1;
+            day.appendRecord((minute % 1440 + 1440) % 1440, {float(r % 97), 0, 0, 0}, 1u);
+        }
+        const int n = day.recordCount();
+        const LineSummary &summary = day.summary();
+        double low = INFINITY;
+        double high = -INFINITY;
+        for (int r = 0; r < n; ++r) {
+            low = std::min(low, summary.placeOf(r, n));
+            high = std::max(high, summary.placeOf(r, n));
+        }
+        EXPECT_EQ(summary.extent(n), std::make_pair(low, high));
+        const double step = summary.medianStep(n);
+        EXPECT_TRUE(step > 0 && step <= 1) << step;
+
+        const std::vector<int> breaks = summary.breaks(n, 3);
+        const LineSummary::Line line = summary.line(day.records(), 0, n, 512, breaks);
+        ASSERT_FALSE(line.points.isEmpty());
+        for (qsizetype run = 0; run < line.runStarts.size(); ++run) {
+            const qsizetype end =
+                run + 1 < line.runStarts.size() ? line.runStarts[run + 1] : line.points.size();
+            for (qsizetype i = line.runStarts[run]; i < end; ++i) {
+                ASSERT_TRUE(std::isfinite(line.points[i].x()) && std::isfinite(line.points[i].y()));
+                ASSERT_GE(line.points[i].x(), low);
+                ASSERT_LE(line.points[i].x(), high);
+                if (c.runsRise && i > line.runStarts[run]) {
+                    ASSERT_GT(line.points[i].x(), line.points[i - 1].x()) << "point " << i;
+                }
+            }
+        }
+
+        for (double place = low - 5; place <= high + 5; place += (high - low) / 37) {
+            double best = INFINITY;
+            for (int r = 0; r < n; ++r)
+                best = std::min(best, std::abs(summary.placeOf(r, n) - place));
+            const int found = summary.nearest(place, n);
+            ASSERT_GE(found, 0);
+            EXPECT_DOUBLE_EQ(std::abs(summary.placeOf(found, n) - place), best) << place;
+        }
+    }
+}
