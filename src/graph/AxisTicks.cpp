@@ -166,3 +166,44 @@ AxisTicks::Range AxisTicks::niceRange(double low, double high, int ticks)
     range.ticks = int(std::lround((range.max - range.min) / step)) + 1;
     return range;
 }
+
+QString AxisTicks::ValueFormat::printfFormat() const
+{
+    return QStringLiteral("%.%1%2").arg(decimals).arg(QLatin1Char(form));
+}
+
+QString AxisTicks::ValueFormat::text(double value) const
+{
+    return QString::asprintf(printfFormat().toLatin1().constData(), value);
+}
+
+AxisTicks::ValueFormat AxisTicks::valueFormat(const Range &range)
+{
+    ValueFormat fixed;
+    const int ticks = std::max(range.ticks, 2);
+    const double step = (range.max - range.min) / (ticks - 1);
+    if (!(step > 0) || !std::isfinite(step) || !std::isfinite(range.min))
+        return fixed;
+    // The ticks as the axis places them.
+    const auto tick = [&](int i) { return range.min + i * (range.max - range.min) / (ticks - 1); };
+    const auto widest = [&](const ValueFormat &format) {
+        qsizetype width = 0;
+        for (int i = 0; i < ticks; ++i)
+            width = std::max(width, format.text(tick(i)).size());
+        return width;
+    };
+    // One decimal finer than the step, as the axis writes its labels by
+    // itself.
+    fixed.decimals = std::max(int(-std::floor(std::log10(step))), 0) + 1;
+    const qsizetype fixedWidth = widest(fixed);
+    if (fixedWidth <= MaxFixedLabel)
+        return fixed;
+    // Digits down to the step's power of ten: ticks a step apart never read
+    // alike, and a step of 1, 2 or 5 times a power of ten shows exactly.
+    double largest = 0;
+    for (int i = 0; i < ticks; ++i)
+        largest = std::max(largest, std::abs(tick(i)));
+    const int digits = int(std::floor(std::log10(largest)) - std::floor(std::log10(step)));
+    const ValueFormat exponent{'e', std::clamp(digits, 1, 16)};
+    return widest(exponent) < fixedWidth ? exponent : fixed;
+}

@@ -50,4 +50,20 @@ struct Range
 };
 Range niceRange(double low, double high, int ticks = 5);
 
+// How the value axis writes its labels: fixed with as many decimals as the
+// step between ticks needs ("23.5", as long as the widest label takes at most
+// MaxFixedLabel characters), else in exponent form with the digits down to
+// the step ("4.0e+38", "-1.25e-05") when that is shorter, which never
+// squeezes the plot however large or small the values.
+struct ValueFormat
+{
+    char form = 'f'; // 'f' fixed or 'e' exponent
+    int decimals = 1;
+    // The form as the chart's value axis takes it ("%.1f").
+    QString printfFormat() const;
+    QString text(double value) const;
+};
+inline constexpr int MaxFixedLabel = 8;
+ValueFormat valueFormat(const Range &range);
+
 } // namespace AxisTicks

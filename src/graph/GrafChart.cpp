@@ -6,9 +6,9 @@
 #include <QCategoryAxis>
 #include <QFontMetrics>
 #include <QHash>
+#include <QLabel>
 #include <QLineSeries>
 #include <QMouseEvent>
-#include <QToolTip>
 #include <QValueAxis>
 #include <algorithm>
 
@@ -67,6 +67,28 @@ GrafChart::GrafChart(const Style &style, QWidget *parent) : QChartView(parent), 
         addPiece(k);
     setRenderHint(QPainter::Antialiasing, m_style.antialiased);
     viewport()->setMouseTracking(true);
+
+    // The hover tip is a label of the chart's own rather than the system's
+    // tooltip, which would take on the chart's transparent background (black
+    // on black) and be taken away by the chart's own tooltip handling as soon
+    // as the pointer rests. It never takes the pointer from the chart.
+    m_hoverTip = new QLabel(viewport());
+    m_hoverTip->setObjectName(QStringLiteral("hoverTip"));
+    m_hoverTip->setTextFormat(Qt::PlainText);
+    m_hoverTip->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QPalette tipColours = m_hoverTip->palette();
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::ToolTipBase})
+        tipColours.setColor(role, QColor(255, 255, 225));
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ToolTipText})
+        tipColours.setColor(role, Qt::black);
+    m_hoverTip->setPalette(tipColours);
+    m_hoverTip->setAutoFillBackground(true);
+    // Its own sheet, or the chart's transparent one would reach it.
+    m_hoverTip->setStyleSheet(QStringLiteral("QLabel { background: rgb(255, 255, 225); color: "
+                                             "black; border: 1px solid rgb(118, 118, 118); "
+                                             "padding: 2px 4px; }"));
+    m_hoverTip->hide();
+
     // The plot's width is known only once the chart is laid out.
     connect(c, &QChart::plotAreaChanged, this, [this] { followPlotWidth(); });
     rebuild();
@@ -129,6 +151,7 @@ void GrafChart::rebuild()
                 series->clear();
     m_axisY->setTickCount(drawn.values.ticks);
     m_axisY->setRange(drawn.values.min, drawn.values.max);
+    m_axisY->setLabelFormat(drawn.valueLabels.printfFormat());
     m_axisX->setRange(drawn.from, drawn.to);
     showTimeLabels(drawn.labels);
     for (int k = 0; k < int(m_series.size()); ++k) {
@@ -146,6 +169,9 @@ void GrafChart::rebuild()
         }
     }
     m_rebuilding = false;
+    // A new reading may be the nearest now.
+    if (m_hoverAt)
+        showHover(*m_hoverAt);
 }
 
 int GrafChart::thinColumns() const
@@ -215,11 +241,50 @@ QString GrafChart::hoverText(const QPoint &at) const
 void GrafChart::mouseMoveEvent(QMouseEvent *event)
 {
     QChartView::mouseMoveEvent(event);
-    const QString text = hoverText(event->position().toPoint());
-    if (text.isEmpty())
-        QToolTip::hideText();
-    else
-        QToolTip::showText(event->globalPosition().toPoint(), text, this);
+    showHover(event->position().toPoint());
+}
+
+bool GrafChart::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::Leave)
+        hideHover();
+    return QChartView::viewportEvent(event);
+}
+
+void GrafChart::hideHover()
+{
+    m_hoverAt.reset();
+    m_hoverTip->hide();
+}
+
+void GrafChart::showHover(const QPoint &at)
+{
+    const QString text = hoverText(at);
+    if (text.isEmpty()) {
+        hideHover();
+        return;
+    }
+    m_hoverAt = at;
+    if (text != m_hoverTip->text()) {
+        m_hoverTip->setText(text);
+        m_hoverTip->adjustSize();
+    }
+    // Below and right of the pointer, clear of its arrow; on the other side
+    // where the drawn chart ends, and never outside it.
+    const QRect room = mapFromScene(chart()->geometry().marginsRemoved(chart()->margins()))
+                           .boundingRect()
+                           .intersected(viewport()->rect());
+    const QSize size = m_hoverTip->size();
+    QPoint place = at + QPoint(12, 18);
+    if (place.x() + size.width() > room.right())
+        place.setX(at.x() - 6 - size.width());
+    if (place.y() + size.height() > room.bottom())
+        place.setY(at.y() - 6 - size.height());
+    place.setX(std::max(std::min(place.x(), room.right() - size.width()), room.left()));
+    place.setY(std::max(std::min(place.y(), room.bottom() - size.height()), room.top()));
+    m_hoverTip->move(place);
+    m_hoverTip->show();
+    m_hoverTip->raise();
 }
 
 void GrafChart::resizeEvent(QResizeEvent *event)

@@ -6,8 +6,10 @@
 #include <QChartView>
 #include <QColor>
 #include <array>
+#include <optional>
 
 class QCategoryAxis;
+class QLabel;
 class QLineSeries;
 class QValueAxis;
 
@@ -15,7 +17,9 @@ class QValueAxis;
 // its time of day, labelled along the bottom with round times. A line breaks
 // where readings are missing (each piece a series of its own, a single
 // reading a marker). The screen chart and the print page's chart differ only
-// in their style. Hovering shows the nearest reading's time and values.
+// in their style. Hovering shows the nearest reading's time and values in a
+// tip beside the pointer, dark on light whatever the chart's colours, for as
+// long as the pointer rests over the plot.
 class GrafChart : public QChartView
 {
     Q_OBJECT
@@ -54,14 +58,21 @@ public:
     // The text shown when hovering over place `at` of the viewport; empty
     // away from the plot or without records.
     QString hoverText(const QPoint &at) const;
+    // The tip that shows it: on the viewport, shown only while the pointer
+    // is over a reading.
+    QLabel *hoverTip() const { return m_hoverTip; }
     QCategoryAxis *timeAxis() const { return m_axisX; }
     QValueAxis *valueAxis() const { return m_axisY; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
+    // Shows the tip for the pointer at `at` of the viewport, or hides it.
+    void showHover(const QPoint &at);
+    void hideHover();
     void rebuild();
     void showTimeLabels(const QList<GrafLines::Label> &labels);
     QLineSeries *addPiece(int index);
@@ -81,4 +92,6 @@ private:
     int m_thinColumns = 0; // the columns the lines were last thinned for
     bool m_updatingLabels = false;
     bool m_rebuilding = false;
+    QLabel *m_hoverTip = nullptr;
+    std::optional<QPoint> m_hoverAt; // the pointer over the viewport while the tip shows
 };

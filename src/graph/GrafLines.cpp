@@ -12,9 +12,9 @@ std::pair<double, double> GrafLines::span(const GrafData &table, int records)
 {
     if (records <= 0)
         return {0, 1};
-    const LineSummary &summary = table.summary();
-    const double from = summary.placeOf(0, records);
-    const double to = summary.placeOf(records - 1, records);
+    // The earliest and latest reading: after the clock was set back, the
+    // last reading need not be the latest.
+    const auto [from, to] = table.summary().extent(records);
     // A single reading (or one minute's) in the middle of a short span.
     if (to - from < 1)
         return {from - 1, std::max(to, from) + 1};
@@ -52,6 +52,7 @@ GrafLines GrafLines::of(const GrafData &table, int shown, int columns, int label
         }
     }
     out.values = low <= high ? AxisTicks::niceRange(low, high) : AxisTicks::niceRange(0, 1);
+    out.valueLabels = AxisTicks::valueFormat(out.values);
     std::tie(out.from, out.to) = span(table, records);
     out.labels = labelsOf(table, shown, labelRoom);
     return out;
@@ -66,8 +67,7 @@ QList<GrafLines::Label> GrafLines::labelsOf(const GrafData &table, int shown, in
     const LineSummary &summary = table.summary();
     if (summary.hasTimes()) {
         // Round times, only between the first and last reading shown.
-        const double from = summary.placeOf(0, records);
-        const double to = summary.placeOf(records - 1, records);
+        const auto [from, to] = summary.extent(records);
         for (double place : AxisTicks::roundTimes(from, to, labelRoom))
             out.append({place, AxisTicks::timeText(place)});
         return out;

@@ -25,6 +25,7 @@ struct GrafLines
     double from = 0; // the time axis, in minutes
     double to = 1;
     AxisTicks::Range values;
+    AxisTicks::ValueFormat valueLabels; // how the value axis writes its labels
     QList<Label> labels;
 
     // `shown` slots of `table` (records and empty slots after them), a plot

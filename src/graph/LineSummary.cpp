@@ -4,9 +4,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 constexpr double MinutesPerDay = 24 * 60;
+// A step back of the time of day longer than this is midnight passed; up to
+// it, the clock set back (an hour at the end of daylight saving time, a few
+// minutes by a correction).
+constexpr int LongestSetBack = 12 * 60;
+} // namespace
+
+double LineSummary::placeAfter(double previous, int minute)
+{
+    if (previous < 0)
+        return minute;
+    const double day = std::floor(previous / MinutesPerDay);
+    const double lastMinute = previous - day * MinutesPerDay;
+    return (lastMinute - minute > LongestSetBack ? day + 1 : day) * MinutesPerDay + minute;
 }
 
 LineSummary::Block LineSummary::merge(const Block &a, const Block &b)
@@ -44,11 +58,12 @@ void LineSummary::extend(const TableRecords &table)
         const int minute = table.minuteOfDay(r);
         if (minute < 0 || minute == m_lastMinute)
             continue;
-        double day = m_groupPlace.empty() ? 0 : std::floor(m_groupPlace.back() / MinutesPerDay);
-        if (minute < m_lastMinute)
-            ++day; // past midnight
+        const double previous = m_groupPlace.empty() ? -1 : m_groupPlace.back();
+        const double place = placeAfter(previous, minute);
+        if (place < previous)
+            m_setBacks.push_back(r);
         m_changes.push_back({r, minute, m_lastMinute});
-        m_groupPlace.push_back(day * MinutesPerDay + minute);
+        m_groupPlace.push_back(place);
         m_lastMinute = minute;
     }
 
@@ -127,15 +142,11 @@ double LineSummary::placeIn(qsizetype g, int r, int records) const
     return m_groupPlace[size_t(g)] + double(r - start) / std::max(end - start, 1);
 }
 
-int LineSummary::nearest(double place, int records) const
+int LineSummary::nearestIn(double place, int from, int to, int records) const
 {
-    records = std::min(records, m_records);
-    if (records <= 0)
-        return -1;
-    // Places rise with the records: the first record at or after `place`,
-    // or the one before it.
-    int low = 0;
-    int high = records - 1;
+    // The first record at or after `place`, or the one before it.
+    int low = from;
+    int high = to - 1;
     while (low < high) {
         const int mid = low + (high - low) / 2;
         if (placeOf(mid, records) < place)
@@ -143,9 +154,54 @@ int LineSummary::nearest(double place, int records) const
         else
             high = mid;
     }
-    if (low > 0 && place - placeOf(low - 1, records) <= placeOf(low, records) - place)
+    if (low > from && place - placeOf(low - 1, records) <= placeOf(low, records) - place)
         return low - 1;
     return low;
+}
+
+int LineSummary::nearest(double place, int records) const
+{
+    records = std::min(records, m_records);
+    if (records <= 0)
+        return -1;
+    // Places rise within each stretch between the clock's steps back: the
+    // nearest of each stretch's nearest.
+    int best = -1;
+    double bestDistance = 0;
+    int from = 0;
+    for (size_t i = 0; i <= m_setBacks.size(); ++i) {
+        const int to = i < m_setBacks.size() ? std::min(m_setBacks[i], records) : records;
+        if (to > from) {
+            const int r = nearestIn(place, from, to, records);
+            const double distance = std::abs(placeOf(r, records) - place);
+            if (best < 0 || distance < bestDistance) {
+                best = r;
+                bestDistance = distance;
+            }
+        }
+        if (to >= records)
+            break;
+        from = to;
+    }
+    return best;
+}
+
+std::pair<double, double> LineSummary::extent(int records) const
+{
+    records = std::min(records, m_records);
+    if (records <= 0)
+        return {0, 0};
+    // Each stretch between steps back rises: the earliest place is one of
+    // their first records, the latest one of their last.
+    double low = placeOf(0, records);
+    double high = placeOf(records - 1, records);
+    for (int start : m_setBacks) {
+        if (start >= records)
+            break;
+        low = std::min(low, placeOf(start, records));
+        high = std::max(high, placeOf(start - 1, records));
+    }
+    return {low, high};
 }
 
 double LineSummary::medianStep(int records) const
@@ -178,8 +234,12 @@ double LineSummary::medianStep(int records) const
     for (size_t g = 0; g < groups; g += every) {
         const int start = m_changes[g].record;
         const int end = g + 1 < groups ? m_changes[g + 1].record : records;
-        if (g > 0 || before > 0)
-            add(placeIn(qsizetype(g), start, records) - placeOf(start - 1, records), 1);
+        // A step back of the clock is no step between readings.
+        const double step = g > 0 || before > 0 ? placeIn(qsizetype(g), start, records) -
+                                                      placeOf(start - 1, records)
+                                                : -1;
+        if (step >= 0)
+            add(step, 1);
         if (end - start > 1)
             add(1.0 / (end - start), end - start - 1);
     }
@@ -202,16 +262,19 @@ double LineSummary::medianStep(int records) const
 std::vector<int> LineSummary::breaks(int records, double gap) const
 {
     records = std::min(records, m_records);
-    std::vector<std::pair<double, int>> found; // the time since the record before, the record
-    if (!(gap > 0))
-        return {};
+    // How much each break matters (the time since the record before, a step
+    // back more than any gap), the record.
+    std::vector<std::pair<double, int>> found;
+    const bool gaps = gap > 0;
     // Only where the time changes can it jump: from the last reading of
     // one minute to the first of the next.
     for (size_t g = 1; g < m_changes.size() && m_changes[g].record < records; ++g) {
         const int count = m_changes[g].record - m_changes[g - 1].record;
         const double lastBefore = m_groupPlace[g - 1] + double(count - 1) / count;
         const double step = m_groupPlace[g] - lastBefore;
-        if (step > gap)
+        if (step < 0) // the clock set back: never a line drawn backwards
+            found.push_back({std::numeric_limits<double>::infinity(), m_changes[g].record});
+        else if (gaps && step > gap)
             found.push_back({step, m_changes[g].record});
     }
     if (found.size() > size_t(MaxBreaks)) {
@@ -242,8 +305,8 @@ LineSummary::Line LineSummary::line(const TableRecords &table, int k, int record
         if (r > runs.back() && r < records)
             runs.push_back(r);
     runs.push_back(records);
-    const double first = placeOf(0, records);
-    const double width = std::max(placeOf(records - 1, records) - first, 1e-9);
+    const auto [first, last] = extent(records);
+    const double width = std::max(last - first, 1e-9);
     const auto point = [&](int r) { return QPointF(placeOf(r, records), table.value(r, k)); };
 
     // Blocks of one size, between columns / 2 and columns of them, each

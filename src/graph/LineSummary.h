@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPointF>
 #include <array>
+#include <utility>
 #include <vector>
 
 // What the chart needs of a long table without going over all its records at
@@ -15,11 +16,16 @@
 // adds to the last blocks and the rest stays as it was.
 //
 // Times. The day log writes the minute ("14:05"); readings of one minute are
-// spread evenly over it (six readings 10 s apart lie 10 s apart), and a time
-// earlier than the one before it starts the next day, so a file of several
-// days runs on. Records without a time of day lie with the time before them;
-// a table without any time of day lies by record number instead (one minute
-// each), as its texts cannot place it.
+// spread evenly over it (six readings 10 s apart lie 10 s apart). A time more
+// than twelve hours earlier than the one before it starts the next day, so a
+// file of several days runs on (23:59, then 00:05). A smaller step back is
+// the computer's clock set back (daylight saving time ending, a correction):
+// the readings after it lie at their own times of the same day, over the
+// ones before, and the lines break there rather than run backwards. Places
+// therefore rise with the records except at those steps back. Records
+// without a time of day lie with the time before them; a table without any
+// time of day lies by record number instead (one minute each), as its texts
+// cannot place it.
 class LineSummary
 {
 public:
@@ -37,7 +43,16 @@ public:
     // record, among the first `records` records.
     double placeOf(int r, int records) const;
     // The record of the first `records` nearest to `place`; -1 for none.
+    // Where readings lie over others (a clock set back), either may be it.
     int nearest(double place, int records) const;
+    // The earliest and latest place of the first `records` records ({0, 0}
+    // for none).
+    std::pair<double, double> extent(int records) const;
+
+    // Where a time of day `minute` lies that comes after a time at `previous`
+    // (a place; negative for none before it): on the same day, or on the
+    // next one when it is more than twelve hours earlier in the day.
+    static double placeAfter(double previous, int minute);
 
     // The usual spacing of the first `records` records, in minutes: the
     // median of the steps between them. Kept, and given again until the
@@ -55,9 +70,10 @@ public:
     };
 
     // The records, of the first `records`, that start a new run because the
-    // time since the record before is more than `gap` minutes (none for a
-    // gap of 0), in order: at most MaxBreaks, the longest gaps, since a
-    // chart cannot show more apart anyway.
+    // time since the record before is more than `gap` minutes (no gap breaks
+    // for a gap of 0) or because the clock was set back before them, in
+    // order: at most MaxBreaks, the steps back first and then the longest
+    // gaps, since a chart cannot show more apart anyway.
     static constexpr int MaxBreaks = 255;
     // The minutes at most that medianStep looks at.
     static constexpr int MedianSample = 1 << 16;
@@ -92,6 +108,9 @@ private:
     qsizetype groupOf(int r) const;
     // placeOf for a record of group g.
     double placeIn(qsizetype g, int r, int records) const;
+    // nearest among records [from, to) of the first `records`, whose places
+    // rise.
+    int nearestIn(double place, int from, int to, int records) const;
 
     int m_records = 0;
     // m_levels[L][i]: records i * (FinestBlock << L) up to the next block;
@@ -99,6 +118,9 @@ private:
     std::vector<std::vector<Block>> m_levels;
     std::vector<AxisTicks::TimeChange> m_changes;
     std::vector<double> m_groupPlace; // where each change's minute lies, days counted
+    // The records after which the clock was set back, each the first of a
+    // stretch whose places rise again; in record order.
+    std::vector<int> m_setBacks;
     int m_lastMinute = -1;
     mutable std::pair<int, double> m_median{-1, 0}; // records, their median step
 };

@@ -140,3 +140,62 @@ TEST(AxisTicksTimes, RoundTimesInsideTheReadings)
 }
 
 } // namespace
+
+namespace {
+// The value axis writes ordinary values in fixed form, one decimal finer
+// than its step, and values whose fixed labels would be wider than eight
+// characters in exponent form, with the digits the step needs, unless that
+// is no shorter.
+TEST(AxisTicksValueFormat, FixedForOrdinaryValuesExponentPastEightCharacters)
+{
+    struct Case
+    {
+        const char *what;
+        AxisTicks::Range range;
+        const char *format;
+        QStringList labels; // of each tick
+    };
+    const Case cases[] = {
+        {"temperatures", {20, 30, 6}, "%.1f", {"20.0", "22.0", "24.0", "26.0", "28.0", "30.0"}},
+        {"half degrees", {20, 21, 3}, "%.2f", {"20.00", "20.50", "21.00"}},
+        {"thousands below zero", {-1000, 1000, 3}, "%.1f", {"-1000.0", "0.0", "1000.0"}},
+        {"small, still narrow", {0, 0.0001, 2}, "%.5f", {"0.00000", "0.00010"}},
+        {"a reply of 3E38",
+         {0, 4e38, 5},
+         "%.1e",
+         {"0.0e+00", "1.0e+38", "2.0e+38", "3.0e+38", "4.0e+38"}},
+        {"millions", {1e6, 3e6, 3}, "%.1e", {"1.0e+06", "2.0e+06", "3.0e+06"}},
+        {"tiny and negative", {-1.3e-5, -1.1e-5, 3}, "%.1e", {"-1.3e-05", "-1.2e-05", "-1.1e-05"}},
+        {"a fine step: the digits it needs",
+         {-1.2e-5, -1.1e-5, 6},
+         "%.2e",
+         {"-1.20e-05", "-1.18e-05", "-1.16e-05", "-1.14e-05", "-1.12e-05", "-1.10e-05"}},
+        {"exponent no shorter: fixed",
+         {1'000'000, 1'000'400, 5},
+         "%.1f",
+         {"1000000.0", "1000100.0", "1000200.0", "1000300.0", "1000400.0"}},
+        {"no span", {5, 5, 2}, "%.1f", {"5.0", "5.0"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const AxisTicks::ValueFormat format = AxisTicks::valueFormat(c.range);
+        EXPECT_EQ(format.printfFormat(), QLatin1String(c.format));
+        QStringList labels;
+        for (int i = 0; i < c.range.ticks; ++i)
+            labels << format.text(c.range.min +
+                                  i * (c.range.max - c.range.min) / (c.range.ticks - 1));
+        EXPECT_EQ(labels, c.labels);
+    }
+
+    // A lone huge value: a narrow axis around it, its ticks still apart.
+    const AxisTicks::Range around = AxisTicks::niceRange(3e38, 3e38);
+    const AxisTicks::ValueFormat format = AxisTicks::valueFormat(around);
+    EXPECT_EQ(format.form, 'e');
+    QStringList labels;
+    for (int i = 0; i < around.ticks; ++i)
+        labels << format.text(around.min + i * (around.max - around.min) / (around.ticks - 1));
+    EXPECT_EQ(labels.removeDuplicates(), 0) << labels.join(u' ').toStdString();
+    for (const QString &label : labels)
+        EXPECT_LE(label.size(), 12) << label.toStdString();
+}
+} // namespace

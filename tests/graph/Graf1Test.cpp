@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QValueAxis>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <tuple>
@@ -456,6 +457,128 @@ TEST(GrafChartHover, TheNearestReadingsTimeAndValues)
               QStringLiteral("10:10\nV01  21\nV02  -\nV03  41.25\nV04  51"));
     EXPECT_TRUE(chart.hoverText(at(10 * 60 + 50)).startsWith(QStringLiteral("11:00\n")));
     EXPECT_TRUE(chart.hoverText(QPoint(1, 1)).isEmpty());
+}
+
+namespace {
+// WCAG's contrast ratio of two colours: 1 (same) to 21 (black on white).
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+} // namespace
+
+// The tip over a reading can be read on the black chart: shown with the
+// reading's text, kept while the pointer rests over that reading (also when
+// the resting pointer brings the chart its tooltip event), changed when it
+// moves to another reading, and gone away from the plot or off the chart.
+TEST(GrafChartHover, TheTipIsReadableAndStaysWhileThePointerRests)
+{
+    GrafData day;
+    GrafTables::append(day, QStringLiteral("10:00"), {20.5, 30, 40, 50});
+    GrafTables::append(day, QStringLiteral("10:10"), {21, std::nullopt, 41.25, 51});
+    GrafTables::append(day, QStringLiteral("11:00"), {22, 32, 42, 52});
+    QWidget window; // room around the chart for the pointer to leave it
+    window.resize(900, 500);
+    QPalette black = window.palette();
+    black.setColor(QPalette::Window, Qt::black);
+    window.setPalette(black);
+    GrafChart chart(GrafChart::screenStyle(), &window);
+    chart.setGeometry(50, 50, 800, 400);
+    chart.setData(day);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QWidget *viewport = chart.viewport();
+    const auto at = [&](double minute) {
+        const QPointF scene =
+            chart.chart()->mapToPosition(QPointF(minute, 30), chart.lineSeries(0));
+        return chart.mapFromScene(scene);
+    };
+    QLabel *tip = chart.hoverTip();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_FALSE(tip->isVisible());
+
+    const QString reading1010 = QStringLiteral("10:10\nV01  21\nV02  -\nV03  41.25\nV04  51");
+    QTest::mouseMove(viewport, at(10 * 60 + 12));
+    ASSERT_TRUE(tip->isVisible());
+    EXPECT_EQ(tip->text(), reading1010);
+    for (int step = 0; step < 4; ++step) {
+        QTest::mouseMove(viewport, at(10 * 60 + 12) + QPoint(step, -step));
+        QHelpEvent rest(QEvent::ToolTip, at(10 * 60 + 12) + QPoint(step, -step),
+                        viewport->mapToGlobal(at(10 * 60 + 12)));
+        QCoreApplication::sendEvent(viewport, &rest);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(tip->isVisible()) << "after " << step + 1 << " more moves";
+        EXPECT_EQ(tip->text(), reading1010);
+    }
+    // Sized to its text, all of it inside the chart.
+    const QFontMetrics metrics(tip->font());
+    EXPECT_GE(tip->width(), metrics.horizontalAdvance(QStringLiteral("V03  41.25")));
+    EXPECT_GE(tip->height(), 5 * metrics.height());
+    EXPECT_LE(tip->height(), 5 * metrics.lineSpacing() + 20);
+    EXPECT_TRUE(viewport->rect().contains(tip->geometry()));
+
+    // Dark on light, in its colours and as drawn.
+    const QPalette colours = tip->palette();
+    EXPECT_GE(contrast(colours.color(QPalette::WindowText), colours.color(QPalette::Window)), 7);
+    EXPECT_GE(contrast(colours.color(QPalette::Window), Qt::black), 7) << "apart from the chart";
+    const QImage drawn = tip->grab().toImage();
+    const QColor background = drawn.pixelColor(drawn.width() - 3, drawn.height() / 2);
+    EXPECT_GE(contrast(background, Qt::black), 7) << background.name().toStdString();
+    double ink = 1;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            ink = std::max(ink, contrast(drawn.pixelColor(x, y), background));
+    EXPECT_GE(ink, 7) << "no text that stands out from its background";
+
+    QTest::mouseMove(viewport, at(10 * 60 + 55));
+    EXPECT_TRUE(tip->isVisible());
+    EXPECT_TRUE(tip->text().startsWith(QStringLiteral("11:00\n")));
+
+    QTest::mouseMove(viewport, QPoint(2, 2)); // the chart, away from the plot
+    EXPECT_FALSE(tip->isVisible());
+    QTest::mouseMove(viewport, at(10 * 60 + 3));
+    EXPECT_TRUE(tip->isVisible());
+    QTest::mouseMove(&window, QPoint(10, 10)); // off the chart
+    EXPECT_FALSE(tip->isVisible());
+}
+
+// The value axis keeps to short labels whatever the values, so the plot
+// keeps its width: a reply of 3E38 is labelled in exponent form.
+TEST(GrafChartValueAxis, ShortLabelsKeepThePlotWide)
+{
+    struct Case
+    {
+        const char *what;
+        double v04;
+        const char *format;
+    };
+    const Case cases[] = {
+        {"temperatures", 24.5, "%.1f"},
+        {"a reply of 3E38", 3e38, "%.1e"},
+        {"a reply of -3E38", -3e38, "%.1e"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        GrafData day;
+        GrafTables::append(day, QStringLiteral("10:00"), {20.5, 21, 22, 23});
+        GrafTables::append(day, QStringLiteral("10:05"), {20.5, 21, 22, c.v04});
+        GrafChart chart(GrafChart::screenStyle());
+        chart.resize(800, 400);
+        chart.setData(day);
+        chart.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+        EXPECT_EQ(chart.valueAxis()->labelFormat(), QLatin1String(c.format));
+        EXPECT_LT(chart.chart()->plotArea().left(), 90);
+    }
 }
 
 TEST_F(Graf1Test, ALegendOfSeveralLinesShowsEveryLine)

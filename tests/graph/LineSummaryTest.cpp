@@ -1,5 +1,6 @@
 #include "graph/LineSummary.h"
 #include "graph/GrafData.h"
+#include "graph/GrafLines.h"
 
 #include <gtest/gtest.h>
 
@@ -269,4 +270,188 @@ TEST(LineSummaryTimes, ManyGapsKeepTheLongest)
     for (int r = 301 - LineSummary::MaxBreaks; r <= 300; ++r)
         expected.push_back(r);
     EXPECT_EQ(summary.breaks(day.recordCount(), 4.5), expected);
+}
+
+// Where each reading lies when the time of day steps back. Up to twelve
+// hours back is the clock set back (daylight saving time ending, a
+// correction): the readings after it lie at their own times of the same day
+// and the lines break there, never drawn backwards; more than twelve hours
+// back is midnight passed. The usual step never counts a step back, the
+// chart spans the earliest to the latest reading, and hovering finds a
+// reading at the place asked for.
+TEST(LineSummaryTimes, AStepBackIsTheClockSetBackUnlessMoreThanTwelveHours)
+{
+    struct Case
+    {
+        const char *what;
+        QStringList times;
+        std::vector<double> places;
+        std::vector<int> setBacks; // breaks without gaps
+        std::vector<int> breaks;   // with a gap of 15 minutes
+        std::pair<double, double> extent;
+        double medianStep;
+    };
+    const Case cases[] = {
+        {"daylight saving time ends: 02:00 to 02:59 twice",
+         {"02:50", "02:55", "02:59", "02:00", "02:05", "02:10"},
+         {170, 175, 179, 120, 125, 130},
+         {3},
+         {3},
+         {120, 179},
+         5},
+        {"a correction of one minute",
+         {"10:04", "10:05", "10:04", "10:05", "10:06"},
+         {604, 605, 604, 605, 606},
+         {2},
+         {2},
+         {604, 606},
+         1},
+        {"midnight in a file of two days",
+         {"23:58", "23:59", "00:00", "00:01"},
+         {1438, 1439, 1440, 1441},
+         {},
+         {},
+         {1438, 1441},
+         1},
+        {"23:59 to 00:05",
+         {"23:50", "23:59", "00:05", "00:10"},
+         {1430, 1439, 1445, 1450},
+         {},
+         {},
+         {1430, 1450},
+         6},
+        {"daylight saving time starts: 02:00 to 02:59 missing",
+         {"01:50", "01:55", "01:59", "03:00", "03:05"},
+         {110, 115, 119, 180, 185},
+         {},
+         {3},
+         {110, 185},
+         5},
+        {"back exactly twelve hours: the clock",
+         {"14:00", "14:05", "02:05", "02:10"},
+         {840, 845, 125, 130},
+         {2},
+         {2},
+         {125, 845},
+         5},
+        {"back twelve hours and a minute: the next day",
+         {"14:00", "14:06", "02:05", "02:10"},
+         {840, 846, 1440 + 125, 1440 + 130},
+         {},
+         {2},
+         {840, 1440 + 130},
+         6},
+        {"set back late in the day, then midnight",
+         {"23:00", "22:30", "23:59", "00:01"},
+         {1380, 1350, 1439, 1441},
+         {1},
+         {1, 2},
+         {1350, 1441},
+         2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const GrafData day = timedDay(c.times);
+        const int n = day.recordCount();
+        const LineSummary &summary = day.summary();
+        std::vector<double> places;
+        for (int r = 0; r < n; ++r)
+            places.push_back(summary.placeOf(r, n));
+        EXPECT_EQ(places, c.places);
+        EXPECT_EQ(summary.breaks(n, 0), c.setBacks);
+        EXPECT_EQ(summary.breaks(n, 15), c.breaks);
+        EXPECT_EQ(summary.extent(n), c.extent);
+        EXPECT_DOUBLE_EQ(summary.medianStep(n), c.medianStep);
+        for (int r = 0; r < n; ++r) {
+            const int found = summary.nearest(c.places[size_t(r)] + 0.1, n);
+            ASSERT_GE(found, 0);
+            EXPECT_NEAR(summary.placeOf(found, n), c.places[size_t(r)], 1e-9) << r;
+        }
+
+        // As the chart draws it: every run rises, and the axis and its
+        // labels hold every reading and only the day's span.
+        const GrafLines drawn = GrafLines::of(day, n, 512, 12, 0);
+        for (const LineSummary::Line &line : drawn.lines) {
+            for (qsizetype run = 0; run < line.runStarts.size(); ++run) {
+                const qsizetype end =
+                    run + 1 < line.runStarts.size() ? line.runStarts[run + 1] : line.points.size();
+                for (qsizetype i = line.runStarts[run] + 1; i < end; ++i)
+                    EXPECT_GT(line.points[i].x(), line.points[i - 1].x()) << "point " << i;
+            }
+        }
+        EXPECT_EQ(drawn.from, c.extent.first);
+        EXPECT_EQ(drawn.to, c.extent.second);
+        ASSERT_FALSE(drawn.labels.isEmpty());
+        for (const GrafLines::Label &label : drawn.labels) {
+            EXPECT_GE(label.place, drawn.from);
+            EXPECT_LE(label.place, drawn.to);
+        }
+    }
+}
+
+// Long days whose clock was set back: each thinned line still rises within
+// its runs, and the span and the nearest reading are those of all readings.
+// A clock set back at every other minute (more steps back than a chart
+// breaks its lines for) still gives finite lines and the right nearest.
+TEST(LineSummaryTimes, LongDaysSetBackStaySane)
+{
+    struct Case
+    {
+        const char *what;
+        int records;
+        int setBackEvery; // records between steps back
+        int setBackMinutes;
+        bool runsRise;
+    };
+    const Case cases[] = {
+        {"an hour back once, six readings a minute", 12'000, 7'000, 60, true},
+        {"a minute back now and then", 30'000, 2'500, 1, true},
+        {"a minute back at every other minute", 4'000, 12, 1, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        GrafData day;
+        int minute = 600;
+        for (int r = 0; r < c.records; ++r) {
+            if (r % 6 == 0 && r > 0)
+                minute = r % c.setBackEvery < 6 ? minute - c.setBackMinutes : minute + 1;
+            day.appendRecord((minute % 1440 + 1440) % 1440, {float(r % 97), 0, 0, 0}, 1u);
+        }
+        const int n = day.recordCount();
+        const LineSummary &summary = day.summary();
+        double low = INFINITY;
+        double high = -INFINITY;
+        for (int r = 0; r < n; ++r) {
+            low = std::min(low, summary.placeOf(r, n));
+            high = std::max(high, summary.placeOf(r, n));
+        }
+        EXPECT_EQ(summary.extent(n), std::make_pair(low, high));
+        const double step = summary.medianStep(n);
+        EXPECT_TRUE(step > 0 && step <= 1) << step;
+
+        const std::vector<int> breaks = summary.breaks(n, 3);
+        const LineSummary::Line line = summary.line(day.records(), 0, n, 512, breaks);
+        ASSERT_FALSE(line.points.isEmpty());
+        for (qsizetype run = 0; run < line.runStarts.size(); ++run) {
+            const qsizetype end =
+                run + 1 < line.runStarts.size() ? line.runStarts[run + 1] : line.points.size();
+            for (qsizetype i = line.runStarts[run]; i < end; ++i) {
+                ASSERT_TRUE(std::isfinite(line.points[i].x()) && std::isfinite(line.points[i].y()));
+                ASSERT_GE(line.points[i].x(), low);
+                ASSERT_LE(line.points[i].x(), high);
+                if (c.runsRise && i > line.runStarts[run]) {
+                    ASSERT_GT(line.points[i].x(), line.points[i - 1].x()) << "point " << i;
+                }
+            }
+        }
+
+        for (double place = low - 5; place <= high + 5; place += (high - low) / 37) {
+            double best = INFINITY;
+            for (int r = 0; r < n; ++r)
+                best = std::min(best, std::abs(summary.placeOf(r, n) - place));
+            const int found = summary.nearest(place, n);
+            ASSERT_GE(found, 0);
+            EXPECT_DOUBLE_EQ(std::abs(summary.placeOf(found, n) - place), best) << place;
+        }
+    }
 }

@@ -126,6 +126,41 @@ TEST(ChartPixels, ReadingsStandAtTheirTimesOfDay)
     EXPECT_LT(topIn(image, red, x1100), flatRow - 50);
 }
 
+TEST(ChartPixels, AClockSetBackKeepsTheDayAcrossThePlot)
+{
+    // A clock set back within the day is no new day: the readings after it
+    // stand at their own times, so the day's lines run across the whole plot
+    // without a stretch left empty (before, the day ran on to the next one
+    // and its readings stood as slivers at both edges).
+    struct Case
+    {
+        const char *fixture;
+        const char *what;
+    };
+    const Case cases[] = {
+        {"dst-hour-twice.txt", "readings every 10 minutes, 02:00 to 02:50 twice"},
+        {"clock-back-one-minute.txt", "12 minutes of readings, 10:05 then 10:04"},
+    };
+    RenderProgram program;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QImage image = drawn(program, QLatin1String(c.fixture));
+        ASSERT_FALSE(image.isNull());
+        for (const Series &series : ScreenSeries) {
+            const Extent line = extentOf(image, series.colour);
+            ASSERT_GT(line.count, 0) << series.name << " is not drawn";
+            EXPECT_GT(line.bounds.width(), Width * 8 / 10) << series.name;
+            int empty = 0;
+            for (int x = line.bounds.left(); x <= line.bounds.right(); ++x)
+                if (extentOf(image, series.colour, QRect(x, 0, 1, Height)).count == 0)
+                    ++empty;
+            EXPECT_LE(empty, line.bounds.width() / 50)
+                << series.name << ": " << empty << " columns without it between x "
+                << line.bounds.left() << " and " << line.bounds.right();
+        }
+    }
+}
+
 TEST(ChartPixels, OneReadingShowsAsAMarker)
 {
     // One record: 21.5, 23.5, 25.5, 27.5 at 12:00.
