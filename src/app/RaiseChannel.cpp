@@ -8,6 +8,9 @@
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
+#ifdef Q_OS_LINUX
+#include <sys/socket.h>
+#endif
 
 namespace {
 const QByteArray Request = QByteArrayLiteral("raise\n");
@@ -23,6 +26,23 @@ QString userId()
     return QString::number(::getuid());
 #else
     return qEnvironmentVariable("USERNAME");
+#endif
+}
+
+// Whether the program at the other end runs as this user. The name lives in a
+// folder every user can write to, so someone else could have taken it first;
+// only our own logger's answer counts.
+bool peerIsThisUser(const QLocalSocket &socket)
+{
+#ifdef Q_OS_LINUX
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    return ::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) ==
+               0 &&
+           peer.uid == ::getuid();
+#else
+    Q_UNUSED(socket);
+    return true;
 #endif
 }
 } // namespace
@@ -90,7 +110,15 @@ RaiseChannel::Answer RaiseChannel::ask(const QString &lockKey, std::chrono::mill
             loop.quit();
         }
     };
-    connect(&socket, &QLocalSocket::connected, &loop, [&] { socket.write(Request); });
+    connect(&socket, &QLocalSocket::connected, &loop, [&] {
+        if (!peerIsThisUser(socket)) {
+            socket.abort();
+            done = true;
+            loop.quit();
+            return;
+        }
+        socket.write(Request);
+    });
     connect(&socket, &QLocalSocket::readyRead, &loop, finish);
     connect(&socket, &QLocalSocket::errorOccurred, &loop,
             [&](QLocalSocket::LocalSocketError error) {

@@ -1,6 +1,7 @@
 #include "mqtt/MqttSettingsFile.h"
 
 #include "core/FileText.h"
+#include "core/IniValue.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,16 +15,6 @@ namespace MqttSettingsFile {
 namespace {
 
 const QString Section = QStringLiteral("broker");
-
-// An INI value as typed: an unquoted value with commas comes back from
-// QSettings as a list, and is joined again.
-QString text(const QSettings &file, const QString &key)
-{
-    const QVariant value = file.value(key);
-    if (value.typeId() == QMetaType::QStringList)
-        return value.toStringList().join(QLatin1Char(','));
-    return value.toString();
-}
 
 bool readSwitch(const QString &value, bool &on)
 {
@@ -85,9 +76,9 @@ Loaded load(const QString &path, const QString &machineName)
         return loaded;
     }
     file.beginGroup(Section);
-    s.host = text(file, QStringLiteral("host")).trimmed();
+    s.host = IniValue::text(file, QStringLiteral("host")).trimmed();
 
-    const QString port = text(file, QStringLiteral("port")).trimmed();
+    const QString port = IniValue::text(file, QStringLiteral("port")).trimmed();
     if (!port.isEmpty()) {
         bool ok = false;
         const int number = port.toInt(&ok);
@@ -98,7 +89,7 @@ Loaded load(const QString &path, const QString &machineName)
                                    .arg(port, name);
     }
 
-    const QString topic = text(file, QStringLiteral("topic")).trimmed();
+    const QString topic = IniValue::text(file, QStringLiteral("topic")).trimmed();
     if (!topic.isEmpty())
         s.topic = topic;
     if (s.topic.contains(QLatin1Char('+')) || s.topic.contains(QLatin1Char('#')) ||
@@ -107,20 +98,20 @@ Loaded load(const QString &path, const QString &machineName)
                                           "readings need a plain topic")
                                .arg(s.topic, name);
 
-    s.clientId = text(file, QStringLiteral("client_id")).trimmed();
-    s.username = text(file, QStringLiteral("username"));
-    s.password = text(file, QStringLiteral("password"));
+    s.clientId = IniValue::text(file, QStringLiteral("client_id")).trimmed();
+    s.username = IniValue::text(file, QStringLiteral("username"));
+    s.password = IniValue::text(file, QStringLiteral("password"));
 
-    const QString tls = text(file, QStringLiteral("tls"));
+    const QString tls = IniValue::text(file, QStringLiteral("tls"));
     if (!readSwitch(tls, s.tls))
         loaded.problems << QStringLiteral("tls \"%1\" in %2 is neither true nor false")
                                .arg(tls.trimmed(), name);
 
-    s.caFile = text(file, QStringLiteral("ca_file")).trimmed();
+    s.caFile = IniValue::text(file, QStringLiteral("ca_file")).trimmed();
     if (!s.caFile.isEmpty())
         s.caFile = QDir::cleanPath(info.absoluteDir().absoluteFilePath(s.caFile));
 
-    const QString qos = text(file, QStringLiteral("qos")).trimmed();
+    const QString qos = IniValue::text(file, QStringLiteral("qos")).trimmed();
     if (!qos.isEmpty()) {
         if (qos == QLatin1String("0") || qos == QLatin1String("1"))
             s.qos = qos.toInt();

@@ -1,6 +1,7 @@
 #include "print/PrinterChoiceFile.h"
 
 #include "core/FileText.h"
+#include "core/IniValue.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,16 +15,6 @@ namespace {
 const QString Section = QStringLiteral("printer");
 const QString NameKey = QStringLiteral("name");
 const QString FileKey = QStringLiteral("file");
-
-// An INI value as typed: an unquoted value with commas comes back from
-// QSettings as a list, and is joined again.
-QString text(const QSettings &file, const QString &key)
-{
-    const QVariant value = file.value(key);
-    if (value.typeId() == QMetaType::QStringList)
-        return value.toStringList().join(QLatin1Char(','));
-    return value.toString();
-}
 
 // Quoted, so that commas, semicolons and blanks at either end read back as
 // written.
@@ -71,8 +62,8 @@ std::optional<PrinterChoice> load(const QString &path)
     if (file.status() != QSettings::NoError)
         return std::nullopt;
     file.beginGroup(Section);
-    const QString name = text(file, NameKey).trimmed();
-    const QString chosenFile = text(file, FileKey);
+    const QString name = IniValue::text(file, NameKey).trimmed();
+    const QString chosenFile = IniValue::text(file, FileKey);
     file.endGroup();
 
     if (!name.isEmpty())

@@ -71,6 +71,19 @@ QString printedPdf(const QStringList &folders, const QDateTime &since, const QSt
     return {};
 }
 
+// Waits for the printer's file showing `heading` in `folders`.
+QString waitForPage(const QStringList &folders, const QDateTime &since, const QString &heading)
+{
+    QString pdf;
+    const bool found = QTest::qWaitFor(
+        [&] {
+            pdf = printedPdf(folders, since, heading);
+            return !pdf.isEmpty();
+        },
+        60000);
+    return found ? pdf : QString();
+}
+
 TEST(SystemPrinterTest, PageComesOutOfTheDefaultPrinter)
 {
     const QString printer = QPrinterInfo::defaultPrinter().printerName();
@@ -107,14 +120,9 @@ TEST(SystemPrinterTest, PageComesOutOfTheDefaultPrinter)
     // The printer works on its own time: wait for its file, within reason.
     const QString heading = QStringLiteral("Quenovar-Printing date/time: 03.12.2024 09:07");
     const QStringList folders = pdfPrinterFolders();
-    QString pdf;
-    const bool found = QTest::qWaitFor(
-        [&] {
-            pdf = printedPdf(folders, since, heading);
-            return !pdf.isEmpty();
-        },
-        60000);
-    ASSERT_TRUE(found) << "no new PDF with the heading in " << qPrintable(folders.join(", "));
+    const QString pdf = waitForPage(folders, since, heading);
+    ASSERT_FALSE(pdf.isEmpty()) << "no new PDF with the heading in "
+                                << qPrintable(folders.join(", "));
     EXPECT_TRUE(PdfFile::text(pdf).contains(QStringLiteral("09:05")));
 }
 
@@ -186,19 +194,6 @@ QString pdf2Folder()
             GTEST_SKIP() << why;                                                                   \
         }                                                                                          \
     } while (false)
-
-// Waits for the printer's file showing `heading` in `folders`.
-QString waitForPage(const QStringList &folders, const QDateTime &since, const QString &heading)
-{
-    QString pdf;
-    const bool found = QTest::qWaitFor(
-        [&] {
-            pdf = printedPdf(folders, since, heading);
-            return !pdf.isEmpty();
-        },
-        60000);
-    return found ? pdf : QString();
-}
 
 TEST(SystemPrinterTest, ThePrinterChosenByNameIsStillChosenAfterARestart)
 {
