@@ -56,7 +56,12 @@ public:
     {
         QString config = QStringLiteral("listener %1 127.0.0.1\n").arg(m_port) + m_tls +
                          QStringLiteral("persistence true\npersistence_location %1/\n"
-                                        "log_dest stderr\n")
+                                        "log_dest stderr\n"
+                                        // A test's subscriber may fall behind a
+                                        // backlog on a busy machine; the broker
+                                        // must queue for it, not drop (its
+                                        // default stops at 1,000 queued).
+                                        "max_queued_messages 0\n")
                              .arg(m_dir.path());
         if (m_passwordFile.isEmpty())
             config += QStringLiteral("allow_anonymous true\n");
