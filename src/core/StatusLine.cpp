@@ -57,6 +57,7 @@ PanelStatus StatusLine::shownStatus() const
         tip << problem.reason;
     }
     add(m_details.value(Detail::Mqtt));
+    add(m_details.value(Detail::AutoPrint));
     shown.toolTip = tip.join(QLatin1Char('\n'));
     return shown;
 }

@@ -39,7 +39,8 @@ public:
     // What the status line shows: the exchange's text with the held problems
     // after it, on red while any is held. The tooltip, a line (or more) for
     // each part, in this order: the port, the exchange's reason, unrequested
-    // replies, the held problems' reasons, publishing to the broker.
+    // replies, the held problems' reasons, publishing to the broker, the
+    // daily print.
     PanelStatus shownStatus() const;
 
 signals:

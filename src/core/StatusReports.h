@@ -19,12 +19,14 @@ public:
 
     // Facts rather than problems, each one or more lines of the tooltip only:
     // the device in use, replies that nobody asked for, the state of
-    // publishing to the plant's broker.
+    // publishing to the plant's broker, a daily print dated by a clock that
+    // had run ahead.
     enum class Detail
     {
         Port,
         Unrequested,
-        Mqtt
+        Mqtt,
+        AutoPrint
     };
 
     // An outcome the operator should see (a print done or failed): on the

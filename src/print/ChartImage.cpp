@@ -5,10 +5,12 @@
 #include "core/MessageBoxes.h"
 #include "core/Waiter.h"
 #include "graph/GrafChart.h"
+#include "print/PartFile.h"
 #include "print/frmAutoPrintGraf1.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -17,7 +19,6 @@
 #include <QSaveFile>
 #include <QScreen>
 #include <QSvgGenerator>
-#include <QTemporaryFile>
 
 namespace {
 // The page's heading shows the time the image is saved for.
@@ -141,14 +142,15 @@ Outcome saveSvg(const GrafData &table, const QString &file, QSize size)
 
 Outcome savePdf(const GrafData &table, const QString &file, const ChartImage::Page &page)
 {
-    // The printer writes only to a named file: the page goes into a
-    // temporary one beside the image, then whole into the image's place.
+    // The printer writes only to a named file: the page goes into a part
+    // beside the image that takes its name once whole.
     const QFileInfo target(file);
-    QTemporaryFile printed(target.absoluteDir().filePath(
-        QStringLiteral(".%1-XXXXXX.pdf").arg(target.completeBaseName())));
-    if (!printed.open())
-        return cannotWrite(file, printed.errorString());
-    printed.close();
+    PartFile printed(file);
+    // Said before the page is laid out, in the system's words.
+    QFile part(printed.partPath());
+    if (!part.open(QIODevice::WriteOnly))
+        return cannotWrite(file, part.errorString());
+    part.close();
 
     FixedClock clock(page.printed.isValid() ? page.printed : QDateTime::currentDateTime());
     LayoutWaiter waiter;
@@ -165,19 +167,16 @@ Outcome savePdf(const GrafData &table, const QString &file, const ChartImage::Pa
 
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(printed.fileName());
+    printer.setOutputFileName(printed.partPath());
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setPageOrientation(QPageLayout::Landscape);
     printer.setDocName(target.completeBaseName());
     if (!sheet.PrintPage(printer))
         return cannotWrite(file, QStringLiteral("the page could not be printed into a PDF"));
 
-    if (!printed.open())
-        return cannotWrite(file, printed.errorString());
-    const QByteArray bytes = printed.readAll();
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        return cannotWrite(file, out.errorString());
+    const Outcome kept = printed.commit();
+    if (!kept.ok)
+        return cannotWrite(file, kept.reason);
     return Outcome::success();
 }
 } // namespace

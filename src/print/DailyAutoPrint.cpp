@@ -26,17 +26,28 @@ bool DailyAutoPrint::check(const QString &vremeAutoPrinta, const QString &hhmm)
     followDay();
     if (!AutoPrintCheck::timeReached(vremeAutoPrinta, hhmm) || !m_mark.isArmed())
         return false;
-    // The day is the one the cycle ended on, not the one after a slow print.
-    const QDate today = m_clock.now().date();
+    // The time is the one the cycle ended at, not the one after a slow print.
+    const QDateTime at = m_clock.now();
     if (m_print)
         m_print();
-    setPrinted(today);
+    setPrinted(at);
     return true;
 }
 
 void DailyAutoPrint::setPrinted(QDate day)
 {
     m_mark.setPrinted(day);
+    printedMarked();
+}
+
+void DailyAutoPrint::setPrinted(const QDateTime &at)
+{
+    m_mark.setPrinted(at);
+    printedMarked();
+}
+
+void DailyAutoPrint::printedMarked()
+{
     emit markChanged(m_mark.isArmed());
     save();
 }
@@ -53,7 +64,22 @@ void DailyAutoPrint::arm()
 
 void DailyAutoPrint::followDay()
 {
-    if (m_mark.newDay(m_clock.now().date()))
+    const bool wasArmed = m_mark.isArmed();
+    const QDate printedOn = m_mark.printedOn();
+    const bool ranAhead = m_mark.follow(m_clock.now());
+    if (ranAhead) {
+        // Said once, as a fact: the print comes at the set time as on any day.
+        m_reports.setDetail(StatusReports::Detail::AutoPrint,
+                            QStringLiteral("Auto-print: the last one was dated ") +
+                                printedOn.toString(QStringLiteral("dd.MM.yyyy")) +
+                                QStringLiteral(", a day still to come: the clock had run ahead "
+                                               "then; printing again at the set time"));
+        save();
+    } else if (m_mark.isArmed() && !wasArmed) {
+        // A regular new day after that: nothing left to explain.
+        m_reports.setDetail(StatusReports::Detail::AutoPrint, {});
+    }
+    if (m_mark.isArmed() != wasArmed)
         emit markChanged(m_mark.isArmed());
 }
 

@@ -13,7 +13,8 @@ class StatusReports;
 // printed once the set time of day has been reached, at most once a day. Its
 // once-a-day mark is kept in a file of its own, so that a restart does not
 // print the same day again; whoever shows the mark follows markChanged(). A
-// mark that cannot be saved is reported on the status line.
+// mark that cannot be saved is reported on the status line, and a day printed
+// that was still to come (the clock had run ahead) on its tooltip.
 class DailyAutoPrint : public QObject
 {
     Q_OBJECT
@@ -33,11 +34,14 @@ public:
     // armed, then marks the day. Returns whether it printed.
     bool check(const QString &vremeAutoPrinta, const QString &hhmm);
 
-    // The auto-print went out on `day`: the mark is set and saved.
+    // The auto-print went out on `day`, or at `at` in this run: the mark is
+    // set and saved.
     void setPrinted(QDate day);
+    void setPrinted(const QDateTime &at);
     // Armed by hand: the next print may go out today, after a restart too.
     void arm();
-    // A date later than the day printed arms the mark again.
+    // A date later than the day printed arms the mark again, and so does a
+    // day printed that is still to come.
     void followDay();
 
     const AutoPrintMark &mark() const { return m_mark; }
@@ -47,6 +51,7 @@ signals:
 
 private:
     void save();
+    void printedMarked();
 
     const Clock &m_clock;
     StatusReports &m_reports;

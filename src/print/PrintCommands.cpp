@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/MessageBoxes.h"
 #include "core/StatusReports.h"
+#include "print/PartFile.h"
 #include "print/PrintTarget.h"
 #include "print/PrinterChoiceFile.h"
 #include "print/SystemPrinterSource.h"
@@ -80,6 +81,11 @@ bool PrintCommands::C_PrintGraf()
 
     std::unique_ptr<QPrinter> ownPrinter;
     QPrinter *printer = nullptr;
+    // A PDF takes its name only once whole: a print killed part-way leaves
+    // no empty page that looks like a print.
+    std::optional<PartFile> pdf;
+    if (target.kind == PrintTarget::Kind::ChosenFile || target.kind == PrintTarget::Kind::PdfFile)
+        pdf.emplace(target.destination);
     // The chosen file's name goes back into the printer after the print, so
     // that the next one is named after it again and the dialog shows it.
     QString chosenFile;
@@ -91,7 +97,7 @@ bool PrintCommands::C_PrintGraf()
         printer = m_chosen.get();
         if (target.kind == PrintTarget::Kind::ChosenFile) {
             chosenFile = printer->outputFileName();
-            printer->setOutputFileName(target.destination);
+            printer->setOutputFileName(pdf->partPath());
         }
         break;
     case PrintTarget::Kind::DefaultPrinter:
@@ -101,21 +107,32 @@ bool PrintCommands::C_PrintGraf()
         break;
     case PrintTarget::Kind::PdfFile:
         QDir().mkpath(m_context.paths.printFolder());
-        ownPrinter = pdfPrinter(target.destination);
+        ownPrinter = pdfPrinter(pdf->partPath());
         printer = ownPrinter.get();
         break;
     }
     printer->setDocName(m_context.paths.exeName() + QLatin1Char('-') +
                         QFileInfo(PrintTarget::pdfFileName(now)).completeBaseName());
 
-    const bool printed = m_page().PrintPage(*printer);
+    bool printed = m_page().PrintPage(*printer);
     if (target.kind == PrintTarget::Kind::ChosenFile)
         printer->setOutputFileName(chosenFile);
+    QString reason = target.reason();
+    if (printed && pdf) {
+        const Outcome kept = pdf->commit();
+        if (!kept.ok) {
+            printed = false;
+            if (!reason.isEmpty())
+                reason += QLatin1Char('\n');
+            reason +=
+                QDir::toNativeSeparators(target.destination) + QStringLiteral(": ") + kept.reason;
+        }
+    }
     // A page that went elsewhere than chosen is shown as a problem: the
     // operator has a printer to choose again.
     const bool asChosen = target.missingPrinter.isEmpty();
     m_reports.reportOutcome(printed ? target.doneText() : target.failedText(), printed && asChosen,
-                            target.reason());
+                            reason);
     return printed;
 }
 

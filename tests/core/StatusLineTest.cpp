@@ -10,11 +10,12 @@ using Held = StatusReports::Held;
 using Detail = StatusReports::Detail;
 
 // Every part of the tooltip, reported in an order unlike the one shown: the
-// operator always reads the port first and the broker last.
+// operator always reads the port first and the daily print's note last.
 TEST(StatusLine, TheTooltipReadsInOneOrderWhoeverReportedFirst)
 {
     StatusLine line;
     StatusReports &reports = line;
+    reports.setDetail(Detail::AutoPrint, QStringLiteral("Auto-print: the clock had run ahead"));
     reports.setDetail(Detail::Mqtt, QStringLiteral("MQTT: down since 09:07: refused\nMQTT: 3 "
                                                    "readings dropped, the outbox was full"));
     reports.setHeldProblem(Held::PanelSettings, QStringLiteral("Panel settings not saved!"),
@@ -33,7 +34,8 @@ TEST(StatusLine, TheTooltipReadsInOneOrderWhoeverReportedFirst)
                                             "/q/241203.txt: disk full\n"
                                             "/q/quenovarsPanel1.ini: read-only\n"
                                             "MQTT: down since 09:07: refused\n"
-                                            "MQTT: 3 readings dropped, the outbox was full"));
+                                            "MQTT: 3 readings dropped, the outbox was full\n"
+                                            "Auto-print: the clock had run ahead"));
     EXPECT_EQ(shown.text, QStringLiteral("COM Port Error!  |  Log not written!  |  Panel "
                                          "settings not saved!"));
     // The exchange's own status is kept apart from what others added.

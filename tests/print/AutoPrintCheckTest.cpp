@@ -5,6 +5,7 @@
 #include "support/TempProgramFolder.h"
 
 #include <QDir>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -34,50 +35,86 @@ TEST(AutoPrintCheckTest, MarkIsArmedAgainOnALaterDayOnly)
     const QDate day(2024, 12, 3);
     AutoPrintMark mark;
     EXPECT_TRUE(mark.isArmed());
-    EXPECT_FALSE(mark.newDay(day));
+    EXPECT_FALSE(mark.follow(QDateTime(day, QTime(12, 0))));
 
-    mark.setPrinted(day);
+    mark.setPrinted(QDateTime(day, QTime(0, 0, 30)));
     EXPECT_FALSE(mark.isArmed());
-    EXPECT_FALSE(mark.newDay(day));
+    EXPECT_FALSE(mark.follow(QDateTime(day, QTime(23, 0))));
     EXPECT_FALSE(mark.isArmed());
 
-    EXPECT_TRUE(mark.newDay(day.addDays(1)));
+    EXPECT_FALSE(mark.follow(QDateTime(day.addDays(1), QTime(0, 1))));
     EXPECT_TRUE(mark.isArmed());
-    // A clock set back a day is no new day: the day printed stays printed.
-    // (This used to arm the mark, so a day could print twice.)
-    mark.setPrinted(day);
-    EXPECT_FALSE(mark.newDay(day.addDays(-1)));
+    // A clock set back across midnight is no new day: the day printed stays
+    // printed. (This used to arm the mark, so a day could print twice.)
+    mark.setPrinted(QDateTime(day, QTime(0, 0, 30)));
+    EXPECT_FALSE(mark.follow(QDateTime(day.addDays(-1), QTime(23, 59))));
     EXPECT_FALSE(mark.isArmed());
 }
 
-TEST(AutoPrintCheckTest, MarkFollowsTheDateFromTheDayPrinted)
+TEST(AutoPrintCheckTest, MarkFollowsTheClockFromThePrint)
 {
     const QDate printed(2024, 12, 3);
-    // Dates the clock shows one after the other, and the mark after each.
+    // Times the clock shows one after the other, and the mark after each.
     struct Step
     {
         int day; // from the day printed
+        QTime at;
+        bool ranAhead;
         bool armed;
-        bool changed;
+        bool dayKept;
     };
-    const Step steps[] = {
-        {0, false, false}, {-1, false, false},  {1, true, true},  {2, true, false},
-        {0, false, true},  {-30, false, false}, {31, true, true}, {1, true, false},
+    struct Scenario
+    {
+        const char *name;
+        QTime printedAt; // null: only the day is known, as from the file
+        std::vector<Step> steps;
     };
-    AutoPrintMark mark;
-    mark.setPrinted(printed);
-    for (const Step &step : steps) {
-        EXPECT_EQ(mark.newDay(printed.addDays(step.day)), step.changed) << step.day;
-        EXPECT_EQ(mark.isArmed(), step.armed) << step.day;
-        EXPECT_EQ(mark.printedOn(), printed) << step.day;
+    const Scenario scenarios[] = {
+        {"printed at 00:30 in this run",
+         QTime(0, 30),
+         {{0, QTime(23, 0), false, false, true},
+          {-1, QTime(12, 31), false, false, true}, // set back 11 h 59 min
+          {1, QTime(0, 0), false, true, true},
+          {2, QTime(9, 0), false, true, true},
+          {0, QTime(10, 0), false, false, true},
+          {-1, QTime(12, 29), true, true, false}, // 12 h 1 min before the print
+          {-30, QTime(12, 0), false, true, false},
+          {0, QTime(12, 0), false, true, false}}},
+        {"a month ahead in this run",
+         QTime(9, 0),
+         {{-30, QTime(9, 5), true, true, false}, {-30, QTime(9, 6), false, true, false}}},
+        {"only the day known",
+         QTime(),
+         {{0, QTime(0, 0), false, false, true},
+          {1, QTime(8, 0), false, true, true},
+          {0, QTime(23, 59), false, false, true},
+          {-1, QTime(23, 59), true, true, false},
+          {0, QTime(12, 0), false, true, false}}},
+    };
+    for (const Scenario &scenario : scenarios) {
+        SCOPED_TRACE(scenario.name);
+        AutoPrintMark mark;
+        if (scenario.printedAt.isValid())
+            mark.setPrinted(QDateTime(printed, scenario.printedAt));
+        else
+            mark.setPrinted(printed);
+        for (const Step &step : scenario.steps) {
+            const QDateTime now(printed.addDays(step.day), step.at);
+            EXPECT_EQ(mark.follow(now), step.ranAhead) << qPrintable(now.toString());
+            EXPECT_EQ(mark.isArmed(), step.armed) << qPrintable(now.toString());
+            EXPECT_EQ(mark.printedOn(), step.dayKept ? printed : QDate())
+                << qPrintable(now.toString());
+        }
     }
 
     // Armed by hand it forgets the day, so no date holds it back.
+    AutoPrintMark mark;
+    mark.setPrinted(printed);
     mark.arm();
     EXPECT_TRUE(mark.isArmed());
     EXPECT_FALSE(mark.printedOn().isValid());
-    EXPECT_FALSE(mark.newDay(printed));
-    EXPECT_FALSE(mark.newDay(printed.addDays(-1)));
+    EXPECT_FALSE(mark.follow(QDateTime(printed, QTime(12, 0))));
+    EXPECT_FALSE(mark.follow(QDateTime(printed.addDays(-1), QTime(12, 0))));
     EXPECT_TRUE(mark.isArmed());
 }
 

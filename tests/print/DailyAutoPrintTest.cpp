@@ -61,22 +61,27 @@ TEST(DailyAutoPrintTest, PrintsOnceTheSetTimeIsReachedAndTheMarkIsArmed)
         QTime at;
         bool prints;
         bool markedBefore; // the mark file holds it back from the start
+        bool ranAhead;     // the mark file names a day still to come
     };
     const Case cases[] = {
-        {"first cycle after the set minute", "23:55", none, QTime(23, 55, 40), true, false},
-        {"a cycle before it", "23:55", none, QTime(23, 54, 59), false, false},
-        {"last minute of the day", "23:59", none, QTime(23, 59, 30), true, false},
-        {"midnight", "00:00", none, QTime(0, 0, 5), true, false},
-        {"hours after the set time", "12:00", none, QTime(14, 0), true, false},
-        {"already printed today", "23:55", fileToday, QTime(23, 58), false, true},
-        {"printed yesterday", "23:55", fileYesterday, QTime(23, 56), true, false},
-        {"printed yesterday, too early today", "23:55", fileYesterday, QTime(10, 0), false, false},
-        {"clock set back below the day printed", "23:55", fileTomorrow, QTime(23, 56), false, true},
-        {"armed by hand", "23:55", fileArmed, QTime(23, 56), true, false},
-        {"a mark file that is no text", "23:55", fileNotText, QTime(23, 56), true, false},
-        {"no time set", "", none, QTime(23, 59), false, false},
-        {"four characters", "6:30", none, QTime(23, 0), false, false},
-        {"sorts after 23:59", "ab:cd", none, QTime(23, 59), false, false},
+        {"first cycle after the set minute", "23:55", none, QTime(23, 55, 40), true, false, false},
+        {"a cycle before it", "23:55", none, QTime(23, 54, 59), false, false, false},
+        {"last minute of the day", "23:59", none, QTime(23, 59, 30), true, false, false},
+        {"midnight", "00:00", none, QTime(0, 0, 5), true, false, false},
+        {"hours after the set time", "12:00", none, QTime(14, 0), true, false, false},
+        {"already printed today", "23:55", fileToday, QTime(23, 58), false, true, false},
+        {"printed yesterday", "23:55", fileYesterday, QTime(23, 56), true, false, false},
+        {"printed yesterday, too early today", "23:55", fileYesterday, QTime(10, 0), false, false,
+         false},
+        // The clock had run ahead when the last one was printed.
+        {"printed on a day still to come", "23:55", fileTomorrow, QTime(23, 56), true, false, true},
+        {"printed on a day still to come, too early today", "23:55", fileTomorrow, QTime(10, 0),
+         false, false, true},
+        {"armed by hand", "23:55", fileArmed, QTime(23, 56), true, false, false},
+        {"a mark file that is no text", "23:55", fileNotText, QTime(23, 56), true, false, false},
+        {"no time set", "", none, QTime(23, 59), false, false, false},
+        {"four characters", "6:30", none, QTime(23, 0), false, false, false},
+        {"sorts after 23:59", "ab:cd", none, QTime(23, 59), false, false, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -95,9 +100,24 @@ TEST(DailyAutoPrintTest, PrintsOnceTheSetTimeIsReachedAndTheMarkIsArmed)
         const bool printedToday = c.prints || c.markedBefore;
         EXPECT_EQ(run.autoPrint->mark().isArmed(), !printedToday);
         EXPECT_EQ(run.shownArmed, !printedToday);
-        EXPECT_EQ(folder.read(MarkFile), c.prints ? fileToday : c.markFile);
-        // Nothing to report.
-        EXPECT_TRUE(run.statusLine.shownStatus() == StatusLine().shownStatus());
+        // A day still to come is forgotten at once, so the next run does not
+        // find it again.
+        EXPECT_EQ(folder.read(MarkFile),
+                  c.prints ? fileToday : (c.ranAhead ? fileArmed : c.markFile));
+        // Nothing to report but, on the tooltip only, a clock that had run
+        // ahead.
+        const PanelStatus shown = run.statusLine.shownStatus();
+        const PanelStatus quiet = StatusLine().shownStatus();
+        EXPECT_EQ(shown.text, quiet.text);
+        EXPECT_EQ(shown.background, quiet.background);
+        EXPECT_EQ(shown.toolTip.startsWith(QStringLiteral(
+                      "Auto-print: the last one was dated 04.12.2024, a day still to come: "
+                      "the clock had run ahead")),
+                  c.ranAhead)
+            << qPrintable(shown.toolTip);
+        if (!c.ranAhead) {
+            EXPECT_TRUE(shown.toolTip.isEmpty()) << qPrintable(shown.toolTip);
+        }
     }
 }
 
@@ -213,7 +233,7 @@ TEST(DailyAutoPrintTest, ArmingByHandHoldsAcrossARestart)
     EXPECT_TRUE(fresh.entries().isEmpty());
 }
 
-TEST(DailyAutoPrintTest, TheMarkFollowsTheDateOnlyForward)
+TEST(DailyAutoPrintTest, TheMarkFollowsTheDateForwardAndAClockThatRanAheadBack)
 {
     struct Step
     {
@@ -242,12 +262,14 @@ TEST(DailyAutoPrintTest, TheMarkFollowsTheDateOnlyForward)
           {0, QTime(23, 58), 1, false},
           {1, QTime(0, 5), 1, true},
           {1, QTime(23, 56), 2, false}}},
+        // The day printed is still to come: the clock had run ahead then.
         {"clock set back by days",
          "12:00",
          {{5, QTime(12, 30), 1, false},
-          {2, QTime(12, 30), 1, false},
-          {5, QTime(13, 0), 1, false},
-          {6, QTime(12, 1), 2, false}}},
+          {2, QTime(11, 0), 1, true},
+          {2, QTime(12, 30), 2, false},
+          {5, QTime(13, 0), 3, false},
+          {6, QTime(12, 1), 4, false}}},
     };
     for (const Scenario &scenario : scenarios) {
         SCOPED_TRACE(scenario.name);
@@ -264,6 +286,53 @@ TEST(DailyAutoPrintTest, TheMarkFollowsTheDateOnlyForward)
             EXPECT_EQ(run.shownArmed, step.armedAfter);
         }
     }
+}
+
+// A print made while the clock was a month ahead left that day in the file;
+// the clock is right again when the program starts.
+TEST(DailyAutoPrintTest, ADayPrintedAheadOfTheClockDoesNotHoldBackTheNextPrint)
+{
+    TempProgramFolder folder;
+    folder.write(MarkFile, "\"2025-01-03\"\r\n");
+    ManualClock clock(QDateTime(Today, QTime(8, 0)));
+    const QString note = QStringLiteral(
+        "Auto-print: the last one was dated 03.01.2025, a day still to come: the clock had run "
+        "ahead then; printing again at the set time");
+    {
+        ProgramRun run(folder, clock);
+        EXPECT_TRUE(run.autoPrint->mark().isArmed());
+        EXPECT_TRUE(run.shownArmed);
+        for (const QTime at : {QTime(23, 54), QTime(23, 55, 10), QTime(23, 57), QTime(23, 59)})
+            run.endOfCycleAt(QDateTime(Today, at));
+        EXPECT_EQ(run.prints, 1);
+        EXPECT_FALSE(run.shownArmed);
+        EXPECT_EQ(run.statusLine.shownStatus().toolTip, note);
+        EXPECT_EQ(folder.read(MarkFile), QByteArray("\"2024-12-03\"\r\n"));
+    }
+
+    // Started again the same day: printed already, and nothing to explain.
+    ProgramRun again(folder, clock);
+    EXPECT_FALSE(again.endOfCycleAt(QDateTime(Today, QTime(23, 59, 30))));
+    EXPECT_EQ(again.statusLine.shownStatus().toolTip, QString());
+    // Printed again the next day as on any other.
+    EXPECT_FALSE(again.endOfCycleAt(QDateTime(Today.addDays(1), QTime(0, 5))));
+    EXPECT_TRUE(again.endOfCycleAt(QDateTime(Today.addDays(1), QTime(23, 55))));
+    EXPECT_EQ(again.prints, 1);
+}
+
+// The note stays through the day it was found, and goes with the next
+// regular day.
+TEST(DailyAutoPrintTest, TheNoteOnAClockThatRanAheadGoesWithTheNextDay)
+{
+    TempProgramFolder folder;
+    folder.write(MarkFile, "\"2025-01-03\"\r\n");
+    ManualClock clock(QDateTime(Today, QTime(8, 0)));
+    ProgramRun run(folder, clock);
+    ASSERT_TRUE(run.endOfCycleAt(QDateTime(Today, QTime(23, 56))));
+    EXPECT_FALSE(run.statusLine.shownStatus().toolTip.isEmpty());
+    run.endOfCycleAt(QDateTime(Today.addDays(1), QTime(0, 1)));
+    EXPECT_TRUE(run.shownArmed);
+    EXPECT_EQ(run.statusLine.shownStatus().toolTip, QString());
 }
 
 TEST(DailyAutoPrintTest, AMarkThatCannotBeSavedIsReportedAndStillHoldsToday)

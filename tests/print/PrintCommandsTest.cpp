@@ -153,6 +153,54 @@ TEST_F(PrintCommandsTest, WithoutAnyPrinterThePageGoesToAPdfInThePrintFolder)
     EXPECT_EQ(PdfFile::landscape(pdf), std::optional<bool>(true));
 }
 
+// The PDF is written under a hidden name and takes its own once whole; what a
+// print killed part-way left under that name is no print and no clash.
+TEST(PrintCommandsPartTest, APdfTakesItsNameOnlyWhole)
+{
+    const QString part = QStringLiteral(".241203-0907.pdf.part");
+    struct Case
+    {
+        const char *name;
+        bool folderInThePartsPlace; // else an empty part from a killed print
+        bool printed;
+        QStringList after; // the print folder, hidden entries too
+    };
+    const Case cases[] = {
+        {"an empty part from a killed print", false, true, {"241203-0907.pdf"}},
+        {"a part that cannot be written", true, false, {part}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestContext test{QDateTime(QDate(2024, 12, 3), QTime(9, 7, 30))};
+        frmAutoPrintGraf1 page{test.context};
+        page.setTable(dayTable(), 4);
+        StatusLine status;
+        PrintCommands commands{test.context, status,
+                               [&page]() -> frmAutoPrintGraf1 & { return page; }};
+        QTemporaryDir out;
+        commands.setPrinterSource(std::make_unique<PdfPrinterSource>(out.path(), QString()));
+        const QDir folder(test.context.paths.printFolder());
+        ASSERT_TRUE(QDir().mkpath(folder.path()));
+        if (c.folderInThePartsPlace)
+            ASSERT_TRUE(folder.mkdir(part));
+        else
+            ASSERT_TRUE(QFile(folder.filePath(part)).open(QIODevice::WriteOnly));
+
+        EXPECT_EQ(commands.C_PrintGraf(), c.printed);
+        EXPECT_EQ(folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  c.after);
+        if (c.printed) {
+            EXPECT_GT(QFileInfo(folder.filePath(QStringLiteral("241203-0907.pdf"))).size(), 0);
+        }
+        EXPECT_EQ(status.shownStatus().text,
+                  c.printed ? QStringLiteral("No printer: graph saved to ") +
+                                  folder.filePath(QStringLiteral("241203-0907.pdf"))
+                            : QStringLiteral("Print failed: ") +
+                                  folder.filePath(QStringLiteral("241203-0907.pdf")) +
+                                  QStringLiteral(" could not be started"));
+    }
+}
+
 TEST_F(PrintCommandsTest, PrinterThatCannotStartIsReportedAndTheNextPrintWorks)
 {
     useSource(QStringLiteral("Broken"), m_out.filePath(QStringLiteral("no/such/folder")));
