@@ -129,8 +129,10 @@ void PanelLink::SendRequest(int n)
             openNow();
         } else if (!m_readSinceCycleStart && !com.isEmpty() &&
                    m_port->deviceFor(com) != m_port->device()) {
-            // No reading for a whole cycle and the name now leads elsewhere:
-            // the adapter came back under its link, or the link was made.
+            // No reading for a whole cycle and the name now leads elsewhere
+            // than the device opened: the adapter came back under its link,
+            // or the link was made or re-pointed (the old device may still
+            // be there, silent).
             m_port->close();
             openNow();
         }

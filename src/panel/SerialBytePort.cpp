@@ -9,6 +9,19 @@
 #include <unistd.h>
 #endif
 
+namespace {
+// A COMn link (or a stable /dev/serial path) is named with the device it
+// leads to now, through every link on the way.
+QString shown(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isSymLink())
+        return path;
+    const QString target = info.canonicalFilePath();
+    return path + QStringLiteral(" -> ") + (target.isEmpty() ? info.symLinkTarget() : target);
+}
+} // namespace
+
 SerialBytePort::SerialBytePort(QString programFolder, QObject *parent)
     : BytePort(parent), m_programFolder(std::move(programFolder))
 {
@@ -30,7 +43,20 @@ Outcome SerialBytePort::open(const QString &port, const QString &baud)
     if (!rate)
         return Outcome::failure(PortNames::unusableBaud(baud));
 
-    m_serial.setPortName(found.value);
+        // What the name leads to now is what this port uses until it is opened
+        // again; a dangling link is opened by its name, for the reason that gives.
+#ifdef Q_OS_WIN
+    const QString target; // COMn names no file
+#else
+    const QString target = QFileInfo(found.value).canonicalFilePath();
+#endif
+    m_device = shown(found.value);
+    if (!target.isEmpty()) {
+        const Outcome locked = m_lock.take(target, m_programFolder);
+        if (!locked.ok)
+            return locked;
+    }
+    m_serial.setPortName(target.isEmpty() ? found.value : target);
     m_serial.setBaudRate(*rate);
     m_serial.setDataBits(QSerialPort::Data8);
     m_serial.setParity(QSerialPort::NoParity);
@@ -49,10 +75,11 @@ Outcome SerialBytePort::open(const QString &port, const QString &baud)
     if (!opened) {
         const QString reason = describeOpenFailure(found.value);
         m_serial.clearError();
+        m_lock.release();
         return Outcome::failure(reason);
     }
     if (m_serial.baudRate() != *rate) {
-        m_serial.close();
+        close();
         return Outcome::failure(
             QStringLiteral("%1 does not take %2 baud.").arg(found.value).arg(*rate));
     }
@@ -61,18 +88,9 @@ Outcome SerialBytePort::open(const QString &port, const QString &baud)
     return Outcome::success();
 }
 
-namespace {
-// A COMn link is named with the device it stands for.
-QString shown(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.isSymLink() ? path + QStringLiteral(" -> ") + info.symLinkTarget() : path;
-}
-} // namespace
-
 QString SerialBytePort::device() const
 {
-    return shown(m_serial.portName());
+    return m_device;
 }
 
 QString SerialBytePort::deviceFor(const QString &port) const
@@ -91,6 +109,7 @@ void SerialBytePort::close()
     if (m_serial.isOpen())
         m_serial.close();
     m_serial.clearError();
+    m_lock.release();
 }
 
 bool SerialBytePort::isOpen() const

@@ -1,11 +1,15 @@
 #pragma once
 
 #include "panel/BytePort.h"
+#include "panel/DeviceLock.h"
 
 #include <QSerialPort>
 
 // The panel's line over a real serial port (or a pseudo-terminal standing in
 // for one). Port numbers are looked up beside the program, see PortNames.
+// The device behind a COMn link is resolved once, at open: it is the one
+// opened, locked against other loggers and named by device(), whatever the
+// link does afterwards.
 class SerialBytePort final : public BytePort
 {
     Q_OBJECT
@@ -28,6 +32,9 @@ private:
 
     QString m_programFolder;
     QSerialPort m_serial;
+    DeviceLock m_lock;
+    // The last open's device as device() names it, fixed at that open.
+    QString m_device;
     bool m_opening = false;
     bool m_lost = false;
 };

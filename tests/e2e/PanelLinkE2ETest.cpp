@@ -10,6 +10,7 @@
 #include "support/QtPrinters.h"
 #include "support/TestContext.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -251,6 +252,84 @@ TEST_F(PanelLinkE2E, AdapterThatAppearsAfterStartUpIsUsed)
     EXPECT_TRUE(statusLabel()->toolTip().startsWith(QStringLiteral("COM7 = ") +
                                                     m_test.folder.file(QStringLiteral("COM7"))))
         << qPrintable(statusLabel()->toolTip());
+}
+
+// COM7 is re-pointed to another panel while the old device stays, silent (a
+// panel swapped for another and left plugged in): after one cycle without a
+// reading every request goes to the new panel, and its readings are logged.
+TEST_F(PanelLinkE2E, RePointedLinkIsFollowedWhileTheOldDeviceStays)
+{
+    start({"--silent"});
+    const QString link = m_test.folder.file(QStringLiteral("COM7"));
+    ReadingScheduler scheduler(m_test.clock);
+    scheduler.setSTime(10);
+    QObject::connect(&scheduler, &ReadingScheduler::requestValue, m_panel.get(),
+                     &Panel1::SendRequest);
+    const auto shown = [this] { return status(); };
+    const QStringList cycle = {"V01", "V02", "V03", "V04"};
+
+    PanelSimProcess moved;
+    ASSERT_TRUE(moved.start(link)) << qPrintable(moved.output());
+    const QString newDevice = QFileInfo(link).canonicalFilePath();
+    ASSERT_TRUE(m_sim.isRunning());
+    runCycle(scheduler, shown, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_sim.requests() == cycle; }, ReplyDeadlineMs))
+        << qPrintable(m_sim.output());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return status() == QStringLiteral("CommError: No response!!!"); }, ReplyDeadlineMs))
+        << qPrintable(status());
+
+    for (int n = 0; n < 2; ++n)
+        runCycle(scheduler, shown, true);
+    EXPECT_EQ(moved.requests(), cycle + cycle);
+    EXPECT_EQ(m_sim.requests(), cycle) << "nothing more to the old device";
+    EXPECT_EQ(records(m_test.context.paths.logFolder()).size(), 2);
+    EXPECT_EQ(statusLabel()->toolTip(), QStringLiteral("COM7 = %1 -> %2").arg(link, newDevice));
+}
+
+// Two data folders whose COM7 links lead to one terminal: the second logger
+// (a panel link of its own in this process, on its own folder) does not open
+// it and names the first's pid and folder; the first keeps every reply. Once
+// the first lets go, the second takes the device at its next cycle.
+TEST_F(PanelLinkE2E, SecondFolderOnTheSameDeviceIsRefusedAndNamesTheFirst)
+{
+    start();
+    const QString device =
+        QFileInfo(m_test.folder.file(QStringLiteral("COM7"))).canonicalFilePath();
+    TestContext other;
+    other.folder.write(QStringLiteral("quenovarsPanel1.ini"), "\"7\",\"9600\",\"\",\"Sim\"\r\n");
+    ASSERT_TRUE(QFile::link(device, other.folder.file(QStringLiteral("COM7"))));
+    StatusLine otherLine;
+    PanelLink second(other.context, otherLine,
+                     [&other] { return std::make_unique<SerialBytePort>(other.folder.path()); });
+    second.load();
+    EXPECT_EQ(otherLine.status().text, QStringLiteral("COM Port Error!"));
+    EXPECT_TRUE(otherLine.status().toolTip.contains(
+        QStringLiteral("%1 is in use by another logger: pid %2, data folder %3.")
+            .arg(device)
+            .arg(QCoreApplication::applicationPid())
+            .arg(m_test.folder.path())))
+        << qPrintable(otherLine.status().toolTip);
+
+    ReadingScheduler scheduler(m_test.clock);
+    scheduler.setSTime(10);
+    QObject::connect(&scheduler, &ReadingScheduler::requestValue, m_panel.get(),
+                     &Panel1::SendRequest);
+    QObject::connect(&scheduler, &ReadingScheduler::requestValue, &second, &PanelLink::SendRequest);
+    runCycle(
+        scheduler, [this] { return status(); }, true);
+    EXPECT_EQ(m_sim.requests(), QStringList({"V01", "V02", "V03", "V04"}));
+    EXPECT_EQ(records(m_test.context.paths.logFolder()).size(), 1);
+    EXPECT_TRUE(records(other.context.paths.logFolder()).isEmpty());
+    EXPECT_FALSE(second.port()->isOpen());
+
+    m_panel.reset();
+    second.SendRequest(1);
+    ASSERT_TRUE(second.port()->isOpen()) << qPrintable(otherLine.status().toolTip);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return otherLine.status().text == QStringLiteral("Waiting for comm..."); },
+        ReplyDeadlineMs))
+        << qPrintable(otherLine.status().text);
 }
 
 // A device that chatters V04 lines nobody asked for: they are shown and

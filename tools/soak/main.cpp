@@ -186,6 +186,35 @@ int main(int argc, char *argv[])
     const Odds odds;
     auto chance = [&](int outOf10000) { return int(random() % 10000) < outOf10000; };
     auto span = [&] { return 1 + int(random() % 3); };
+    // ---- Fault: the COMn link re-pointed ---------------------------------
+    // Now and then, at a cycle's first request, the port's link is made to
+    // lead to a second device, where the panel answers from then on; the old
+    // device stays present and what is written to it reaches no panel. The
+    // link must open the new device after a cycle without a reading: an open
+    // port still on the old device at a later cycle's first request counts as
+    // not followed.
+    constexpr int rePointOdds = 30; // out of 10,000 a cycle
+    qint64 rePoints = 0;
+    qint64 notFollowed = 0;
+    QString panelOn = QStringLiteral("/dev/ttyUSB0");
+    qint64 rePointCycle = 0;
+    // After the link's own slot: the request has been written.
+    QObject::connect(&scheduler, &ReadingScheduler::requestValue, &link, [&](int n) {
+        const bool lastCycles = counts.cycles > cycles - 5;
+        if (n == 1 && rePointCycle != counts.cycles && panel->port->isOpen() &&
+            panel->port->device() != panelOn)
+            ++notFollowed;
+        if (n == 1 && !lastCycles && rePointCycle != counts.cycles && chance(rePointOdds)) {
+            rePointCycle = counts.cycles;
+            ++rePoints;
+            panelOn = panelOn == QStringLiteral("/dev/ttyUSB0") ? QStringLiteral("/dev/ttyUSB1")
+                                                                : QStringLiteral("/dev/ttyUSB0");
+            panel->port->setDevice(panelOn);
+        }
+        if (panel->port->isOpen() && panel->port->device() != panelOn)
+            panel->port->takeWritten();
+    });
+    // ---- end of: the COMn link re-pointed -------------------------------
     int unpluggedFor = 0;
     int diskFullFor = 0;
     int blockedFor = 0;
@@ -328,5 +357,11 @@ int main(int argc, char *argv[])
                 static_cast<long long>(strays), static_cast<long long>(torn));
     std::printf("RSS %lld KiB at start, %lld KiB at end\n", static_cast<long long>(rssStart),
                 static_cast<long long>(rssEnd));
+    // ---- Fault: the COMn link re-pointed ----
+    std::printf("link re-pointed %lld times, not followed by the next cycle %lld\n",
+                static_cast<long long>(rePoints), static_cast<long long>(notFollowed));
+    if (notFollowed > 0)
+        return 1;
+    // ---- end of: the COMn link re-pointed ----
     return lost == 0 && duplicates == 0 && strays == 0 && torn == 0 ? 0 : 1;
 }
