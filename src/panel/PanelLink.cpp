@@ -20,7 +20,6 @@ PanelLink::PanelLink(const AppContext &context, StatusLine &statusLine, const Po
     if (m_port)
         connect(m_port.get(), &BytePort::lost, this, &PanelLink::portFailed);
     connect(&m_protocol, &PanelProtocol::valueStored, this, [this](int k) {
-        m_readSinceCycleStart = true;
         m_givenThisCycle[size_t(k - 1)] = true;
         m_lastReading[size_t(k - 1)] = m_context.clock.now();
         emit valueState(k, false, ClockFormats::hhmm(m_lastReading[size_t(k - 1)]));
@@ -127,16 +126,14 @@ void PanelLink::SendRequest(int n)
         const QString com = PortNames::portText(m_settings.Com).value;
         if (!m_port || !m_port->isOpen()) {
             openNow();
-        } else if (!m_readSinceCycleStart && !com.isEmpty() &&
-                   m_port->deviceFor(com) != m_port->device()) {
-            // No reading for a whole cycle and the name now leads elsewhere
-            // than the device opened: the adapter came back under its link,
-            // or the link was made or re-pointed (the old device may still
-            // be there, silent).
+        } else if (!com.isEmpty() && m_port->deviceFor(com) != m_port->device()) {
+            // Once a cycle: the name now leads elsewhere than the device
+            // opened: the adapter came back under its link, or the link was
+            // made or re-pointed (the old device may still be there, silent
+            // or not). The operator's link says which device is the panel.
             m_port->close();
             openNow();
         }
-        m_readSinceCycleStart = false;
     }
     m_protocol.SendRequest(n);
 }

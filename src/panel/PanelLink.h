@@ -94,7 +94,6 @@ private:
     // Since when the port has been failing, and why; invalid while it works.
     QDateTime m_failingSince;
     // Whether the panel gave a value since the cycle's first request.
-    bool m_readSinceCycleStart = true;
     // The values the panel gave since the cycle's first request.
     std::array<bool, 4> m_givenThisCycle{};
     std::array<QDateTime, 4> m_lastReading;

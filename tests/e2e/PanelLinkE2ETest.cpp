@@ -254,12 +254,12 @@ TEST_F(PanelLinkE2E, AdapterThatAppearsAfterStartUpIsUsed)
         << qPrintable(statusLabel()->toolTip());
 }
 
-// COM7 is re-pointed to another panel while the old device stays, silent (a
-// panel swapped for another and left plugged in): after one cycle without a
-// reading every request goes to the new panel, and its readings are logged.
+// COM7 is re-pointed to another panel while the old device stays and still
+// answers (a panel swapped for another and left plugged in): from the next
+// cycle every request goes to the new panel, and its readings are logged.
 TEST_F(PanelLinkE2E, RePointedLinkIsFollowedWhileTheOldDeviceStays)
 {
-    start({"--silent"});
+    start();
     const QString link = m_test.folder.file(QStringLiteral("COM7"));
     ReadingScheduler scheduler(m_test.clock);
     scheduler.setSTime(10);
@@ -267,23 +267,18 @@ TEST_F(PanelLinkE2E, RePointedLinkIsFollowedWhileTheOldDeviceStays)
                      &Panel1::SendRequest);
     const auto shown = [this] { return status(); };
     const QStringList cycle = {"V01", "V02", "V03", "V04"};
+    runCycle(scheduler, shown, true);
+    ASSERT_EQ(m_sim.requests(), cycle);
 
     PanelSimProcess moved;
     ASSERT_TRUE(moved.start(link)) << qPrintable(moved.output());
     const QString newDevice = QFileInfo(link).canonicalFilePath();
     ASSERT_TRUE(m_sim.isRunning());
-    runCycle(scheduler, shown, false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_sim.requests() == cycle; }, ReplyDeadlineMs))
-        << qPrintable(m_sim.output());
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return status() == QStringLiteral("CommError: No response!!!"); }, ReplyDeadlineMs))
-        << qPrintable(status());
-
     for (int n = 0; n < 2; ++n)
         runCycle(scheduler, shown, true);
     EXPECT_EQ(moved.requests(), cycle + cycle);
     EXPECT_EQ(m_sim.requests(), cycle) << "nothing more to the old device";
-    EXPECT_EQ(records(m_test.context.paths.logFolder()).size(), 2);
+    EXPECT_EQ(records(m_test.context.paths.logFolder()).size(), 3);
     EXPECT_EQ(statusLabel()->toolTip(), QStringLiteral("COM7 = %1 -> %2").arg(link, newDevice));
 }
 

@@ -492,29 +492,31 @@ TEST_F(PanelWindowTest, PortFailingPastMidnightNamesTheDayItBegan)
         << qPrintable(child<QLabel>("lblPoruka")->toolTip());
 }
 
-// A COMn link made after start-up (an adapter that enumerates late) is used
-// as soon as a cycle passes without a reading; a port that reads is left
-// alone.
-TEST_F(PanelWindowTest, ANewDeviceBehindThePortNameIsFollowedAfterACycleWithoutReading)
+// A COMn link made or re-pointed after start-up (an adapter that enumerates
+// late, an operator choosing another device) is used from the next cycle,
+// whether or not the device opened still answers; the same device is never
+// opened again.
+TEST_F(PanelWindowTest, ANewDeviceBehindThePortNameIsFollowedFromTheNextCycle)
 {
     m_panel = std::make_unique<Panel1>(m_test.context, m_statusLine, m_makePort);
     m_port->setDevice(QStringLiteral("/dev/ttyS0"));
     m_panel->load();
     ASSERT_TRUE(m_port->isOpen());
 
-    // The link appears while the panel answers: nothing changes.
-    m_port->setDevice(QStringLiteral("/opt/q/COM1 -> /dev/ttyUSB0"));
+    // The link appears while the old device answers.
     m_panel->SendRequest(1);
     m_port->feed("V01=1\r");
-    m_panel->SendRequest(1);
-    EXPECT_EQ(m_port->opens().size(), 1);
+    m_port->setDevice(QStringLiteral("/opt/q/COM1 -> /dev/ttyUSB0"));
+    m_panel->SendRequest(2);
+    EXPECT_EQ(m_port->opens().size(), 1) << "not in the middle of a cycle";
 
-    // A cycle without a reading: the next one opens what the name leads to.
+    // The next cycle opens what the name leads to.
     m_panel->SendRequest(1);
     EXPECT_EQ(m_port->opens().size(), 2);
     EXPECT_EQ(m_port->device(), QStringLiteral("/opt/q/COM1 -> /dev/ttyUSB0"));
     EXPECT_EQ(child<QLabel>("lblPoruka")->toolTip(),
               QStringLiteral("COM1 = /opt/q/COM1 -> /dev/ttyUSB0"));
+    m_port->feed("V01=1\r");
     m_panel->SendRequest(1);
     EXPECT_EQ(m_port->opens().size(), 2) << "same device: no reopen";
 }
