@@ -78,11 +78,9 @@ QString setAside(const QString &path, const QByteArray &tail)
     const QString tornPath = path + DailyLog::TornSuffix;
     const QString name = QDir::toNativeSeparators(path);
     QFile torn(tornPath);
-    Outcome kept = Outcome::failure(QString());
-    if (torn.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-        kept = appendDurably(torn, tail + "\r\n");
-    else
-        kept = Outcome::failure(torn.errorString());
+    const Outcome kept = torn.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)
+                             ? appendDurably(torn, tail + "\r\n")
+                             : Outcome::failure(torn.errorString());
     if (kept.ok)
         return QStringLiteral("A record torn by a power cut was set aside from %1 into %2.")
             .arg(name, QDir::toNativeSeparators(tornPath));
