@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QFile;
+
 // Text of the program's files. We write UTF-8; files from earlier installations
 // were written in an 8-bit code page, so bytes that are not valid UTF-8 are
 // read in that code page (the legacy encoding) rather than turned into
@@ -40,6 +42,28 @@ QByteArray toUtf8(const QByteArray &bytes);
 // is text in one code page or another, so only the low ones tell binary
 // garbage apart.
 bool isText(const QByteArray &bytes);
+
+// The most the program reads of one of its small files (settings, marks,
+// choices): a few fields of at most 1,000 characters each fit many times over.
+inline constexpr qint64 SmallFileBytes = qint64(64) << 10;
+
+// Opens `file` (by its file name) for reading when it is a regular file once
+// links are followed; a folder, a named pipe, a device or a socket is refused
+// with what it is, and never waited on or read. The one way the program opens
+// a file it reads.
+Outcome openRegularFile(QFile &file);
+
+struct SmallFile
+{
+    Outcome read;     // the file was read, or why it counts as missing
+    QByteArray bytes; // up to the bound
+    bool cut = false; // the file goes on beyond the bound
+};
+
+// Reads at most `bound` bytes of the file at `path`, opened as
+// openRegularFile opens it. A file longer than that is read up to its last
+// line end within the bound: a line cut by the bound is no line of the file.
+SmallFile readSmallFile(const QString &path, qint64 bound = SmallFileBytes);
 
 // Replaces the file's content with the text; the old file stays whole when the
 // new one cannot be written.

@@ -1,7 +1,5 @@
 #include "core/RecordFields.h"
 
-#include "core/TimeOfDay.h"
-
 #include <cstring>
 
 namespace {
@@ -61,10 +59,4 @@ int RecordFields::split(QByteArrayView line, QByteArrayView *fields, int wanted)
             return count;
         p = comma + 1;
     }
-}
-
-bool RecordFields::isWholeRecord(QByteArrayView line)
-{
-    QByteArrayView time;
-    return split(line, &time, 1) >= InRecord && TimeOfDay::minuteOfDay(time) >= 0;
 }

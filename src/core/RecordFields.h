@@ -15,10 +15,6 @@ constexpr int InRecord = 5;
 // only the first `wanted` in `fields`.
 int split(QByteArrayView line, QByteArrayView *fields, int wanted);
 
-// Whether the line reads as a whole record: at least InRecord fields, the
-// first a time of day.
-bool isWholeRecord(QByteArrayView line);
-
 // The text without the blanks (space, tab, CR) around it.
 QByteArrayView trimmed(QByteArrayView text);
 

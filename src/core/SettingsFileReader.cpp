@@ -2,26 +2,19 @@
 
 #include "core/FileText.h"
 
-#include <QFile>
-
 SettingsFileReader::SettingsFileReader(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_failure = file.errorString();
+    const FileText::SmallFile file = FileText::readSmallFile(path);
+    if (!file.read.ok) {
+        m_failure = file.read.reason;
         return;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        m_failure = file.errorString();
-        return;
-    }
-    file.close();
-    if (!FileText::isText(bytes)) {
+    if (!FileText::isText(file.bytes)) {
         m_failure = QStringLiteral("not a text file");
         return;
     }
-    m_reader.emplace(FileText::decode(bytes));
+    m_reader.emplace(FileText::decode(file.bytes));
+    m_cut = file.cut;
 }
 
 bool SettingsFileReader::readText(QString &out)
@@ -42,7 +35,13 @@ QString SettingsFileReader::failure() const
 {
     if (!m_reader)
         return m_failure;
-    return m_reader->error() ? m_reader->error()->describe() : QString();
+    if (!m_reader->error())
+        return {};
+    const QString why = m_reader->error()->describe();
+    if (!m_cut)
+        return why;
+    return why +
+           QStringLiteral(" (only its first %1 bytes are read)").arg(FileText::SmallFileBytes);
 }
 
 QString SettingsFileReader::cut(QString field)

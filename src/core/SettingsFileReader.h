@@ -6,9 +6,11 @@
 #include <optional>
 
 // Reads one of the program's small settings files field by field, the same
-// way for each of them. The file is read whole; one that cannot be opened or
-// that is not text (binary garbage, see FileText::isText) fails at its first
-// field, just as a missing file does, so its reader falls back to defaults.
+// way for each of them. The file is read up to FileText::SmallFileBytes, and
+// only when it is a regular file (see FileText::readSmallFile); one that
+// cannot be opened, that is no regular file or that is not text (binary
+// garbage, see FileText::isText) fails at its first field, just as a missing
+// file does, so its reader falls back to defaults.
 // Text fields longer than MaxFieldLength characters are cut to it: no setting
 // needs more, and a label of a hundred thousand characters would only stall
 // every window that shows it.
@@ -31,5 +33,6 @@ public:
 
 private:
     std::optional<QuotedRecordReader> m_reader;
-    QString m_failure; // why the file gave no reader
+    QString m_failure;  // why the file gave no reader
+    bool m_cut = false; // the file goes on beyond what was read
 };

@@ -50,6 +50,7 @@ PanelStatus StatusLine::shownStatus() const
     add(m_details.value(Detail::Port));
     add(m_status.toolTip);
     add(m_details.value(Detail::Unrequested));
+    add(m_details.value(Detail::Log));
     if (!m_held.isEmpty())
         shown.background = PanelStatus::PortError;
     for (const HeldProblem &problem : m_held) {

@@ -18,13 +18,14 @@ public:
     };
 
     // Facts rather than problems, each one or more lines of the tooltip only:
-    // the device in use, replies that nobody asked for, the state of
-    // publishing to the plant's broker, a daily print dated by a clock that
-    // had run ahead.
+    // the device in use, replies that nobody asked for, a torn record the
+    // log set aside, the state of publishing to the plant's broker, a daily
+    // print dated by a clock that had run ahead.
     enum class Detail
     {
         Port,
         Unrequested,
+        Log,
         Mqtt,
         AutoPrint
     };

@@ -71,8 +71,7 @@ struct CAutoData4P::Parse
     bool firstLine = true;
     int firstRecordLine = 0;
     bool anyNumber = false;
-    bool wholeLines = true; // no record was taken from a line without its line end
-    qint64 reserve = 0;     // records to make room for once the first one is read
+    qint64 reserve = 0; // records to make room for once the first one is read
     QByteArray lastTime;
     int lastTimeIndex = -1;
     std::optional<LogTableError> error;
@@ -92,7 +91,7 @@ CAutoData4P::Result CAutoData4P::GetGraf1(const QString &path, const GrafData &p
     // The same file (not one put in its place) that has only grown, and the
     // place to go on from is still the end of a line.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!FileText::openRegularFile(file).ok)
         return GetGraf1(path, previous);
     const FileIdentity now = identityOf(file.handle());
     char before = 0;
@@ -121,11 +120,13 @@ CAutoData4P::Result CAutoData4P::read(const QString &path, const GrafData &previ
         result.error = LogTableError{kind, line, path, detail};
         return result;
     };
+    // A named pipe or a device in place of a day file is refused before it
+    // is read: it would be waited on, or read for ever.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (const Outcome opened = FileText::openRegularFile(file); !opened.ok) {
         if (!file.exists())
             return fail(LogTableError::Kind::Missing, 0, {});
-        return fail(LogTableError::Kind::Unreadable, 0, file.errorString());
+        return fail(LogTableError::Kind::Unreadable, 0, opened.reason);
     }
     const FileIdentity identity = identityOf(file.handle());
     const qint64 total = file.size();
@@ -174,7 +175,7 @@ CAutoData4P::Result CAutoData4P::read(const QString &path, const GrafData &previ
                         : qint64(double(lines) * double(rest) / double(piece.size()) * 1.05) + 16;
                 parse.reserve = mostRecords(expected, rest);
             }
-            const qint64 used = parseLines(piece, parse, path, atEnd);
+            const qint64 used = parseLines(piece, parse, path);
             if (parse.error) {
                 result.error = parse.error;
                 return result;
@@ -193,9 +194,8 @@ CAutoData4P::Result CAutoData4P::read(const QString &path, const GrafData &previ
         // A table read whole gives back its spare room; a growing one keeps it.
         finish(parse, result, path, from == 0);
         if (result.records > 0)
-            result.position = {path,           identity.device,
-                               identity.inode, parse.consumed,
-                               parse.lines,    parse.wholeLines && identity.size >= 0};
+            result.position = {path,           identity.device, identity.inode,
+                               parse.consumed, parse.lines,     identity.size >= 0};
         return result;
     } catch (const std::bad_alloc &) {
         result.table = previous;
@@ -228,7 +228,7 @@ CAutoData4P::Result CAutoData4P::fromBytes(QByteArrayView bytes, const GrafData 
     }
     parse.reserve = mostRecords(lines, bytes.size());
     try {
-        parseLines(bytes, parse, path, true);
+        parseLines(bytes, parse, path);
     } catch (const std::bad_alloc &) {
         result.error = LogTableError{LogTableError::Kind::OutOfMemory, 0, path,
                                      QString::number(parse.reserve)};
@@ -259,8 +259,7 @@ void CAutoData4P::finish(Parse &parse, Result &result, const QString &path, bool
     result.records = n;
 }
 
-qint64 CAutoData4P::parseLines(QByteArrayView bytes, Parse &parse, const QString &path,
-                               bool atEnd) const
+qint64 CAutoData4P::parseLines(QByteArrayView bytes, Parse &parse, const QString &path) const
 {
     const int columns = m_lastColumn + 1;
     const int values = std::min(m_lastColumn, GrafData::ValueColumns);
@@ -300,26 +299,22 @@ qint64 CAutoData4P::parseLines(QByteArrayView bytes, Parse &parse, const QString
             }
         }
 
+        // A line is read only with its line end. Within the file, the rest
+        // of it is in the next piece. At the file's end it is a write that
+        // never completed: the writer ends every record in the write that
+        // writes it, so a line without its end was cut (by a power failure)
+        // however whole it looks, "12" perhaps the start of "123.75". No
+        // record, and no reason to refuse the records before it.
         const char *lf = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
-        if (!lf && !atEnd)
-            break; // the rest of this line is in the next piece
-        const char *lineEnd = lf ? lf : end;
-        const QByteArrayView line(p, lineEnd - p);
-        p = lf ? lf + 1 : end;
-        const int lineNumber = parse.lines + 1;
-        if (lf) {
-            whole = p;
-            ++parse.lines;
-        }
+        if (!lf)
+            break;
+        const QByteArrayView line(p, lf - p);
+        p = whole = lf + 1;
+        const int lineNumber = ++parse.lines;
         if (RecordFields::trimmed(line).isEmpty())
             continue;
 
         const int count = RecordFields::split(line, fields, wanted);
-        // A last line without its line end and too short for a record is a
-        // write that never completed (the power failed in the middle of it):
-        // no record, and no reason to refuse the records before it.
-        if (!lf && count < columns)
-            break;
         if (parse.firstLine) {
             parse.firstLine = false;
             if (count < columns) {
@@ -332,8 +327,6 @@ qint64 CAutoData4P::parseLines(QByteArrayView bytes, Parse &parse, const QString
                 continue; // column names
         }
         takeRecord(lineNumber);
-        if (!lf)
-            parse.wholeLines = false;
 
         // Times repeat for every record of a minute: they share one text.
         if (parse.lastTimeIndex < 0 || fields[0] != QByteArrayView(parse.lastTime)) {

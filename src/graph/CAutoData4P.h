@@ -19,14 +19,16 @@
 // writes no column names, so its first reading of a day is record 0.
 // A value field that is not a number (or is empty) gives an empty cell, which
 // the chart leaves out of its line; the rest of the record still counts. A
-// last line without its line end that has fewer fields than a record is a
-// record cut off while it was written, and is left out.
+// last line without its line end is a record cut off while it was written
+// (the writer ends each record in the same write), and is left out however
+// whole it looks. Only a regular file is read: a named pipe, a device or a
+// folder at `path` is refused as unreadable.
 class CAutoData4P
 {
 public:
     // Where a load stopped in its file, so that the next load of the same
     // file reads only what was appended since. Valid only after a load that
-    // gave records and ended on a whole line.
+    // gave records.
     struct Position
     {
         QString path;
@@ -72,9 +74,8 @@ public:
 
 private:
     struct Parse;
-    // Reads the whole lines of `bytes` into `parse`, and at the end of the
-    // file also a last line without its line end; gives the bytes read.
-    qint64 parseLines(QByteArrayView bytes, Parse &parse, const QString &path, bool atEnd) const;
+    // Reads the whole lines of `bytes` into `parse`; gives the bytes read.
+    qint64 parseLines(QByteArrayView bytes, Parse &parse, const QString &path) const;
     Result read(const QString &path, const GrafData &previous, qint64 from, const Parse &start,
                 const Progress &progress) const;
     // How every load ends: the table `parse` read goes into `result` with its

@@ -3,10 +3,10 @@
 #include "core/ClockFormats.h"
 #include "core/DayLogLine.h"
 #include "core/DurableFile.h"
-#include "core/RecordFields.h"
 
 #include <QDir>
 #include <QFile>
+#include <QStringList>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -69,6 +69,25 @@ Outcome cutBack(QFile &file, qint64 size)
 #endif
 }
 
+// Keeps a torn last line of the day file `path` in a file beside it (its name
+// and ".torn"), appended, each on a line of its own; gives the operator's note
+// of it. When that file cannot be written the line is dropped all the same:
+// it was never a record, and logging must go on.
+QString setAside(const QString &path, const QByteArray &tail)
+{
+    const QString tornPath = path + DailyLog::TornSuffix;
+    const QString name = QDir::toNativeSeparators(path);
+    QFile torn(tornPath);
+    const Outcome kept = torn.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)
+                             ? appendDurably(torn, tail + "\r\n")
+                             : Outcome::failure(torn.errorString());
+    if (kept.ok)
+        return QStringLiteral("A record torn by a power cut was set aside from %1 into %2.")
+            .arg(name, QDir::toNativeSeparators(tornPath));
+    return QStringLiteral("A record torn by a power cut was removed from %1 (%2: %3).")
+        .arg(name, QDir::toNativeSeparators(tornPath), kept.reason);
+}
+
 } // namespace
 
 DailyLog::DailyLog(AppPaths paths) : m_paths(std::move(paths)) {}
@@ -87,7 +106,9 @@ DailyLog::Result DailyLog::WriteLog(const std::array<float, 4> &temp, const QDat
     Result result;
     result.folder = m_paths.logFolder() + QLatin1Char('/');
     result.filePath = filePathFor(now);
-    result.written = writeKept(result.onDisk);
+    QStringList notes;
+    result.written = writeKept(result.onDisk, notes);
+    result.setAside = notes.join(QLatin1Char('\n'));
     // Only what is still waiting counts against the bound.
     while (m_kept.size() > size_t(MaxKept)) {
         m_kept.pop_front();
@@ -98,7 +119,7 @@ DailyLog::Result DailyLog::WriteLog(const std::array<float, 4> &temp, const QDat
     return result;
 }
 
-Outcome DailyLog::writeKept(std::vector<Reading> &onDisk)
+Outcome DailyLog::writeKept(std::vector<Reading> &onDisk, QStringList &notes)
 {
     const QString folder = m_paths.logFolder();
     while (!m_kept.empty()) {
@@ -126,15 +147,14 @@ Outcome DailyLog::writeKept(std::vector<Reading> &onDisk)
                     .arg(QLatin1String(what), QDir::toNativeSeparators(path), reason));
         };
 
-        // Every line reported as written ends with CR LF and was on the disk
-        // before WriteLog returned. So a last line without its line end is a
-        // write that never completed (the power failed or the system stopped
-        // in the middle of it) and was never reported as written: cutting it
-        // loses nothing the operator was told is kept, while leaving it would
-        // run the next record on from it. A tail that still reads as a whole
-        // record is ended instead and stays.
+        // Every line reported as written was written with its line end in one
+        // write and was on the disk before WriteLog returned. So a last line
+        // without its line end is a write that never completed (the power
+        // failed or the system stopped in the middle of it) and was never
+        // reported as written, however whole it looks: "12" may be the start
+        // of "123.75". It is never continued nor ended as a record: it goes
+        // aside, and the next record starts on a line of its own.
         qint64 sizeBefore = file.size();
-        QByteArray bytes;
         if (sizeBefore > 0) {
             const qint64 lineEnd = endOfLastLine(file, sizeBefore);
             if (lineEnd < 0)
@@ -144,19 +164,15 @@ Outcome DailyLog::writeKept(std::vector<Reading> &onDisk)
                     file.seek(lineEnd) ? file.read(sizeBefore - lineEnd) : QByteArray();
                 if (tail.size() != sizeBefore - lineEnd)
                     return cannot("read", file.errorString());
-                if (RecordFields::isWholeRecord(tail)) {
-                    bytes = tail.endsWith('\r') ? "\n" : "\r\n";
-                } else {
-                    const Outcome cut = cutBack(file, lineEnd);
-                    if (!cut.ok)
-                        return cannot("write", cut.reason);
-                    sizeBefore = lineEnd;
-                }
+                notes << setAside(path, tail);
+                const Outcome cut = cutBack(file, lineEnd);
+                if (!cut.ok)
+                    return cannot("write", cut.reason);
+                sizeBefore = lineEnd;
             }
         }
-        bytes += lines;
 
-        const Outcome written = appendDurably(file, bytes);
+        const Outcome written = appendDurably(file, lines);
         if (!written.ok) {
             // Whatever part of the lines reached the file is cut off again, so
             // the kept readings go out whole at the next write that works.

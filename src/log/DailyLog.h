@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <deque>
 #include <vector>
@@ -14,6 +15,9 @@
 // WriteLog returns, or not in the file at all. A reading that cannot reach the
 // disk (folder not creatable, disk full, file locked) is kept in memory and
 // written, in order and to its own day's file, at the next write that succeeds.
+// A last line that a power cut left without its line end is never continued:
+// it is moved into a file beside the day file, the day file's name with
+// TornSuffix, before the next record is written.
 class DailyLog
 {
 public:
@@ -37,7 +41,12 @@ public:
         // The readings that reached the disk in this call, oldest first: the
         // kept ones that went with it, and this one when it was written.
         std::vector<Reading> onDisk;
+        // For the operator, when a torn last line was set aside in this call:
+        // where from and where to. Empty otherwise.
+        QString setAside;
     };
+
+    static constexpr char TornSuffix[] = ".torn";
 
     // Readings kept while the disk refuses them; past this the oldest go first.
     static constexpr int MaxKept = 10000;
@@ -54,7 +63,8 @@ private:
     // Writes the kept readings from the oldest on; stops at the first failure
     // and leaves that reading and all later ones kept. Those written join
     // `onDisk`.
-    Outcome writeKept(std::vector<Reading> &onDisk);
+    // A torn line set aside on the way adds a note to `notes`.
+    Outcome writeKept(std::vector<Reading> &onDisk, QStringList &notes);
 
     AppPaths m_paths;
     std::deque<Reading> m_kept;

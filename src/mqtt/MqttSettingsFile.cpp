@@ -1,14 +1,12 @@
 #include "mqtt/MqttSettingsFile.h"
 
-#include "core/FileText.h"
 #include "core/IniValue.h"
+#include "core/SmallIniFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
-#include <QTemporaryFile>
-#include <memory>
 
 namespace MqttSettingsFile {
 
@@ -30,32 +28,6 @@ bool readSwitch(const QString &value, bool &on)
     return true;
 }
 
-// The INI reader takes UTF-8 only and turns any other byte into a
-// replacement character. A file an earlier installation wrote in its code
-// page is read as FileText reads it, through a private copy in UTF-8 that
-// lives only while it is read (in the user's runtime folder when there is
-// one: it may hold the password). The file itself is left as it is. No copy
-// is made when the file is UTF-8; when none can be made, the INI reader reads
-// the file itself.
-std::unique_ptr<QTemporaryFile> utf8Copy(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return nullptr;
-    const QByteArray bytes = file.readAll();
-    const QByteArray utf8 = FileText::toUtf8(bytes);
-    if (utf8 == bytes)
-        return nullptr;
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    const QString folder =
-        QDir::isAbsolutePath(runtime) && QFileInfo(runtime).isDir() ? runtime : QDir::tempPath();
-    auto copy =
-        std::make_unique<QTemporaryFile>(folder + QStringLiteral("/quenovarsMqtt-XXXXXX.ini"));
-    if (!copy->open() || copy->write(utf8) != utf8.size() || !copy->flush())
-        return nullptr;
-    return copy;
-}
-
 } // namespace
 
 Loaded load(const QString &path, const QString &machineName)
@@ -69,8 +41,12 @@ Loaded load(const QString &path, const QString &machineName)
         return loaded;
 
     const QString name = info.fileName();
-    const std::unique_ptr<QTemporaryFile> copy = utf8Copy(path);
-    QSettings file(copy ? copy->fileName() : path, QSettings::IniFormat);
+    const SmallIniFile small(path);
+    if (!small.read().ok) {
+        loaded.problems << QStringLiteral("%1 cannot be read: %2").arg(name, small.read().reason);
+        return loaded;
+    }
+    QSettings file(small.readPath(), QSettings::IniFormat);
     if (file.status() != QSettings::NoError) {
         loaded.problems << QStringLiteral("%1 cannot be read as an INI file").arg(name);
         return loaded;

@@ -183,6 +183,8 @@ void PanelLink::WriteLog()
     emit logWritten(result.folder, result.filePath);
     for (const DailyLog::Reading &reading : result.onDisk)
         emit readingOnDisk(reading);
+    if (!result.setAside.isEmpty())
+        m_statusLine.setDetail(StatusLine::Detail::Log, result.setAside);
     if (result.written.ok) {
         m_statusLine.clearHeldProblem(StatusLine::Held::Log);
         return;

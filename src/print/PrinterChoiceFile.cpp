@@ -2,9 +2,9 @@
 
 #include "core/FileText.h"
 #include "core/IniValue.h"
+#include "core/SmallIniFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 
@@ -54,11 +54,11 @@ std::optional<PrinterChoice> load(const QString &path)
         return std::nullopt;
     // Garbage in place of the file counts as no file, as for every settings
     // file of ours.
-    QFile raw(path);
-    if (!raw.open(QIODevice::ReadOnly) || !FileText::isText(raw.readAll()))
+    const SmallIniFile small(path);
+    if (!small.read().ok || !FileText::isText(small.bytes()))
         return std::nullopt;
 
-    QSettings file(path, QSettings::IniFormat);
+    QSettings file(small.readPath(), QSettings::IniFormat);
     if (file.status() != QSettings::NoError)
         return std::nullopt;
     file.beginGroup(Section);

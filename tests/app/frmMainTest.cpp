@@ -346,7 +346,9 @@ TEST_F(MainWindowTest, SettingsFilesThatAreNotTextGiveTheDefaults)
 
 TEST_F(MainWindowTest, LongSettingsFieldsAreCutToAThousandCharacters)
 {
-    const QByteArray longField(200000, 'x');
+    // Well beyond 1,000 characters, and the file within the 64 KiB read of a
+    // settings file.
+    const QByteArray longField(20000, 'x');
     const QString cut(1000, QLatin1Char('x'));
     m_test.folder.write(QStringLiteral("quenovars.ini"),
                         "60,\"23:55\",\"" + longField + "\"\r\n\"" + longField +

@@ -3,6 +3,7 @@
 #include "core/FileText.h"
 #include "core/SettingsFile.h"
 #include "support/LegacyEncodingScope.h"
+#include "support/NotAFile.h"
 #include "support/QtPrinters.h"
 #include "support/TempProgramFolder.h"
 
@@ -115,6 +116,64 @@ TEST(LegacySettingsFile, ReadInItsCodePageAndLeftAsItWas)
     EXPECT_EQ(settings.Naziv4, QStringLiteral("Peć:"));
     EXPECT_EQ(folder.read(QStringLiteral("quenovars.ini")), cp1250);
     EXPECT_EQ(folder.entries(), QStringList{QStringLiteral("quenovars.ini")});
+}
+
+// Whatever stands at a small file's path, reading it neither waits nor holds
+// more than the bound; what is no regular file counts as missing and says why.
+TEST(FileTextTest, ReadsOnlyRegularFilesAndOnlyUpToTheBound)
+{
+    TempProgramFolder folder;
+    for (const NotAFile::Case &c : NotAFile::Cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder.file(QStringLiteral("small%1.ini").arg(int(c.kind)));
+        ASSERT_TRUE(NotAFile::make(c.kind, path));
+        const FileText::SmallFile small = FileText::readSmallFile(path);
+        EXPECT_LE(small.bytes.size(), FileText::SmallFileBytes);
+        if (c.kind == NotAFile::Kind::Sparse) {
+            // All NULs, no line end within the bound: no whole line.
+            EXPECT_TRUE(small.read.ok);
+            EXPECT_TRUE(small.cut);
+            EXPECT_TRUE(small.bytes.isEmpty());
+        } else {
+            EXPECT_FALSE(small.read.ok);
+            EXPECT_EQ(small.read.reason, QLatin1String(c.reason));
+            EXPECT_TRUE(small.bytes.isEmpty());
+        }
+    }
+
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        QByteArray read;
+        bool cut;
+    };
+    const QByteArray line = "\"a line\"\r\n"; // 10 bytes
+    const QByteArray atBound = line.repeated(int(FileText::SmallFileBytes / line.size()));
+    const QByteArray rest(FileText::SmallFileBytes - atBound.size(), 'x');
+    const Case cases[] = {
+        {"empty", "", "", false},
+        {"a few lines", line.repeated(3), line.repeated(3), false},
+        {"no line end", "\"a line\"", "\"a line\"", false},
+        {"exactly the bound", atBound + rest, atBound + rest, false},
+        // Beyond it, the line the bound cuts goes too.
+        {"one byte beyond", atBound + rest + "x", atBound, true},
+        {"far beyond", (atBound + "\"another\"\r\n").repeated(3), atBound, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.write(QStringLiteral("small.ini"), c.bytes);
+        const FileText::SmallFile small =
+            FileText::readSmallFile(folder.file(QStringLiteral("small.ini")));
+        EXPECT_TRUE(small.read.ok) << qPrintable(small.read.reason);
+        EXPECT_EQ(small.cut, c.cut);
+        EXPECT_EQ(small.bytes, c.read);
+    }
+
+    const FileText::SmallFile missing =
+        FileText::readSmallFile(folder.file(QStringLiteral("none.ini")));
+    EXPECT_FALSE(missing.read.ok);
+    EXPECT_FALSE(missing.read.reason.isEmpty());
 }
 
 } // namespace

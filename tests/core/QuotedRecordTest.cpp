@@ -1,7 +1,9 @@
+#include "core/FileText.h"
 #include "core/QuotedRecordReader.h"
 #include "core/QuotedRecordWriter.h"
 #include "core/SettingsFile.h"
 #include "core/SettingsFileReader.h"
+#include "support/NotAFile.h"
 #include "support/QtPrinters.h"
 #include "support/TempProgramFolder.h"
 #include "support/TestName.h"
@@ -198,10 +200,11 @@ TEST(SettingsFileReaderTest, LongTextFieldsAreCutToAThousandCharacters)
     for (const Case &c : cases)
         EXPECT_EQ(SettingsFileReader::cut(c.field), c.kept) << c.name;
 
-    // Read from a file, texts are cut and numbers are not touched.
+    // Read from a file, texts are cut and numbers are not touched. (A file
+    // goes no further than FileText::SmallFileBytes, see below.)
     TempProgramFolder folder;
     folder.write(QStringLiteral("quenovars.ini"),
-                 "300,\"" + QByteArray(200000, 'x') + "\",\"\"\r\n");
+                 "300,\"" + QByteArray(20000, 'x') + "\",\"\"\r\n");
     SettingsFileReader reader(folder.file(QStringLiteral("quenovars.ini")));
     qint16 number = 0;
     QString text, empty = QStringLiteral("not read");
@@ -212,6 +215,41 @@ TEST(SettingsFileReaderTest, LongTextFieldsAreCutToAThousandCharacters)
     EXPECT_EQ(text, QString(1000, QLatin1Char('x')));
     EXPECT_TRUE(empty.isEmpty());
     EXPECT_TRUE(reader.failure().isEmpty());
+}
+
+// Settings files are read up to a bound and only when they are files: in
+// place of one, a device, a named pipe, a folder or a huge file counts as a
+// missing file, with the reason, and costs neither a wait nor the memory.
+TEST(SettingsFileReaderTest, WhatIsNoSmallFileReadsLikeAMissingOne)
+{
+    TempProgramFolder folder;
+    const QString path = folder.file(QStringLiteral("quenovars.ini"));
+    const QByteArray record = "120,\"23:55\",\"Legend\"\r\n\"A\",\"B\",\"C\",\"D\"\r\n";
+    for (const NotAFile::Case &c : NotAFile::Cases) {
+        SCOPED_TRACE(c.name);
+        QDir(path).removeRecursively();
+        QFile::remove(path);
+        ASSERT_TRUE(NotAFile::make(c.kind, path));
+        BasicSettings settings;
+        settings.STime = 60;
+        const Outcome loaded = SettingsFile::load(path, settings);
+        EXPECT_FALSE(loaded.ok);
+        EXPECT_TRUE(loaded.reason.contains(
+            QLatin1String(*c.reason ? c.reason : "only its first 65536 bytes")))
+            << qPrintable(loaded.reason);
+        EXPECT_EQ(settings.STime, 300);
+    }
+
+    // A text file beyond the bound is read up to it: what lies within counts.
+    QFile::remove(path);
+    folder.write(QStringLiteral("quenovars.ini"),
+                 record + QByteArray("\r\n").repeated(int(FileText::SmallFileBytes)));
+    BasicSettings settings;
+    const Outcome loaded = SettingsFile::load(path, settings);
+    EXPECT_TRUE(loaded.ok) << qPrintable(loaded.reason);
+    EXPECT_EQ(settings.STime, 120);
+    EXPECT_EQ(settings.LegendaGraf[1], QStringLiteral("Legend"));
+    EXPECT_EQ(settings.Naziv4, QStringLiteral("D"));
 }
 
 TEST(SettingsFileReaderTest, AFileThatIsNotTextReadsLikeAMissingOne)

@@ -26,11 +26,13 @@ TEST(StatusLine, TheTooltipReadsInOneOrderWhoeverReportedFirst)
     line.set(QStringLiteral("COM Port Error!"), PanelStatus::PortError,
              QStringLiteral("No such device\nFailing since 09:07."));
     reports.setDetail(Detail::Port, QStringLiteral("COM1: not open"));
+    reports.setDetail(Detail::Log, QStringLiteral("A torn record was set aside."));
 
     const PanelStatus shown = line.shownStatus();
     EXPECT_EQ(shown.toolTip, QStringLiteral("COM1: not open\n"
                                             "No such device\nFailing since 09:07.\n"
                                             "Unrequested replies: 2\n"
+                                            "A torn record was set aside.\n"
                                             "/q/241203.txt: disk full\n"
                                             "/q/quenovarsPanel1.ini: read-only\n"
                                             "MQTT: down since 09:07: refused\n"

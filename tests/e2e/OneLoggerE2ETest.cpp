@@ -3,6 +3,7 @@
 // first goes on logging; a logger killed with SIGKILL is followed at once by
 // the next start; another folder runs beside it.
 #include "PanelSimProcess.h"
+#include "support/NotAFile.h"
 #include "support/QtPrinters.h"
 #include "support/TempProgramFolder.h"
 
@@ -10,11 +11,14 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -81,6 +85,7 @@ public:
         return m_sim.start(m_folder.file(QStringLiteral("COM7")));
     }
     QString path() const { return m_folder.path(); }
+    QString file(const QString &name) const { return m_folder.file(name); }
     const PanelSimProcess &sim() const { return m_sim; }
 
     // Every record in every day file (a test that runs over midnight has two).
@@ -199,6 +204,54 @@ TEST(OneLoggerE2E, OneLoggerPerDataFolder)
     // Nothing of ours to say: the socket the killed one left is replaced too.
     EXPECT_FALSE(third.err().contains(QStringLiteral("quenovars:"))) << qPrintable(third.err());
     EXPECT_TRUE(askedInTurn(otherData.sim().requests())) << qPrintable(otherData.sim().output());
+}
+
+// What stands in place of the files read at start may be no file at all:
+// named pipes nobody writes to, or links to an endless device. Each counts as
+// a missing file; the logger neither waits on them nor reads them for ever,
+// and starts and logs as usual (the default panel port when its settings are
+// gone).
+TEST(OneLoggerE2E, FilesThatAreNoFilesDoNotStopTheStart)
+{
+    struct Case
+    {
+        const char *name;
+        NotAFile::Kind kind;
+        QStringList files;
+    };
+    const QStringList others{QStringLiteral("quenovarsAutoPrint.ini"),
+                             QStringLiteral("quenovarsPrinter.ini"),
+                             QStringLiteral("quenovarsMqtt.ini")};
+    const Case cases[] = {
+        {"named pipes", NotAFile::Kind::Pipe,
+         QStringList{QStringLiteral("quenovars.ini")} + others},
+        {"links to /dev/zero", NotAFile::Kind::DeviceLink,
+         QStringList{QStringLiteral("quenovarsPanel1.ini")} + others},
+    };
+    // Both at once, each on its folder.
+    QTemporaryDir home;
+    std::vector<std::unique_ptr<DataFolder>> data;
+    std::vector<std::unique_ptr<Logger>> loggers;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto &folder = data.emplace_back(std::make_unique<DataFolder>());
+        ASSERT_TRUE(folder->set()) << qPrintable(folder->sim().output());
+        for (const QString &name : c.files) {
+            QFile::remove(folder->file(name));
+            ASSERT_TRUE(NotAFile::make(c.kind, folder->file(name))) << qPrintable(name);
+        }
+        // Without its panel settings the logger asks COM1.
+        const QString port = QFileInfo(folder->file(QStringLiteral("COM7"))).symLinkTarget();
+        ASSERT_TRUE(QFile::link(port, folder->file(QStringLiteral("COM1"))));
+        auto &logger = loggers.emplace_back(std::make_unique<Logger>(home.path()));
+        ASSERT_TRUE(logger->start(folder->path()));
+    }
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_TRUE(data[i]->recordsReach(1, StartUpMs + PeriodMs))
+            << qPrintable(loggers[i]->err());
+        EXPECT_TRUE(loggers[i]->running());
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "log/DailyLog.h"
 #include "support/GrafTables.h"
 #include "support/LegacyEncodingScope.h"
+#include "support/NotAFile.h"
 #include "support/QtPrinters.h"
 #include "support/TempProgramFolder.h"
 #include "support/TestName.h"
@@ -86,8 +87,9 @@ const LoadCase loadCases[] = {
      {{0, 0, "14:05"}, {1, 0, "14:10"}, {1, 4, 22.0}, {2, 0, {}}, {2, 1, {}}}},
     // The first record of a day cut off: no record yet, and no error.
     {"torn-only-record.txt", 0, {}},
-    // A last line without its line end that has every field is a record.
-    {"unended-last-record.txt", 2, {{1, 0, "14:10"}, {1, 3, -1.5}, {1, 4, 22.0}}},
+    // A last line without its line end is left out even with every field:
+    // "22" may be what a power cut left of "22.75".
+    {"unended-last-record.txt", 1, {{0, 0, "14:05"}, {1, 0, {}}, {1, 4, {}}}},
 };
 
 class LoadFixture : public ::testing::TestWithParam<LoadCase>
@@ -135,7 +137,12 @@ TEST(LoadFailure, TypedErrorsWithTheLineLeaveThePreviousTable)
         {fixture("table-without-numbers.txt"), LogTableError::Kind::NoReadings, 2},
         {folder.file(QStringLiteral("binary.txt")), LogTableError::Kind::NotText, 2},
         {folder.path(), LogTableError::Kind::Unreadable, 0}, // a folder, not a file
+        // Never opened to wait for a writer, nor read for ever.
+        {folder.file(QStringLiteral("pipe.txt")), LogTableError::Kind::Unreadable, 0},
+        {folder.file(QStringLiteral("zero.txt")), LogTableError::Kind::Unreadable, 0},
     };
+    ASSERT_TRUE(NotAFile::make(NotAFile::Kind::Pipe, cases[6].path));
+    ASSERT_TRUE(NotAFile::make(NotAFile::Kind::DeviceLink, cases[7].path));
     const GrafData previous = previousTable();
     for (const Case &c : cases) {
         const CAutoData4P::Result result = CAutoData4P().GetGraf1(c.path, previous);
@@ -274,6 +281,42 @@ TEST(LoadFromAnEarlierInstallation, TextsAreReadInTheChosenCodePage)
 // must give exactly what loading it whole gives, and anything else than
 // appending (a torn line completed later, the file replaced or cut short)
 // must be noticed.
+// A line is charted only with its line end: the writer ends each record in
+// the same write, so a last line without one was cut, whatever it holds.
+TEST(LoadTail, ALastLineWithoutItsLineEndIsNeverCharted)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray last;
+        int records;
+        QVariant lastValue; // column 4 of the last record charted
+    };
+    const QByteArray first = "\"00:01\",1,2,3,4\r\n";
+    const Case cases[] = {
+        {"a number cut", "\"00:02\",1.5,2.5,3.5,12", 1, 4.0},
+        {"an empty last field", "\"00:02\",1.5,2.5,3.5,", 1, 4.0},
+        {"cut before its LF", "\"00:02\",1.5,2.5,3.5,123.75\r", 1, 4.0},
+        {"an earlier installation's shape", "0:02,1.5,2.5,3.5,123.75", 1, 4.0},
+        {"whole, with CR LF", "\"00:02\",1.5,2.5,3.5,123.75\r\n", 2, 123.75},
+        {"whole, with LF only", "\"00:02\",1.5,2.5,3.5,123.75\n", 2, 123.75},
+        {"whole, earlier shape", "0:02,1.5,2.5,3.5,123.75\n", 2, 123.75},
+    };
+    TempProgramFolder folder;
+    const QString path = folder.file(QStringLiteral("261213.txt"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.write(QStringLiteral("261213.txt"), first + c.last);
+        for (const CAutoData4P::Result &result :
+             {CAutoData4P().GetGraf1(path, {}), CAutoData4P().fromBytes(first + c.last, {})}) {
+            ASSERT_FALSE(result.error);
+            ASSERT_EQ(result.records, c.records);
+            EXPECT_EQ(GrafTables::cell(result.table, c.records - 1, 4),
+                      GrafTables::stored(c.lastValue));
+        }
+    }
+}
+
 TEST(LoadTail, ReloadingAGrownFileGivesTheWholeFilesTable)
 {
     struct Step

@@ -155,9 +155,12 @@ TEST_F(Graf1Test, ViewSavedReadsInTheBackgroundAndCancelLeavesTheChart)
     const QString day = writeDay(3);
     m_graf.setCurrentFile(day);
     m_graf.refreshCurrentFile();
-    const QString pipe = m_test.folder.file(QStringLiteral("slow.txt"));
-    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-    m_graf.setFileChooser([&](const QString &) { return pipe; });
+    // A saved day long enough to be still loading when Cancel is clicked (a
+    // named pipe would be refused at once, not waited on).
+    const QString slow = m_test.folder.file(QStringLiteral("slow.txt"));
+    m_test.folder.write(QStringLiteral("slow.txt"),
+                        QByteArray("\"10:00\",1,2,3,4\r\n").repeated(6000000));
+    m_graf.setFileChooser([&](const QString &) { return slow; });
 
     QSignalSpy ended(&m_graf, &Graf1::savedLoadEnded);
     m_graf.viewSaved();
@@ -171,24 +174,22 @@ TEST_F(Graf1Test, ViewSavedReadsInTheBackgroundAndCancelLeavesTheChart)
     ASSERT_NE(cancel, nullptr);
     cancel->click();
 
-    QFile writer(pipe);
-    ASSERT_TRUE(writer.open(QIODevice::WriteOnly));
-    writer.write("\"10:00\",1,2,3,4\r\n");
-    writer.close();
-    ASSERT_TRUE(ended.wait(10000));
+    ASSERT_TRUE(ended.count() > 0 || ended.wait(10000));
     EXPECT_FALSE(m_graf.isLoadingSaved());
     EXPECT_EQ(m_graf.currentFile(), day);
     EXPECT_EQ(m_graf.LoadedRecords(), 9);
     EXPECT_TRUE(m_graf.message().isEmpty()) << qPrintable(m_graf.message());
 }
 
-// Closing while "View saved" waits for a file that never delivers (a pipe
-// nobody writes) must not wait for it.
+// Closing while "View saved" still reads a long file must not wait for it.
+// (A named pipe nobody writes, once the way to a read that never ends, is now
+// refused at once.)
 TEST(Graf1Closing, AReadThatNeverEndsDoesNotHoldTheWindow)
 {
     TestContext test;
-    const QString pipe = test.folder.file(QStringLiteral("never.txt"));
-    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString slow = test.folder.file(QStringLiteral("slow.txt"));
+    test.folder.write(QStringLiteral("slow.txt"),
+                      QByteArray("\"10:00\",1,2,3,4\r\n").repeated(6000000));
     // The threads of this process, from the system's own list.
     const auto threads = [] {
         return QDir(QStringLiteral("/proc/self/task"))
@@ -197,17 +198,14 @@ TEST(Graf1Closing, AReadThatNeverEndsDoesNotHoldTheWindow)
     };
     const auto before = threads();
     auto graf = std::make_unique<Graf1>(test.context);
-    graf->setFileChooser([&](const QString &) { return pipe; });
+    graf->setFileChooser([&](const QString &) { return slow; });
     graf->viewSaved();
     ASSERT_TRUE(graf->isLoadingSaved());
     QElapsedTimer closing;
     closing.start();
     graf.reset();
     EXPECT_LT(closing.elapsed(), 10000);
-    // The pipe is opened at last: the read ends, and its thread goes.
-    QFile writer(pipe);
-    ASSERT_TRUE(writer.open(QIODevice::WriteOnly));
-    writer.close();
+    // The read ends, and its thread goes.
     EXPECT_TRUE(QTest::qWaitFor([&] { return threads() == before; }, 10000));
     QTest::qWait(50); // the finished thread's deletion, posted to this loop
 }

@@ -150,44 +150,76 @@ TEST_F(DailyLogTest, KeepsAtMostTheNewestReadingsAndCountsTheDropped)
         << lines[lines.size() - 2].constData();
 }
 
-TEST_F(DailyLogTest, ALastLineWithoutItsLineEndIsEndedOrCut)
+// A last line without its line end was cut by a power cut, however whole it
+// looks: it is never continued nor completed, it goes aside into the day
+// file's ".torn" file (appended, a line each), and the next record starts on
+// a line of its own. The operator is told.
+TEST_F(DailyLogTest, ALastLineWithoutItsLineEndIsSetAside)
 {
     struct Case
     {
         const char *name;
         QByteArray before;
         QByteArray after; // before the new record
+        QByteArray torn;  // the ".torn" file afterwards
     };
     const QByteArray whole = "\"09:05\",1,2,3,4";
+    const QByteArray earlier = "\"00:01\",7,7,\r\n"; // set aside by an earlier start
     const Case cases[] = {
-        {"empty file", "", ""},
-        {"ends with CR LF", whole + "\r\n", whole + "\r\n"},
-        {"ends with LF", whole + "\n", whole + "\n"},
-        // The last record is all there, only its line end is missing.
-        {"whole record without line end", whole, whole + "\r\n"},
-        {"whole record ending in CR", whole + "\r", whole + "\r\n"},
-        // A record cut off while it was written: it goes, the lines before stay.
-        {"torn record after records", whole + "\r\n\"09:06\",5,6", whole + "\r\n"},
-        {"torn first record", "\"09:0", ""},
-        {"torn record, comma in quotes", whole + "\r\n\"09:06,5,6,7,8", whole + "\r\n"},
-        {"torn record longer than a read", whole + "\r\n" + QByteArray(9000, '7'), whole + "\r\n"},
+        {"empty file", "", "", ""},
+        {"ends with CR LF", whole + "\r\n", whole + "\r\n", ""},
+        {"ends with LF", whole + "\n", whole + "\n", ""},
+        // Cut inside a number ("123.75"): it looks whole, and is not.
+        {"a number cut", whole + "\r\n\"09:06\",1.5,2.5,3.5,12", whole + "\r\n",
+         "\"09:06\",1.5,2.5,3.5,12\r\n"},
+        {"an empty last field", whole + "\r\n\"09:06\",1.5,2.5,3.5,", whole + "\r\n",
+         "\"09:06\",1.5,2.5,3.5,\r\n"},
+        {"whole record without line end", whole, "", whole + "\r\n"},
+        {"whole record ending in CR", whole + "\r", "", whole + "\r\r\n"},
+        {"torn first record", "\"09:0", "", "\"09:0\r\n"},
+        {"torn record, comma in quotes", whole + "\r\n\"09:06,5,6,7,8", whole + "\r\n",
+         "\"09:06,5,6,7,8\r\n"},
+        {"torn record longer than a read", whole + "\r\n" + QByteArray(9000, '7'), whole + "\r\n",
+         QByteArray(9000, '7') + "\r\n"},
     };
     const QByteArray next = "\"09:07\",9,9,9,9\r\n";
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
         TempProgramFolder folder;
         QDir().mkpath(folder.file(QStringLiteral("quenovarsLog")));
         folder.write(QStringLiteral("quenovarsLog/241203.txt"), c.before);
+        folder.write(QStringLiteral("quenovarsLog/241203.txt.torn"), earlier);
         DailyLog log(folder.paths());
         const DailyLog::Result result =
             log.WriteLog({9, 9, 9, 9}, QDateTime(QDate(2024, 12, 3), QTime(9, 7)));
-        EXPECT_TRUE(result.written.ok) << c.name << ": " << qPrintable(result.written.reason);
-        EXPECT_EQ(folder.read(QStringLiteral("quenovarsLog/241203.txt")), c.after + next) << c.name;
-        // Every record in the file reaches the chart, the new one last.
+        EXPECT_TRUE(result.written.ok) << qPrintable(result.written.reason);
+        EXPECT_EQ(folder.read(QStringLiteral("quenovarsLog/241203.txt")), c.after + next);
+        EXPECT_EQ(folder.read(QStringLiteral("quenovarsLog/241203.txt.torn")), earlier + c.torn);
+        EXPECT_EQ(result.setAside.contains(QLatin1String("241203.txt.torn")), !c.torn.isEmpty())
+            << qPrintable(result.setAside);
+        // Every whole record in the file reaches the chart, the new one last.
         const CAutoData4P::Result loaded = CAutoData4P().GetGraf1(result.filePath, {});
-        ASSERT_FALSE(loaded.error) << c.name;
-        ASSERT_EQ(loaded.records, c.after.isEmpty() ? 1 : 2) << c.name;
-        EXPECT_EQ(loaded.table.timeText(loaded.records - 1), QStringLiteral("09:07")) << c.name;
+        ASSERT_FALSE(loaded.error);
+        ASSERT_EQ(loaded.records, c.after.isEmpty() ? 1 : 2);
+        EXPECT_EQ(loaded.table.timeText(loaded.records - 1), QStringLiteral("09:07"));
+        // Once set aside, it is not set aside again.
+        const DailyLog::Result later =
+            log.WriteLog({8, 8, 8, 8}, QDateTime(QDate(2024, 12, 3), QTime(9, 8)));
+        EXPECT_TRUE(later.setAside.isEmpty()) << qPrintable(later.setAside);
+        EXPECT_EQ(folder.read(QStringLiteral("quenovarsLog/241203.txt.torn")), earlier + c.torn);
     }
+
+    // When the torn line cannot be kept aside, it goes all the same: logging
+    // goes on, and the operator is told it was removed.
+    TempProgramFolder folder;
+    QDir().mkpath(folder.file(QStringLiteral("quenovarsLog/241203.txt.torn")));
+    folder.write(QStringLiteral("quenovarsLog/241203.txt"), whole);
+    DailyLog log(folder.paths());
+    const DailyLog::Result result =
+        log.WriteLog({9, 9, 9, 9}, QDateTime(QDate(2024, 12, 3), QTime(9, 7)));
+    EXPECT_TRUE(result.written.ok) << qPrintable(result.written.reason);
+    EXPECT_EQ(folder.read(QStringLiteral("quenovarsLog/241203.txt")), next);
+    EXPECT_TRUE(result.setAside.contains(QLatin1String("removed"))) << qPrintable(result.setAside);
 }
 
 TEST_F(DailyLogTest, ClockJumpsWriteEachRecordToTheDayTheClockShows)

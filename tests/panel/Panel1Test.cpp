@@ -290,6 +290,25 @@ TEST_F(PanelWindowTest, RepliesFillTheLabelsAndV04WritesTheLog)
     EXPECT_TRUE(file.readAll().contains("21.5,-1.5,20,4"));
 }
 
+// A power cut left the day file's last record cut; the next reading sets it
+// aside, and only the tooltip says so: the status line itself is as usual.
+TEST_F(PanelWindowTest, ATornRecordSetAsideIsOnTheTooltip)
+{
+    QDir().mkpath(m_test.folder.file(QStringLiteral("quenovarsLog")));
+    m_test.folder.write(QStringLiteral("quenovarsLog/241203.txt"),
+                        "\"09:05\",1,2,3,4\r\n\"09:06\",1.5,2.5,3.5,12");
+    Panel1 &panel = start();
+    panel.SendRequest(4);
+    m_port->feed("V04=4\r\n");
+    EXPECT_EQ(text("lblPoruka"), QStringLiteral("Waiting for comm..."));
+    const QString tip = child<QLabel>("lblPoruka")->toolTip();
+    EXPECT_TRUE(tip.contains(QStringLiteral("set aside")) &&
+                tip.contains(QStringLiteral("241203.txt.torn")))
+        << qPrintable(tip);
+    EXPECT_EQ(m_test.folder.read(QStringLiteral("quenovarsLog/241203.txt.torn")),
+              "\"09:06\",1.5,2.5,3.5,12\r\n");
+}
+
 TEST_F(PanelWindowTest, LogThatCannotBeWrittenStaysOnTheStatusLineUntilAWriteSucceeds)
 {
     // A file where the log folder should be.

@@ -1,4 +1,6 @@
 #include "print/PrinterChoiceFile.h"
+#include "core/FileText.h"
+#include "support/NotAFile.h"
 #include "support/QtPrinters.h"
 #include "support/TempProgramFolder.h"
 
@@ -77,6 +79,25 @@ TEST(PrinterChoiceFileTest, ReadsWhatTheFileNamesAndNothingFromABrokenOne)
     TempProgramFolder folder;
     ASSERT_TRUE(QDir(folder.path()).mkdir(File));
     EXPECT_EQ(PrinterChoiceFile::load(folder.file(File)), none);
+}
+
+// Only a regular file is read, and only up to the bound: what else stands in
+// its place is no choice, at once.
+TEST(PrinterChoiceFileTest, WhatIsNoSmallFileIsNoChoice)
+{
+    for (const NotAFile::Case &c : NotAFile::Cases) {
+        SCOPED_TRACE(c.name);
+        TempProgramFolder folder;
+        ASSERT_TRUE(NotAFile::make(c.kind, folder.file(File)));
+        EXPECT_EQ(PrinterChoiceFile::load(folder.file(File)), std::nullopt);
+    }
+
+    // What lies beyond the bound is not read.
+    TempProgramFolder folder;
+    folder.write(File, "[printer]\nname=Office\n" +
+                           QByteArray("; padding\n").repeated(int(FileText::SmallFileBytes / 10)) +
+                           "name=Late\n");
+    EXPECT_EQ(PrinterChoiceFile::load(folder.file(File)), PrinterChoice::printer("Office"));
 }
 
 TEST(PrinterChoiceFileTest, EveryChoiceReadsBackAsSaved)

@@ -6,6 +6,7 @@
 #include "print/PdfFile.h"
 #include "render/ChartPixels.h"
 #include "render/RenderProgram.h"
+#include "support/NotAFile.h"
 #include "support/QtPrinters.h"
 
 #include <QDir>
@@ -47,6 +48,11 @@ TEST(RenderCommand, WhatCannotBeDrawnWritesNothing)
     write(junk, QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x02\x80", 20));
     const QString empty = program.work(QStringLiteral("empty.txt"));
     write(empty, {});
+    // Neither waited on nor read for ever: refused at once.
+    const QString pipe = program.work(QStringLiteral("pipe.txt"));
+    ASSERT_TRUE(NotAFile::make(NotAFile::Kind::Pipe, pipe));
+    const QString zero = program.work(QStringLiteral("zero.txt"));
+    ASSERT_TRUE(NotAFile::make(NotAFile::Kind::DeviceLink, zero));
     const QStringList before = entries(program.work({}));
     const QString png = program.work(QStringLiteral("out.png"));
     const QString size = QStringLiteral("--size");
@@ -74,6 +80,8 @@ TEST(RenderCommand, WhatCannotBeDrawnWritesNothing)
          "does not exist",
          png},
         {"a folder", {render, program.home(QStringLiteral("run")), png}, 2, "cannot be read", png},
+        {"a named pipe", {render, pipe, png}, 2, "not a file but a named pipe", png},
+        {"a link to a device", {render, zero, png}, 2, "not a file but a device", png},
         {"an image type it does not write",
          {render, Day, program.work(QStringLiteral("out.jpg"))},
          2,

@@ -3,13 +3,16 @@
 // through many cycles while faults are injected (a silent panel, noise,
 // replies in pieces, an adapter unplugged and plugged in again, a disk that
 // fills in the middle of a line, a log folder that cannot be written,
-// midnight and clock jumps). At the end every reading the panel gave must be
-// in the day files exactly once, and no line may be torn.
+// midnight and clock jumps, a power cut that leaves a record cut inside a
+// number). At the end every reading the panel gave must be in the day files
+// exactly once, no line may be torn, and every record a power cut left cut
+// must be set aside once.
 //
 //   soak [--cycles N] [--seed S] [--folder DIR]
 //
 // Exits 0 when nothing was lost, 1 when something was, 2 on wrong arguments.
 #include "core/AppContext.h"
+#include "core/DayLogLine.h"
 #include "core/ReadingScheduler.h"
 #include "core/StatusLine.h"
 #include "panel/BytePort.h"
@@ -45,6 +48,8 @@ struct Odds
     int diskFull = 50;      // the disk fills mid-line for 1..3 cycles
     int folderBlocked = 30; // the day's file cannot be opened for 1..3 cycles
     int clockJump = 10;     // the wall clock is set back or forward
+    // -- power cut: a record cut inside a number, without its line end --
+    int powerCut = 30;
 };
 
 struct Counts
@@ -60,6 +65,8 @@ struct Counts
     qint64 clockJumps = 0;
     qint64 midnights = 0;
     qint64 readings = 0;
+    // -- power cut --
+    qint64 powerCuts = 0;
 };
 
 // The panel at the far end of an in-memory line: after each tick it answers
@@ -286,6 +293,32 @@ int main(int argc, char *argv[])
         const int unplugAt = !lastCycles && unpluggedFor == 0 && chance(odds.unplug)
                                  ? 1 + int(random() % (STime + 8))
                                  : 0;
+        // -- power cut --------------------------------------------------------
+        // The power failed while a record was being written: the day's file
+        // ends in the start of a line, cut inside its last number, with no
+        // line end ("12" of "123.75"). That reading was never taken: the
+        // program that wrote it is gone (here: it never existed), so it is
+        // neither lost nor expected; the line must go aside into the day
+        // file's .torn file at the next write, once, and no day file may keep
+        // it. Only in a cycle that writes to that same file (a whole cycle
+        // answered, the same day, no other file fault), so that a next write
+        // is sure to come.
+        if (!lastCycles && unplugAt == 0 && unpluggedFor == 0 && diskFullFor == 0 &&
+            blockedFor == 0 && !panel->silent && panel->silentValue == 0 &&
+            clock.now().addSecs(STime + 8).date() == clock.now().date() && chance(odds.powerCut)) {
+            ++counts.powerCuts;
+            const QByteArray whole = DayLogLine::write({21.5f, 45.5f, -4.0f, 123.75f}, clock.now());
+            const qsizetype lastNumber = whole.lastIndexOf(',') + 1;
+            const QByteArray cut = whole.left(lastNumber + 1 + qsizetype(random() % 5));
+            QDir().mkpath(context.paths.logFolder());
+            QFile day(QDir(context.paths.logFolder())
+                          .filePath(clock.now().toString(QStringLiteral("yyMMdd")) +
+                                    QStringLiteral(".txt")));
+            if (day.open(QIODevice::Append))
+                day.write(cut);
+        }
+        // -- end of power cut ---------------------------------------------------
+
         for (int tick = 1; tick <= STime + 8; ++tick) {
             const QDate before = clock.now().date();
             clock.advanceSeconds(1);
@@ -337,6 +370,16 @@ int main(int argc, char *argv[])
         }
     }
     const qint64 lost = (taken - found).size();
+
+    // -- power cut: every cut record set aside once --------------------------
+    qint64 setAside = 0;
+    for (const QFileInfo &aside : logs.entryInfoList({QStringLiteral("*.txt.torn")}, QDir::Files)) {
+        QFile file(aside.filePath());
+        if (file.open(QIODevice::ReadOnly))
+            setAside += file.readAll().count("\r\n");
+    }
+    const bool cutsSetAside = setAside == counts.powerCuts;
+    // -- end of power cut ---------------------------------------------------
     const qint64 strays = (found - taken).size();
 
     std::printf("cycles %lld in %.1f s\n", static_cast<long long>(counts.cycles),
@@ -344,17 +387,19 @@ int main(int argc, char *argv[])
     std::printf(
         "faults: silent cycles %lld, silent values %lld, noise %lld, split replies %lld, "
         "unplugs %lld, disk full %lld, folder blocked %lld, clock jumps %lld, "
-        "midnights %lld\n",
+        "midnights %lld, power cuts %lld\n",
         static_cast<long long>(counts.silentCycles), static_cast<long long>(counts.silentValues),
         static_cast<long long>(counts.garbage), static_cast<long long>(counts.split),
         static_cast<long long>(counts.unplugs), static_cast<long long>(counts.diskFull),
         static_cast<long long>(counts.folderBlocked), static_cast<long long>(counts.clockJumps),
-        static_cast<long long>(counts.midnights));
+        static_cast<long long>(counts.midnights), static_cast<long long>(counts.powerCuts));
     std::printf("readings taken %lld, records on disk %lld, lost %lld, duplicated %lld, "
                 "not taken %lld, torn lines %lld\n",
                 static_cast<long long>(counts.readings), static_cast<long long>(records),
                 static_cast<long long>(lost), static_cast<long long>(duplicates),
                 static_cast<long long>(strays), static_cast<long long>(torn));
+    std::printf("records cut by a power cut %lld, set aside %lld\n",
+                static_cast<long long>(counts.powerCuts), static_cast<long long>(setAside));
     std::printf("RSS %lld KiB at start, %lld KiB at end\n", static_cast<long long>(rssStart),
                 static_cast<long long>(rssEnd));
     // ---- Fault: the COMn link re-pointed ----
@@ -363,5 +408,5 @@ int main(int argc, char *argv[])
     if (notFollowed > 0)
         return 1;
     // ---- end of: the COMn link re-pointed ----
-    return lost == 0 && duplicates == 0 && strays == 0 && torn == 0 ? 0 : 1;
+    return lost == 0 && duplicates == 0 && strays == 0 && torn == 0 && cutsSetAside ? 0 : 1;
 }
