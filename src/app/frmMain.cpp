@@ -3,6 +3,7 @@
 #include "app/frmSettings.h"
 #include "core/MessageBoxes.h"
 #include "core/SettingsFile.h"
+#include "core/SettingsFileReader.h"
 #include "graph/Graf1.h"
 #include "help/frmHelp.h"
 #include "mqtt/MqttPublisher.h"
@@ -217,7 +218,10 @@ void frmMain::load()
 
 void frmMain::LoadSettings()
 {
-    SettingsFile::load(m_context.paths.settingsPath(), m_settings);
+    const QString path = m_context.paths.settingsPath();
+    const Outcome loaded = SettingsFile::load(path, m_settings);
+    m_statusLine.setDetail(StatusLine::Detail::SettingsFile,
+                           SettingsFileReader::notUsedNote(path, loaded));
     applySettings();
 }
 

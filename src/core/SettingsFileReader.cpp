@@ -2,6 +2,8 @@
 
 #include "core/FileText.h"
 
+#include <QFileInfo>
+
 SettingsFileReader::SettingsFileReader(const QString &path)
 {
     const FileText::SmallFile file = FileText::readSmallFile(path);
@@ -53,4 +55,13 @@ QString SettingsFileReader::cut(QString field)
         --length;
     field.truncate(length);
     return field;
+}
+
+QString SettingsFileReader::notUsedNote(const QString &path, const Outcome &read)
+{
+    const QFileInfo file(path);
+    if (read.ok || (!file.exists() && !file.isSymLink()))
+        return {};
+    return QStringLiteral("%1 not used (%2); its defaults are in use.")
+        .arg(file.fileName(), read.reason);
 }

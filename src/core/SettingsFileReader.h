@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Outcome.h"
 #include "core/QuotedRecordReader.h"
 
 #include <QString>
@@ -30,6 +31,11 @@ public:
     // The field as it is kept: at most MaxFieldLength characters, never
     // ending in half a character.
     static QString cut(QString field);
+
+    // The status line's note for a settings file that is there but could
+    // not be used, so its defaults are in use: its name and why. Empty when
+    // it was read, or when there is no file at all (a first start).
+    static QString notUsedNote(const QString &path, const Outcome &read);
 
 private:
     std::optional<QuotedRecordReader> m_reader;

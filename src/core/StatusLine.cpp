@@ -51,6 +51,8 @@ PanelStatus StatusLine::shownStatus() const
     add(m_status.toolTip);
     add(m_details.value(Detail::Unrequested));
     add(m_details.value(Detail::Log));
+    add(m_details.value(Detail::SettingsFile));
+    add(m_details.value(Detail::PanelFile));
     if (!m_held.isEmpty())
         shown.background = PanelStatus::PortError;
     for (const HeldProblem &problem : m_held) {

@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/ClockFormats.h"
+#include "core/SettingsFileReader.h"
 #include "core/SinceText.h"
 #include "core/Waiter.h"
 #include "panel/BytePort.h"
@@ -46,7 +47,9 @@ QString PanelLink::PanelIniPath() const
 void PanelLink::load()
 {
     PanelSettings read;
-    PanelSettingsFile::load(PanelIniPath(), read);
+    const Outcome loaded = PanelSettingsFile::load(PanelIniPath(), read);
+    m_statusLine.setDetail(StatusLine::Detail::PanelFile,
+                           SettingsFileReader::notUsedNote(PanelIniPath(), loaded));
     apply(read);
     OpenPort();
 }

@@ -8,6 +8,7 @@
 #include "panel/Panel1.h"
 #include "print/SaveImageCommand.h"
 #include "print/frmAutoPrintGraf1.h"
+#include "support/NotAFile.h"
 #include "support/QtPrinters.h"
 #include "support/TestContext.h"
 #include "ui/Twips.h"
@@ -110,6 +111,9 @@ TEST_F(MainWindowTest, FirstStartWithoutFilesUsesTheDefaultsAndWritesNothing)
     EXPECT_EQ(main.graf1().legend(), legend);
     EXPECT_EQ(main.printPage().legend(), legend);
     EXPECT_FALSE(main.printPage().isVisible());
+
+    // No file yet is no fault: nothing about the files on the status line.
+    EXPECT_FALSE(main.panel1().statusToolTip().contains(QStringLiteral("not used")));
 
     EXPECT_TRUE(m_test.folder.entries().isEmpty())
         << qPrintable(m_test.folder.entries().join(", "));
@@ -328,6 +332,12 @@ TEST_F(MainWindowTest, SettingsFilesThatAreNotTextGiveTheDefaults)
         EXPECT_EQ(panelField(main, "txtBaud"), QStringLiteral("9600"));
         EXPECT_EQ(panelField(main, "txtID"), QString());
         EXPECT_EQ(panelField(main, "txtNaziv"), QStringLiteral("Panel1 label:"));
+        // The operator learns why the defaults are in use.
+        const QString tip = main.panel1().statusToolTip();
+        EXPECT_TRUE(tip.contains(QStringLiteral("quenovars.ini not used (not a text file)")))
+            << qPrintable(tip);
+        EXPECT_TRUE(tip.contains(QStringLiteral("quenovarsPanel1.ini not used (not a text file)")))
+            << qPrintable(tip);
     }
 
     // Text as the files have always held it is read as before: tabs, CR LF
@@ -342,6 +352,30 @@ TEST_F(MainWindowTest, SettingsFilesThatAreNotTextGiveTheDefaults)
     EXPECT_EQ(main.settings().Naziv1, QString::fromLatin1("Ko\xe8"));
     EXPECT_EQ(panelField(main, "txtCom"), QStringLiteral("3"));
     EXPECT_EQ(panelField(main, "txtNaziv"), QString::fromLatin1("Pe\xe6"));
+}
+
+// Settings files that are no files at all (a link to a device, a named pipe,
+// a folder) are never waited on: the program starts on the defaults and says
+// why on the status line's tooltip.
+TEST_F(MainWindowTest, SettingsFilesThatAreNoFilesGiveTheDefaultsAndSayWhy)
+{
+    for (const NotAFile::Case &c : NotAFile::Cases) {
+        if (QByteArray(c.reason).isEmpty())
+            continue;
+        SCOPED_TRACE(c.name);
+        TestContext test;
+        for (const char *name : {"quenovars.ini", "quenovarsPanel1.ini"})
+            ASSERT_TRUE(NotAFile::make(c.kind, test.folder.file(QLatin1String(name))));
+        frmMain main(test.context);
+        main.load();
+        EXPECT_EQ(main.settings().STime, 300);
+        EXPECT_EQ(panelField(main, "txtCom"), QStringLiteral("1"));
+        const QString tip = main.panel1().statusToolTip();
+        for (const char *name : {"quenovars.ini", "quenovarsPanel1.ini"})
+            EXPECT_TRUE(tip.contains(QStringLiteral("%1 not used (%2)")
+                                         .arg(QLatin1String(name), QLatin1String(c.reason))))
+                << name << ": " << qPrintable(tip);
+    }
 }
 
 TEST_F(MainWindowTest, LongSettingsFieldsAreCutToAThousandCharacters)
