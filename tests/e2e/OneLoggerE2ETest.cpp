@@ -2,6 +2,7 @@
 // a second start on the folder ends at once and touches nothing while the
 // first goes on logging; a logger killed with SIGKILL is followed at once by
 // the next start; another folder runs beside it.
+#include "LoggerProcess.h"
 #include "PanelSimProcess.h"
 #include "support/NotAFile.h"
 #include "support/QtPrinters.h"
@@ -27,51 +28,6 @@ namespace {
 constexpr int PeriodMs = 13000;
 // What starting the program may take on a busy test machine.
 constexpr int StartUpMs = 3000;
-
-// The real program on the offscreen platform, in surroundings of its own.
-class Logger
-{
-public:
-    explicit Logger(const QString &home)
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-            environment.remove(QLatin1String(name));
-        environment.insert(QStringLiteral("HOME"), home);
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home);
-        // The sockets of the loggers this test kills stay in its own folder.
-        environment.insert(QStringLiteral("TMPDIR"), home);
-        m_process.setProcessEnvironment(environment);
-    }
-    ~Logger()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
-    }
-
-    bool start(const QString &dataDir)
-    {
-        m_process.start(QStringLiteral(QUENOVARS_PATH),
-                        {QStringLiteral("--offscreen"), QStringLiteral("--data-dir"), dataDir});
-        return m_process.waitForStarted();
-    }
-    bool finished(int withinMs) { return m_process.waitForFinished(withinMs); }
-    void kill()
-    {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
-    bool running() const { return m_process.state() == QProcess::Running; }
-    qint64 pid() const { return m_process.processId(); }
-    int exitCode() const { return m_process.exitCode(); }
-    QString err() { return m_err += QString::fromLocal8Bit(m_process.readAllStandardError()); }
-
-private:
-    QProcess m_process;
-    QString m_err;
-};
 
 // A data folder with sampling time 5 s and COM7 linked to a simulated panel.
 class DataFolder
@@ -154,7 +110,7 @@ TEST(OneLoggerE2E, OneLoggerPerDataFolder)
     DataFolder data;
     ASSERT_TRUE(data.set()) << qPrintable(data.sim().output());
 
-    Logger first(home.path());
+    LoggerProcess first(home.path());
     ASSERT_TRUE(first.start(data.path()));
     ASSERT_TRUE(data.recordsReach(1, StartUpMs + PeriodMs)) << qPrintable(first.err());
     ASSERT_TRUE(data.lockedBy(first.pid()));
@@ -164,7 +120,7 @@ TEST(OneLoggerE2E, OneLoggerPerDataFolder)
     const QString link = QDir(home.path()).filePath(QStringLiteral("same-folder"));
     ASSERT_TRUE(QFile::link(data.path(), link));
     const QStringList before = data.filesBesideTheLog();
-    Logger second(home.path());
+    LoggerProcess second(home.path());
     QElapsedTimer elapsed;
     elapsed.start();
     ASSERT_TRUE(second.start(link));
@@ -190,8 +146,8 @@ TEST(OneLoggerE2E, OneLoggerPerDataFolder)
     DataFolder otherData;
     ASSERT_TRUE(otherData.set()) << qPrintable(otherData.sim().output());
     const qsizetype beforeRestart = data.records();
-    Logger third(home.path());
-    Logger other(home.path());
+    LoggerProcess third(home.path());
+    LoggerProcess other(home.path());
     ASSERT_TRUE(third.start(data.path()));
     ASSERT_TRUE(other.start(otherData.path()));
     ASSERT_TRUE(data.recordsReach(beforeRestart + 1, StartUpMs + PeriodMs))
@@ -231,7 +187,7 @@ TEST(OneLoggerE2E, FilesThatAreNoFilesDoNotStopTheStart)
     // Both at once, each on its folder.
     QTemporaryDir home;
     std::vector<std::unique_ptr<DataFolder>> data;
-    std::vector<std::unique_ptr<Logger>> loggers;
+    std::vector<std::unique_ptr<LoggerProcess>> loggers;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         auto &folder = data.emplace_back(std::make_unique<DataFolder>());
@@ -243,7 +199,7 @@ TEST(OneLoggerE2E, FilesThatAreNoFilesDoNotStopTheStart)
         // Without its panel settings the logger asks COM1.
         const QString port = QFileInfo(folder->file(QStringLiteral("COM7"))).symLinkTarget();
         ASSERT_TRUE(QFile::link(port, folder->file(QStringLiteral("COM1"))));
-        auto &logger = loggers.emplace_back(std::make_unique<Logger>(home.path()));
+        auto &logger = loggers.emplace_back(std::make_unique<LoggerProcess>(home.path()));
         ASSERT_TRUE(logger->start(folder->path()));
     }
     for (size_t i = 0; i < std::size(cases); ++i) {

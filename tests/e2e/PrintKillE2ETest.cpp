@@ -1,6 +1,7 @@
 // The real program on the offscreen platform with no printer, killed with
 // SIGKILL while its daily print is being written into quenovarsPrint/: no
 // empty PDF is left, and the next start prints the day whole.
+#include "LoggerProcess.h"
 #include "support/QtPrinters.h"
 #include "support/TempProgramFolder.h"
 
@@ -81,39 +82,14 @@ struct PrintFolder
     int parts = 0;
 };
 
-class Logger
+// The program with no print server, so no printer: the page goes into a PDF.
+class Logger : public LoggerProcess
 {
 public:
-    explicit Logger(const QString &home)
+    explicit Logger(const QString &home) : LoggerProcess(home)
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-            environment.remove(QLatin1String(name));
-        environment.insert(QStringLiteral("HOME"), home);
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home);
-        environment.insert(QStringLiteral("TMPDIR"), home);
-        // No print server, so no printer: the page goes into a PDF.
-        environment.insert(QStringLiteral("CUPS_SERVER"), home + QStringLiteral("/no-server"));
-        m_process.setProcessEnvironment(environment);
+        setEnvironment(QStringLiteral("CUPS_SERVER"), home + QStringLiteral("/no-server"));
     }
-    ~Logger() { kill(); }
-
-    bool start(const QString &dataDir)
-    {
-        m_process.start(QStringLiteral(QUENOVARS_PATH),
-                        {QStringLiteral("--offscreen"), QStringLiteral("--data-dir"), dataDir});
-        return m_process.waitForStarted();
-    }
-    void kill()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.kill(); // SIGKILL
-        m_process.waitForFinished();
-    }
-
-private:
-    QProcess m_process;
 };
 
 TEST(PrintKillE2ETest, AKilledPrintLeavesNoEmptyPdfAndTheNextStartPrintsTheDay)
