@@ -421,8 +421,11 @@ void frmMain::printAutomatically()
 
 void frmMain::startPublishing()
 {
-    MqttSettingsFile::Loaded loaded = MqttSettingsFile::load(
-        m_context.paths.windowIniPath(QStringLiteral("Mqtt")), QSysInfo::machineHostName());
+    const QString path = m_context.paths.windowIniPath(QStringLiteral("Mqtt"));
+    MqttSettingsFile::Loaded loaded = MqttSettingsFile::load(path, QSysInfo::machineHostName());
+    m_statusLine.setDetail(
+        StatusLine::Detail::MqttFile,
+        SettingsFileReader::notUsedNote(path, loaded.read, QStringLiteral("nothing is published")));
     // No file, or no host in it: nothing is published and nothing changes.
     if (m_mqtt || !loaded.found || !loaded.settings.enabled())
         return;

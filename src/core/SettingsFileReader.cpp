@@ -57,11 +57,13 @@ QString SettingsFileReader::cut(QString field)
     return field;
 }
 
-QString SettingsFileReader::notUsedNote(const QString &path, const Outcome &read)
+QString SettingsFileReader::notUsedNote(const QString &path, const Outcome &read,
+                                        const QString &instead)
 {
     const QFileInfo file(path);
     if (read.ok || (!file.exists() && !file.isSymLink()))
         return {};
-    return QStringLiteral("%1 not used (%2); its defaults are in use.")
-        .arg(file.fileName(), read.reason);
+    return QStringLiteral("%1 not used (%2); %3.")
+        .arg(file.fileName(), read.reason,
+             instead.isEmpty() ? QStringLiteral("its defaults are in use") : instead);
 }

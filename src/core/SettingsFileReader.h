@@ -33,9 +33,11 @@ public:
     static QString cut(QString field);
 
     // The status line's note for a settings file that is there but could
-    // not be used, so its defaults are in use: its name and why. Empty when
-    // it was read, or when there is no file at all (a first start).
-    static QString notUsedNote(const QString &path, const Outcome &read);
+    // not be used: its name, why, and what the program does instead (by
+    // default, that its defaults are in use). Empty when it was read, or when
+    // there is no file at all (a first start).
+    static QString notUsedNote(const QString &path, const Outcome &read,
+                               const QString &instead = {});
 
 private:
     std::optional<QuotedRecordReader> m_reader;

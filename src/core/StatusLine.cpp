@@ -53,6 +53,9 @@ PanelStatus StatusLine::shownStatus() const
     add(m_details.value(Detail::Log));
     add(m_details.value(Detail::SettingsFile));
     add(m_details.value(Detail::PanelFile));
+    add(m_details.value(Detail::MqttFile));
+    add(m_details.value(Detail::PrinterFile));
+    add(m_details.value(Detail::AutoPrintFile));
     if (!m_held.isEmpty())
         shown.background = PanelStatus::PortError;
     for (const HeldProblem &problem : m_held) {

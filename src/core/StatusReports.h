@@ -19,8 +19,9 @@ public:
 
     // Facts rather than problems, each one or more lines of the tooltip only:
     // the device in use, replies that nobody asked for, a torn record the
-    // log set aside, a settings file that is there but could not be used, the state of publishing
-    // to the plant's broker, a daily print dated by a clock that had run ahead.
+    // log set aside, each settings file that is there but could not be used,
+    // the state of publishing to the plant's broker, a daily print dated by a
+    // clock that had run ahead.
     enum class Detail
     {
         Port,
@@ -28,6 +29,9 @@ public:
         Log,
         SettingsFile,
         PanelFile,
+        MqttFile,
+        PrinterFile,
+        AutoPrintFile,
         Mqtt,
         AutoPrint
     };

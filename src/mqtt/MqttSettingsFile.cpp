@@ -34,7 +34,9 @@ Loaded load(const QString &path, const QString &machineName)
 {
     Loaded loaded;
     const QFileInfo info(path);
-    loaded.found = info.isFile();
+    // A link that leads nowhere, a folder or a pipe in its place is there
+    // too, though it cannot be read.
+    loaded.found = info.exists() || info.isSymLink();
     MqttSettings &s = loaded.settings;
     s.topic = MqttSettings::defaultTopic(machineName);
     if (!loaded.found)
@@ -42,13 +44,12 @@ Loaded load(const QString &path, const QString &machineName)
 
     const QString name = info.fileName();
     const SmallIniFile small(path);
-    if (!small.read().ok) {
-        loaded.problems << QStringLiteral("%1 cannot be read: %2").arg(name, small.read().reason);
+    loaded.read = small.read();
+    if (!loaded.read.ok)
         return loaded;
-    }
     QSettings file(small.readPath(), QSettings::IniFormat);
     if (file.status() != QSettings::NoError) {
-        loaded.problems << QStringLiteral("%1 cannot be read as an INI file").arg(name);
+        loaded.read = Outcome::failure(QStringLiteral("not an INI file"));
         return loaded;
     }
     file.beginGroup(Section);

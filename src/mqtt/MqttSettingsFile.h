@@ -25,6 +25,9 @@ namespace MqttSettingsFile {
 struct Loaded
 {
     bool found = false; // the file exists
+    // The file was read, or why it counts as missing (no regular file, not
+    // an INI file...); nothing is published then.
+    Outcome read = Outcome::success();
     MqttSettings settings;
     // Values that cannot be used, in the operator's words; while there are
     // any nothing is sent, the readings wait in the outbox.

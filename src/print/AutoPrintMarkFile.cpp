@@ -8,11 +8,20 @@ namespace AutoPrintMarkFile {
 
 AutoPrintMark load(const QString &path)
 {
+    Outcome read;
+    return load(path, read);
+}
+
+AutoPrintMark load(const QString &path, Outcome &read)
+{
     AutoPrintMark mark;
     SettingsFileReader reader(path);
     QString day;
-    if (!reader.readText(day))
+    if (!reader.readText(day)) {
+        read = Outcome::failure(reader.failure());
         return mark;
+    }
+    read = Outcome::success();
     const QDate printedOn = QDate::fromString(day, QStringView(DateFormat));
     if (printedOn.isValid())
         mark.setPrinted(printedOn);

@@ -17,6 +17,8 @@ inline constexpr char16_t DateFormat[] = u"yyyy-MM-dd";
 // The mark as the file leaves it: printed on the day it names, armed when
 // there is no file, no day in it, or it cannot be read.
 AutoPrintMark load(const QString &path);
+// The same, with whether the file was read or why not in `read`.
+AutoPrintMark load(const QString &path, Outcome &read);
 
 // Replaces the file; the old one stays whole if the new one cannot be written.
 Outcome save(const QString &path, const AutoPrintMark &mark);

@@ -1,6 +1,7 @@
 #include "print/DailyAutoPrint.h"
 
 #include "core/Clock.h"
+#include "core/SettingsFileReader.h"
 #include "core/StatusReports.h"
 #include "print/AutoPrintCheck.h"
 #include "print/AutoPrintMarkFile.h"
@@ -16,7 +17,11 @@ DailyAutoPrint::DailyAutoPrint(const Clock &clock, StatusReports &reports, QStri
 
 void DailyAutoPrint::load()
 {
-    m_mark = AutoPrintMarkFile::load(m_markPath);
+    Outcome read;
+    m_mark = AutoPrintMarkFile::load(m_markPath, read);
+    m_reports.setDetail(StatusReports::Detail::AutoPrintFile,
+                        SettingsFileReader::notUsedNote(
+                            m_markPath, read, QStringLiteral("the daily print is armed")));
     emit markChanged(m_mark.isArmed());
     followDay();
 }
@@ -87,7 +92,9 @@ void DailyAutoPrint::save()
 {
     const Outcome saved = AutoPrintMarkFile::save(m_markPath, m_mark);
     // The file holds back a second print after a restart.
-    if (!saved.ok)
+    if (saved.ok)
+        m_reports.setDetail(StatusReports::Detail::AutoPrintFile, {});
+    else
         m_reports.reportOutcome(
             QStringLiteral("Auto-print day not saved: a restart may print it again"), false,
             QDir::toNativeSeparators(m_markPath) + QStringLiteral(": ") + saved.reason);

@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/MessageBoxes.h"
+#include "core/SettingsFileReader.h"
 #include "core/StatusReports.h"
 #include "print/PartFile.h"
 #include "print/PrintTarget.h"
@@ -40,9 +41,14 @@ QString choicePath(const AppPaths &paths)
 PrintCommands::PrintCommands(const AppContext &context, StatusReports &reports,
                              std::function<frmAutoPrintGraf1 &()> page, QObject *parent)
     : QObject(parent), m_context(context), m_reports(reports), m_page(std::move(page)),
-      m_source(std::make_unique<SystemPrinterSource>()),
-      m_choice(PrinterChoiceFile::load(choicePath(context.paths)))
+      m_source(std::make_unique<SystemPrinterSource>())
 {
+    const QString path = choicePath(context.paths);
+    Outcome read;
+    m_choice = PrinterChoiceFile::load(path, read);
+    m_reports.setDetail(StatusReports::Detail::PrinterFile,
+                        SettingsFileReader::notUsedNote(
+                            path, read, QStringLiteral("prints go to the default printer")));
 }
 
 PrintCommands::~PrintCommands() = default;
@@ -181,7 +187,9 @@ void PrintCommands::keepChoice(const QPrinter &printer)
                                                   : PrinterChoice::file(printer.outputFileName());
     const QString path = choicePath(m_context.paths);
     const Outcome saved = PrinterChoiceFile::save(path, *m_choice);
-    if (!saved.ok)
+    if (saved.ok)
+        m_reports.setDetail(StatusReports::Detail::PrinterFile, {});
+    else
         m_reports.reportOutcome(
             QStringLiteral("Printer choice not saved: a restart will forget it"), false,
             saved.reason);

@@ -49,18 +49,29 @@ QString quoted(const QString &value)
 
 std::optional<PrinterChoice> load(const QString &path)
 {
+    Outcome read;
+    return load(path, read);
+}
+
+std::optional<PrinterChoice> load(const QString &path, Outcome &read)
+{
     const QFileInfo info(path);
-    if (!info.isFile())
-        return std::nullopt;
     // Garbage in place of the file counts as no file, as for every settings
     // file of ours.
     const SmallIniFile small(path);
-    if (!small.read().ok || !FileText::isText(small.bytes()))
+    read = small.read();
+    if (!read.ok)
         return std::nullopt;
+    if (!FileText::isText(small.bytes())) {
+        read = Outcome::failure(QStringLiteral("not a text file"));
+        return std::nullopt;
+    }
 
     QSettings file(small.readPath(), QSettings::IniFormat);
-    if (file.status() != QSettings::NoError)
+    if (file.status() != QSettings::NoError) {
+        read = Outcome::failure(QStringLiteral("not an INI file"));
         return std::nullopt;
+    }
     file.beginGroup(Section);
     const QString name = IniValue::text(file, NameKey).trimmed();
     const QString chosenFile = IniValue::text(file, FileKey);

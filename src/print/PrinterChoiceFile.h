@@ -26,6 +26,9 @@ namespace PrinterChoiceFile {
 // The choice the file holds; none when there is no file, it is not text, or
 // it names neither a printer nor a file.
 std::optional<PrinterChoice> load(const QString &path);
+// The same, with whether the file was read or why not in `read` (a file that
+// names neither was read).
+std::optional<PrinterChoice> load(const QString &path, Outcome &read);
 
 // Replaces the file, as UTF-8; the old one stays whole if the new one cannot
 // be written.

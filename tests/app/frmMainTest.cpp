@@ -6,6 +6,7 @@
 #include "help/frmHelp.h"
 #include "log/DailyLog.h"
 #include "panel/Panel1.h"
+#include "print/DailyAutoPrint.h"
 #include "print/SaveImageCommand.h"
 #include "print/frmAutoPrintGraf1.h"
 #include "support/NotAFile.h"
@@ -364,14 +365,18 @@ TEST_F(MainWindowTest, SettingsFilesThatAreNoFilesGiveTheDefaultsAndSayWhy)
             continue;
         SCOPED_TRACE(c.name);
         TestContext test;
-        for (const char *name : {"quenovars.ini", "quenovarsPanel1.ini"})
+        const std::array<const char *, 5> files = {"quenovars.ini", "quenovarsPanel1.ini",
+                                                   "quenovarsMqtt.ini", "quenovarsPrinter.ini",
+                                                   "quenovarsAutoPrint.ini"};
+        for (const char *name : files)
             ASSERT_TRUE(NotAFile::make(c.kind, test.folder.file(QLatin1String(name))));
         frmMain main(test.context);
         main.load();
         EXPECT_EQ(main.settings().STime, 300);
         EXPECT_EQ(panelField(main, "txtCom"), QStringLiteral("1"));
+        EXPECT_TRUE(main.autoPrint().mark().isArmed());
         const QString tip = main.panel1().statusToolTip();
-        for (const char *name : {"quenovars.ini", "quenovarsPanel1.ini"})
+        for (const char *name : files)
             EXPECT_TRUE(tip.contains(QStringLiteral("%1 not used (%2)")
                                          .arg(QLatin1String(name), QLatin1String(c.reason))))
                 << name << ": " << qPrintable(tip);
