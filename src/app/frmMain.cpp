@@ -423,9 +423,7 @@ void frmMain::startPublishing()
 {
     const QString path = m_context.paths.windowIniPath(QStringLiteral("Mqtt"));
     MqttSettingsFile::Loaded loaded = MqttSettingsFile::load(path, QSysInfo::machineHostName());
-    m_statusLine.setDetail(
-        StatusLine::Detail::MqttFile,
-        SettingsFileReader::notUsedNote(path, loaded.read, QStringLiteral("nothing is published")));
+    m_statusLine.setDetail(StatusLine::Detail::MqttFile, MqttSettingsFile::note(path, loaded));
     // No file, or no host in it: nothing is published and nothing changes.
     if (m_mqtt || !loaded.found || !loaded.settings.enabled())
         return;

@@ -8,6 +8,7 @@ struct MqttSettings
 {
     static constexpr int DefaultPort = 1883;
     static constexpr int DefaultQos = 1;
+    static constexpr int DefaultMaxRate = 50;
 
     QString host;
     int port = DefaultPort;
@@ -24,6 +25,9 @@ struct MqttSettings
     // 0 (at most once) or 1 (at least once: a reading leaves the outbox only
     // when the broker has acknowledged it).
     int qos = DefaultQos;
+    // Readings sent a second at most, so that a backlog after an outage does
+    // not outrun the broker's queue for a slower subscriber; 0: no limit.
+    int maxRate = DefaultMaxRate;
 
     bool enabled() const { return !host.trimmed().isEmpty(); }
     QString statusTopic() const { return topic + QStringLiteral("/status"); }

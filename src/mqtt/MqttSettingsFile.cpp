@@ -1,6 +1,7 @@
 #include "mqtt/MqttSettingsFile.h"
 
 #include "core/IniValue.h"
+#include "core/SettingsFileReader.h"
 #include "core/SmallIniFile.h"
 
 #include <QDir>
@@ -13,6 +14,11 @@ namespace MqttSettingsFile {
 namespace {
 
 const QString Section = QStringLiteral("broker");
+const QStringList Keys = {QStringLiteral("host"),     QStringLiteral("port"),
+                          QStringLiteral("topic"),    QStringLiteral("client_id"),
+                          QStringLiteral("username"), QStringLiteral("password"),
+                          QStringLiteral("tls"),      QStringLiteral("ca_file"),
+                          QStringLiteral("qos"),      QStringLiteral("max_rate")};
 
 bool readSwitch(const QString &value, bool &on)
 {
@@ -74,6 +80,10 @@ Loaded load(const QString &path, const QString &machineName)
         loaded.problems << QStringLiteral("topic \"%1\" in %2 holds a wildcard (+ or #); "
                                           "readings need a plain topic")
                                .arg(s.topic, name);
+    else if (s.topic.startsWith(QLatin1Char('$')))
+        loaded.problems << QStringLiteral("topic \"%1\" in %2 starts with $, which brokers "
+                                          "keep for themselves; readings need a topic of their own")
+                               .arg(s.topic, name);
 
     s.clientId = IniValue::text(file, QStringLiteral("client_id")).trimmed();
     s.username = IniValue::text(file, QStringLiteral("username"));
@@ -95,7 +105,30 @@ Loaded load(const QString &path, const QString &machineName)
         else
             loaded.problems << QStringLiteral("qos \"%1\" in %2 is neither 0 nor 1").arg(qos, name);
     }
+    const QString rate = IniValue::text(file, QStringLiteral("max_rate")).trimmed();
+    if (!rate.isEmpty()) {
+        bool ok = false;
+        const int number = rate.toInt(&ok);
+        if (ok && number >= 0)
+            s.maxRate = number;
+        else
+            loaded.problems << QStringLiteral("max_rate \"%1\" in %2 is not a number of readings "
+                                              "a second (0 for no limit)")
+                                   .arg(rate, name);
+    }
+    for (const QString &key : file.childKeys()) {
+        if (!Keys.contains(key))
+            loaded.unknown << QStringLiteral("unknown key \"%1\" in [%2]").arg(key, Section);
+    }
     file.endGroup();
+    for (const QString &group : file.childGroups()) {
+        if (group != Section)
+            loaded.unknown << QStringLiteral("unknown section [%1] (the settings go under [%2])")
+                                  .arg(group, Section);
+    }
+    // Keys before any section are in QSettings' "General" group.
+    for (const QString &key : file.childKeys())
+        loaded.unknown << QStringLiteral("\"%1\" outside [%2]").arg(key, Section);
 
     if (!s.password.isEmpty() &&
         (info.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther)))
@@ -103,6 +136,19 @@ Loaded load(const QString &path, const QString &machineName)
                                         "can read; make it private: chmod 600 %2")
                              .arg(name, QDir::toNativeSeparators(info.absoluteFilePath()));
     return loaded;
+}
+
+QString note(const QString &path, const Loaded &loaded)
+{
+    const QString notUsed =
+        SettingsFileReader::notUsedNote(path, loaded.read, QStringLiteral("nothing is published"));
+    if (!notUsed.isEmpty() || loaded.unknown.isEmpty())
+        return notUsed;
+    return QStringLiteral("%1: %2; %3.")
+        .arg(QFileInfo(path).fileName(), loaded.unknown.join(QStringLiteral("; ")),
+             loaded.settings.enabled()
+                 ? QStringLiteral("ignored")
+                 : QStringLiteral("it names no host, so nothing is published"));
 }
 
 Outcome save(const QString &path, const MqttSettings &settings)
@@ -134,6 +180,7 @@ Outcome save(const QString &path, const MqttSettings &settings)
                  settings.tls ? QStringLiteral("true") : QStringLiteral("false"));
     out.setValue(QStringLiteral("ca_file"), settings.caFile);
     out.setValue(QStringLiteral("qos"), settings.qos);
+    out.setValue(QStringLiteral("max_rate"), settings.maxRate);
     out.endGroup();
     out.sync();
     if (out.status() != QSettings::NoError)

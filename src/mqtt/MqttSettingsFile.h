@@ -18,6 +18,7 @@
 //   tls=true
 //   ca_file=plant-ca.pem
 //   qos=1
+//   max_rate=50
 //
 // A relative ca_file is taken from the folder of the file.
 namespace MqttSettingsFile {
@@ -34,10 +35,18 @@ struct Loaded
     QStringList problems;
     // A password that other users of the machine can read.
     QString warning;
+    // Sections and keys this program does not know (a typing error, most
+    // likely), each named once; they change nothing.
+    QStringList unknown;
 };
 
 // `machineName` makes the default topic.
 Loaded load(const QString &path, const QString &machineName);
+
+// The status line's note on the file at `path` as loaded: why it was not
+// used, or the sections and keys it holds that this program does not know;
+// empty when there is nothing to say (no file at all is a choice).
+QString note(const QString &path, const Loaded &loaded);
 
 // Writes the file readable by its owner only (0600), before any secret is in it.
 Outcome save(const QString &path, const MqttSettings &settings);

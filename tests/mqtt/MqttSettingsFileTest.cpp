@@ -26,6 +26,7 @@ void expectSameSettings(const MqttSettings &got, const MqttSettings &expected)
     EXPECT_EQ(got.tls, expected.tls);
     EXPECT_EQ(got.caFile, expected.caFile);
     EXPECT_EQ(got.qos, expected.qos);
+    EXPECT_EQ(got.maxRate, expected.maxRate);
 }
 
 class MqttSettingsFileTest : public ::testing::Test
@@ -85,6 +86,7 @@ TEST_F(MqttSettingsFileTest, ValuesAsTypedWithTheirDefaults)
     full.tls = true;
     full.caFile = QString(); // filled below: relative to the file's folder
     full.qos = 0;
+    full.maxRate = 0;
 
     MqttSettings quoted = hostOnly;
     quoted.password = QStringLiteral("pass, with; specials=\"x\"");
@@ -93,7 +95,8 @@ TEST_F(MqttSettingsFileTest, ValuesAsTypedWithTheirDefaults)
         {"host only", "[broker]\nhost = broker.plant \n", hostOnly},
         {"everything",
          "[broker]\nhost=10.1.2.3\nport=8883\ntopic=plant/line3/panel1\nclient_id=line3-logger\n"
-         "username=logger\npassword=a,b\ntls=true\nca_file=certs/plant-ca.pem\nqos=0\n",
+         "username=logger\npassword=a,b\ntls=true\nca_file=certs/plant-ca.pem\nqos=0\n"
+         "max_rate=0\n",
          full},
         {"quoted password",
          "[broker]\nhost=broker.plant\npassword=\"pass, with; specials=\\\"x\\\"\"\n", quoted},
@@ -121,10 +124,57 @@ TEST_F(MqttSettingsFileTest, UnusableValuesAreNamedOneByOne)
         EXPECT_TRUE(all.contains(QLatin1String(part))) << part << "\n" << qPrintable(all);
     EXPECT_TRUE(all.contains(Name));
 
-    write("[broker]\nhost=b\nport=0\n");
-    EXPECT_EQ(load().problems.size(), 1);
-    write("[broker]\nhost=b\nport=65536\n");
-    EXPECT_EQ(load().problems.size(), 1);
+    for (const char *ini : {"[broker]\nhost=b\nport=0\n", "[broker]\nhost=b\nport=65536\n",
+                            "[broker]\nhost=b\nmax_rate=-1\n", "[broker]\nhost=b\nmax_rate=fast\n",
+                            // The broker's own topics: it would take the readings and drop them.
+                            "[broker]\nhost=b\ntopic=$SYS/plant\n"}) {
+        SCOPED_TRACE(ini);
+        write(ini);
+        EXPECT_EQ(load().problems.size(), 1);
+    }
+}
+
+// A section or key typed wrong changes nothing, and says so, with or without
+// a host to publish to.
+TEST_F(MqttSettingsFileTest, UnknownSectionsAndKeysAreNamed)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray ini;
+        QStringList unknown;
+        const char *consequence;
+    };
+    const Case cases[] = {
+        {"the wrong section",
+         "[mqtt]\nhost=b\n",
+         {"unknown section [mqtt] (the settings go under [broker])"},
+         "nothing is published"},
+        {"a key typed wrong",
+         "[broker]\nhost=b\nmax-rate=5\n",
+         {"unknown key \"max-rate\" in [broker]"},
+         "ignored"},
+        {"a key before any section",
+         "host=b\n[broker]\n",
+         {"\"host\" outside [broker]"},
+         "nothing is published"},
+        {"all known", "[broker]\nhost=b\nmax_rate=5\n", {}, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        write(c.ini);
+        const MqttSettingsFile::Loaded loaded = load();
+        EXPECT_EQ(loaded.unknown, c.unknown);
+        EXPECT_TRUE(loaded.problems.isEmpty());
+        const QString note = MqttSettingsFile::note(path(), loaded);
+        if (!c.consequence) {
+            EXPECT_TRUE(note.isEmpty()) << qPrintable(note);
+            continue;
+        }
+        EXPECT_TRUE(note.startsWith(Name + QStringLiteral(": ") + c.unknown.join("; ")))
+            << qPrintable(note);
+        EXPECT_TRUE(note.contains(QLatin1String(c.consequence))) << qPrintable(note);
+    }
 }
 
 TEST_F(MqttSettingsFileTest, SavedPrivateAndReadBackTheSame)
@@ -139,6 +189,7 @@ TEST_F(MqttSettingsFileTest, SavedPrivateAndReadBackTheSame)
     s.tls = true;
     s.caFile = m_folder.file(QStringLiteral("ca.pem"));
     s.qos = 0;
+    s.maxRate = 7;
     // An older file that anyone could read is made private too.
     write("[broker]\nhost=old\n");
 
