@@ -2,10 +2,26 @@
 
 #include "core/SinceText.h"
 
+namespace {
+// "1 reading", "2 readings"; `what` may carry words before the noun.
+QString readings(qint64 count, const QString &what = QStringLiteral("reading"))
+{
+    return QStringLiteral("%1 %2%3").arg(count).arg(what,
+                                                    count == 1 ? QString() : QStringLiteral("s"));
+}
+} // namespace
+
 void MqttState::setLink(Link link, const QString &reason, const QDateTime &now)
 {
-    if (link == Link::Down && (m_link != Link::Down || !m_downSince.isValid()))
-        m_downSince = now;
+    if (link == Link::Down && (m_link != Link::Down || !m_downSince.isValid())) {
+        const bool shortConnection = m_link == Link::Connected && m_connectedAt.isValid() &&
+                                     m_connectedAt.secsTo(now) < ShortConnectionSeconds;
+        m_downSince = shortConnection && m_outageBefore.isValid() ? m_outageBefore : now;
+    }
+    if (link == Link::Connected && m_link != Link::Connected) {
+        m_outageBefore = m_downSince;
+        m_connectedAt = now;
+    }
     if (link != Link::Down)
         m_downSince = QDateTime();
     m_link = link;
@@ -38,10 +54,21 @@ QString MqttState::text(const QDateTime &now) const
     }
     QStringList lines{first};
     if (m_dropped > 0)
-        lines << QStringLiteral("MQTT: %1 readings dropped, the outbox was full").arg(m_dropped);
-    if (!m_outboxProblem.isEmpty())
-        lines << QStringLiteral("MQTT: readings cannot be kept for the broker: %1")
-                     .arg(m_outboxProblem);
+        lines << QStringLiteral("MQTT: %1 dropped, the outbox was full").arg(readings(m_dropped));
+    if (m_damaged > 0)
+        lines << QStringLiteral("MQTT: %1 skipped")
+                     .arg(readings(m_damaged, QStringLiteral("damaged reading")));
+    if (!m_outboxNotice.isEmpty())
+        lines << QStringLiteral("MQTT: ") + m_outboxNotice;
+    if (!m_outboxProblem.isEmpty()) {
+        QString line =
+            QStringLiteral("MQTT: readings cannot be kept for the broker: %1").arg(m_outboxProblem);
+        if (m_inMemory > 0)
+            line += QStringLiteral("; %1 held in memory only, lost at a restart until the "
+                                   "outbox can be written again")
+                        .arg(readings(m_inMemory));
+        lines << line;
+    }
     if (!m_warning.isEmpty())
         lines << QStringLiteral("MQTT: ") + m_warning;
     return lines.join(QLatin1Char('\n'));

@@ -10,8 +10,9 @@
 //   MQTT: down since 14:05, 42 waiting: 10.0.0.5:1883 refused the connection ...
 //   MQTT: not publishing, 3 waiting: port "x" in quenovarsMqtt.ini is not ...
 //
-// and, on lines of their own, readings dropped, an outbox that cannot be
-// written and a password other users can read.
+// and, on lines of their own, readings dropped, damaged readings skipped,
+// what the outbox has to say about itself, an outbox that cannot be written
+// and a password other users can read.
 class MqttState
 {
 public:
@@ -24,7 +25,12 @@ public:
 
     explicit MqttState(QString broker = {}) : m_broker(std::move(broker)) {}
 
-    // `now` stamps the moment the link went down; it stays while it is down.
+    // A connection that ends sooner than this after it was made (the broker
+    // let it in, then closed it) does not end the outage it was part of.
+    static constexpr qint64 ShortConnectionSeconds = 60;
+
+    // `now` stamps the moment the link went down; it stays while it is down,
+    // and through connections that end within ShortConnectionSeconds.
     void setLink(Link link, const QString &reason, const QDateTime &now);
     void setCounts(qint64 waiting, qint64 dropped)
     {
@@ -33,7 +39,17 @@ public:
     }
     // Nothing is sent while the settings have problems.
     void setSettingsProblems(const QStringList &problems) { m_settingsProblems = problems; }
-    void setOutboxProblem(const QString &problem) { m_outboxProblem = problem; }
+    // Why readings cannot be written to the outbox, and how many are held in
+    // memory meanwhile (still sent, but lost at a restart).
+    void setOutboxProblem(const QString &problem, qint64 inMemory = 0)
+    {
+        m_outboxProblem = problem;
+        m_inMemory = inMemory;
+    }
+    // Readings the outbox found damaged and never sent.
+    void setDamaged(qint64 damaged) { m_damaged = damaged; }
+    // What the outbox found on taking up what an earlier run left.
+    void setOutboxNotice(const QString &notice) { m_outboxNotice = notice; }
     void setWarning(const QString &warning) { m_warning = warning; }
 
     Link link() const { return m_link; }
@@ -46,9 +62,16 @@ private:
     Link m_link = Link::Connecting;
     QString m_reason;
     QDateTime m_downSince;
+    // The start of the outage before the present connection, and when that
+    // connection was made.
+    QDateTime m_outageBefore;
+    QDateTime m_connectedAt;
     qint64 m_waiting = 0;
     qint64 m_dropped = 0;
     QStringList m_settingsProblems;
     QString m_outboxProblem;
+    qint64 m_inMemory = 0;
+    qint64 m_damaged = 0;
+    QString m_outboxNotice;
     QString m_warning;
 };

@@ -71,6 +71,28 @@ TEST(MqttState, DownSinceTheFirstFailureWithItsDateOnALaterDay)
     EXPECT_EQ(state.text(Morning.addSecs(9000)), QStringLiteral("MQTT: down since 11:37: lost"));
 }
 
+// A broker that lets the logger in and closes the connection at once (another
+// client with the same id) is one outage, not a new one at every try.
+TEST(MqttState, ConnectionsThatEndWithinAMinuteKeepTheOutagesStart)
+{
+    MqttState state(QStringLiteral("b:1883"));
+    state.setLink(MqttState::Link::Down, QStringLiteral("refused"), Morning);
+    QDateTime now = Morning;
+    for (int flap = 0; flap < 5; ++flap) {
+        now = now.addSecs(30);
+        state.setLink(MqttState::Link::Connected, {}, now);
+        now = now.addSecs(59);
+        state.setLink(MqttState::Link::Down, QStringLiteral("closed"), now);
+    }
+    EXPECT_EQ(state.downSince(), Morning);
+    // A connection that held a minute ended that outage: the next is new.
+    now = now.addSecs(30);
+    state.setLink(MqttState::Link::Connected, {}, now);
+    now = now.addSecs(60);
+    state.setLink(MqttState::Link::Down, QStringLiteral("lost"), now);
+    EXPECT_EQ(state.downSince(), now);
+}
+
 TEST(MqttState, ProblemsBeyondTheLinkGetLinesOfTheirOwn)
 {
     MqttState state(QStringLiteral("b:1883"));
@@ -84,6 +106,24 @@ TEST(MqttState, ProblemsBeyondTheLinkGetLinesOfTheirOwn)
                              "MQTT: readings cannot be kept for the broker: cannot create the "
                              "outbox folder /x\n"
                              "MQTT: quenovarsMqtt.ini holds a password ..."));
+
+    // One of each, in the singular; the outbox's own lines.
+    MqttState one(QStringLiteral("b:1883"));
+    one.setLink(MqttState::Link::Connected, {}, Morning);
+    one.setCounts(1, 1);
+    one.setDamaged(1);
+    one.setOutboxNotice(QStringLiteral("the outbox's state file was missing"));
+    one.setOutboxProblem(QStringLiteral("cannot write /x: No space left on device"), 1);
+    EXPECT_EQ(one.text(Morning),
+              QStringLiteral("MQTT: connected, 1 waiting\n"
+                             "MQTT: 1 reading dropped, the outbox was full\n"
+                             "MQTT: 1 damaged reading skipped\n"
+                             "MQTT: the outbox's state file was missing\n"
+                             "MQTT: readings cannot be kept for the broker: cannot write /x: No "
+                             "space left on device; 1 reading held in memory only, lost at a "
+                             "restart until the outbox can be written again"));
+    one.setDamaged(2);
+    EXPECT_TRUE(one.text(Morning).contains(QStringLiteral("MQTT: 2 damaged readings skipped")));
 
     MqttState unusable(QStringLiteral("b:1883"));
     unusable.setSettingsProblems(
