@@ -1,5 +1,4 @@
 #!/usr/bin/python3
-# SPDX-License-Identifier: GPL-3.0-or-later
 """Keeps the loggers' readings in InfluxDB 1.x, from the plant's MQTT broker.
 
 A historian as the broker should see one: a persistent session (a fixed
