@@ -94,7 +94,8 @@ void PanelProtocol::HandleReply(const QString &line)
         m_statusLine.set(QStringLiteral("Waiting for comm..."), PanelStatus::Receiving, {});
     }
 
-    const qsizetype prefixLength = m_ID.isEmpty() ? 4 : 5;
+    // The reply repeats the whole address the request carried, however long.
+    const qsizetype prefixLength = m_ID.size() + 4;
     const QString prefix = line.left(prefixLength);
     int k = 0;
     for (int n = 1; n <= 4 && k == 0; ++n) {

@@ -29,7 +29,7 @@ public:
     void setPort(BytePort *port);
     BytePort *port() const { return m_port; }
 
-    // Address prefix of requests and replies (one character, or empty).
+    // Address prefix of requests and replies (empty for none).
     const QString &ID() const { return m_ID; }
     void setID(const QString &id) { m_ID = id; }
     // The last value stored for V01..V04, 0 until a reply comes.
