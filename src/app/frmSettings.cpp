@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSpinBox>
 
 namespace {
 constexpr int WidthTwips = 6735;
@@ -68,6 +69,8 @@ frmSettings::frmSettings(MessageBoxes &messageBoxes, QWidget *parent)
 
     QGroupBox *legend = frame("Frame1", QStringLiteral("User labels for Legend:"), 60, 840);
     m_txtSetLegendaGraf = new QPlainTextEdit(QStringLiteral("Legenda:\n"), legend);
+    // Tab leaves the legend for the next field; Enter still starts a new line.
+    m_txtSetLegendaGraf->setTabChangesFocus(true);
     place(m_txtSetLegendaGraf, "txtSetLegendaGraf", 120, 240, 6255, 525);
 
     QGroupBox *labels =
@@ -101,23 +104,42 @@ frmSettings::frmSettings(MessageBoxes &messageBoxes, QWidget *parent)
 
     QGroupBox *sampling =
         frame("Frame4", QStringLiteral("Select Sampling Time (in seconds):"), 2460, 1230);
-    m_lblSTime = new QLabel(QStringLiteral("9999"), sampling);
+    // A bordered box with the number, as before, that also takes a typed
+    // number and the arrow keys.
+    m_lblSTime = new QSpinBox(sampling);
+    m_lblSTime->setButtonSymbols(QAbstractSpinBox::NoButtons);
     m_lblSTime->setAlignment(Qt::AlignCenter);
-    m_lblSTime->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     m_lblSTime->setFont(larger(m_lblSTime->font(), false));
+    m_lblSTime->setRange(STimeMinimum, STimeMaximum);
     place(m_lblSTime, "lblSTime", 120, 240, 1215, 420);
     m_HScrollSTime = new QScrollBar(Qt::Horizontal, sampling);
     m_HScrollSTime->setRange(STimeMinimum, STimeMaximum);
     m_HScrollSTime->setSingleStep(1);
     m_HScrollSTime->setPageStep(60);
     m_HScrollSTime->setValue(60);
+    // Reached with Tab, then moved with the arrow and page keys: right and
+    // up for more (a scroll bar's keys are the other way round by default).
+    m_HScrollSTime->setFocusPolicy(Qt::StrongFocus);
+    m_HScrollSTime->setInvertedControls(false);
     place(m_HScrollSTime, "HScrollSTime", 1455, 315, 4920, 255);
-    connect(m_HScrollSTime, &QScrollBar::valueChanged, m_lblSTime, qOverload<int>(&QLabel::setNum));
+    connect(m_HScrollSTime, &QScrollBar::valueChanged, m_lblSTime, &QSpinBox::setValue);
+    connect(m_lblSTime, &QSpinBox::valueChanged, this, [this](int value) {
+        // A number the bar cannot hold (one edited into the file) is left
+        // as it is by the bar.
+        if (value >= STimeMinimum && value <= STimeMaximum)
+            m_HScrollSTime->setValue(value);
+    });
     auto *range = new QLabel(QStringLiteral(" The range is from 10 to 7200 seconds. If it is "
                                             "zero then there is no sampling (stopped)!"),
                              sampling);
     range->setWordWrap(true);
     place(range, "Label2", 120, 720, 6255, 435);
+
+    // Leaves the dialog as its frame's close button does: nothing saved.
+    m_cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    place(m_cmdCancel, "cmdCancel", 2895, 3780, 1800, 375);
+    m_cmdCancel->setAutoDefault(false);
+    connect(m_cmdCancel, &QPushButton::clicked, this, &frmSettings::reject);
 
     m_C_SaveSettings = new QPushButton(QStringLiteral("Save - Close"), this);
     place(m_C_SaveSettings, "C_SaveSettings", 4815, 3780, 1800, 375);
@@ -139,10 +161,13 @@ void frmSettings::load(const BasicSettings &record)
     // range: it stops at its end, while the label shows the stored number,
     // which stays as it is unless the operator moves the bar.
     {
-        const QSignalBlocker quiet(m_HScrollSTime);
+        const QSignalBlocker quietBar(m_HScrollSTime);
+        const QSignalBlocker quietBox(m_lblSTime);
         m_HScrollSTime->setValue(std::clamp<int>(record.STime, STimeMinimum, STimeMaximum));
+        m_lblSTime->setRange(std::min<int>(STimeMinimum, record.STime),
+                             std::max<int>(STimeMaximum, record.STime));
+        m_lblSTime->setValue(record.STime);
     }
-    m_lblSTime->setNum(record.STime);
 
     m_txtVremeAutoPrinta->setText(
         record.VremeAutoPrinta.size() == TimeLength ? record.VremeAutoPrinta : QString());
@@ -180,11 +205,13 @@ void frmSettings::C_SaveSettings_Click()
     BasicSettings record = m_record;
     record.LegendaGraf[1] = fromTextBox(m_txtSetLegendaGraf->toPlainText());
     record.VremeAutoPrinta = m_txtVremeAutoPrinta->text();
-    int sTime = m_lblSTime->text().toInt();
+    // (A number being typed counts as it stands.)
+    m_lblSTime->interpretText();
+    int sTime = m_lblSTime->value();
     if (sTime > 0 && sTime < STimeLowest) {
         sTime = STimeLowest;
         m_HScrollSTime->setValue(sTime);
-        m_lblSTime->setNum(sTime);
+        m_lblSTime->setValue(sTime);
     }
     record.STime = qint16(sTime);
     record.Naziv1 = m_txtNaziv[0]->text();

@@ -10,6 +10,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollBar;
+class QSpinBox;
 class MessageBoxes;
 
 // The basic settings dialog: legend, value labels, auto-print time and
@@ -42,7 +43,7 @@ public:
     void showAutoPrintMark(bool armed);
     QColor autoPrintMarkColour() const;
 
-    // Esc leaves the dialog as its frame's close button does.
+    // Esc and "Cancel" leave the dialog as its frame's close button does.
     void reject() override;
 
 signals:
@@ -62,7 +63,10 @@ private:
     QPlainTextEdit *m_txtSetLegendaGraf = nullptr;
     QLineEdit *m_txtNaziv[4] = {};
     QLineEdit *m_txtVremeAutoPrinta = nullptr;
-    QLabel *m_lblSTime = nullptr;
+    // The sampling time's number, which can be typed as well as set with the
+    // bar beside it.
+    QSpinBox *m_lblSTime = nullptr;
     QScrollBar *m_HScrollSTime = nullptr;
     QPushButton *m_C_SaveSettings = nullptr;
+    QPushButton *m_cmdCancel = nullptr;
 };

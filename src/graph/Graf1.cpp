@@ -72,6 +72,9 @@ Graf1::Graf1(const AppContext &context, QWidget *parent) : QWidget(parent), m_co
 
     m_txtLegendaGraf = new QPlainTextEdit(this);
     m_txtLegendaGraf->setObjectName(QStringLiteral("txtLegendaGraf"));
+    // The legend is set in "Settings" / "Basic"; typed here it would be lost.
+    m_txtLegendaGraf->setReadOnly(true);
+    m_txtLegendaGraf->setTabChangesFocus(true);
     m_txtLegendaGraf->setFrameShape(QFrame::NoFrame);
     m_txtLegendaGraf->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_txtLegendaGraf->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

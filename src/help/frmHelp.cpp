@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 frmHelp::frmHelp(QWidget *parent)
@@ -29,6 +30,8 @@ frmHelp::frmHelp(QWidget *parent)
     m_Text1 = new QPlainTextEdit(this);
     m_Text1->setObjectName(QStringLiteral("Text1"));
     m_Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Tab goes on to Close instead of into the text.
+    m_Text1->setTabChangesFocus(true);
     // The text box shows line ends as plain line breaks.
     m_Text1->setPlainText(
         QString(HelpText::Text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
@@ -36,6 +39,10 @@ frmHelp::frmHelp(QWidget *parent)
     m_Command1 = new QPushButton(QStringLiteral("Close"), this);
     m_Command1->setObjectName(QStringLiteral("Command1"));
     connect(m_Command1, &QPushButton::clicked, this, &QWidget::close);
+    // Esc closes it, as it does every dialog of the program.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();

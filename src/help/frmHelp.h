@@ -7,6 +7,7 @@ class QPushButton;
 
 // The help window with the operator's instructions. The text can be edited on
 // screen but is never saved: each new window shows the stored text again.
+// Close or Esc closes it.
 class frmHelp : public QWidget
 {
     Q_OBJECT

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 
 namespace {
 template <typename W> W *place(W *widget, int left, int top, int width, int height)
@@ -169,6 +170,14 @@ void Panel1::buildEditor()
         place(new QPushButton(QStringLiteral("Save-Close"), m_FrameSet), 8520, 840, 1680, 480);
     m_C_SetExit->setObjectName(QStringLiteral("C_SetExit"));
     connect(m_C_SetExit, &QPushButton::clicked, this, &Panel1::C_SetExit_Click);
+
+    auto *cancel =
+        place(new QPushButton(QStringLiteral("Cancel"), m_FrameSet), 6720, 840, 1680, 480);
+    cancel->setObjectName(QStringLiteral("cmdCancel"));
+    connect(cancel, &QPushButton::clicked, this, &Panel1::cancelEditor);
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), m_FrameSet);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, &Panel1::cancelEditor);
     m_FrameSet->hide();
 }
 
@@ -207,6 +216,15 @@ void Panel1::showEditor()
 {
     m_FrameSet->show();
     m_FrameSet->raise();
+    // Typing goes into the editor, from its first field.
+    m_txtCom->setFocus(Qt::OtherFocusReason);
+    m_txtCom->selectAll();
+}
+
+void Panel1::cancelEditor()
+{
+    showSettings(m_link->settings());
+    m_FrameSet->hide();
 }
 
 void Panel1::C_SetExit_Click()

@@ -58,6 +58,9 @@ public:
 
     // "Save-Close" of the editor.
     void C_SetExit_Click();
+    // "Cancel" or Esc: the editor closes and shows the settings in use again;
+    // the port is left as it is.
+    void cancelEditor();
 
     PanelLink &link() { return *m_link; }
 

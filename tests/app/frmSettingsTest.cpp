@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -45,7 +46,7 @@ struct Program : TestContext
         return main.settingsDialog()->findChild<T *>(QLatin1String(name));
     }
     QLineEdit *time() { return control<QLineEdit>("txtVremeAutoPrinta"); }
-    QLabel *sTime() { return control<QLabel>("lblSTime"); }
+    QSpinBox *sTime() { return control<QSpinBox>("lblSTime"); }
     QScrollBar *sTimeBar() { return control<QScrollBar>("HScrollSTime"); }
     void save() { main.settingsDialog()->C_SaveSettings_Click(); }
     // The main window takes no input while the dialog is shown over it.
