@@ -33,6 +33,7 @@ frmMain::frmMain(const AppContext &context, PortFactory makePort, QWidget *paren
     : QMainWindow(parent), m_context(context), m_scheduler(context.clock)
 {
     setObjectName(QStringLiteral("frmMain"));
+    m_statusLine.setClock(&m_context.clock);
     m_mdi = new QMdiArea(this);
     m_mdi->setBackground(Qt::black);
     setCentralWidget(m_mdi);

@@ -5,7 +5,9 @@
 #include <QString>
 
 // What the status line (on the panel window) shows: a text on a background
-// colour, with the longer story (the system's reason) as its tooltip.
+// colour, with the longer story (the system's reason) as its tooltip, and,
+// beside it, the reason for a problem in words with what to do about it, or
+// the latest outcome (a print saved).
 struct PanelStatus
 {
     using Rgb = ::Rgb;
@@ -18,6 +20,7 @@ struct PanelStatus
     QString text = QStringLiteral("Status:");
     Rgb background = Loaded;
     QString toolTip;
+    QString reason;
 
     friend bool operator==(const PanelStatus &, const PanelStatus &) = default;
 };

@@ -1,10 +1,12 @@
 #include "core/StatusLine.h"
 
+#include "core/Clock.h"
+
 #include <QStringList>
 
 void StatusLine::set(const QString &text, PanelStatus::Rgb background, const QString &toolTip)
 {
-    const PanelStatus next{text, background, toolTip};
+    const PanelStatus next{text, background, toolTip, {}};
     if (next == m_status)
         return;
     m_status = next;
@@ -13,7 +15,12 @@ void StatusLine::set(const QString &text, PanelStatus::Rgb background, const QSt
 
 void StatusLine::reportOutcome(const QString &text, bool ok, const QString &reason)
 {
-    set(text, ok ? PanelStatus::Receiving : PanelStatus::PortError, reason);
+    m_outcome.text = text;
+    m_outcome.line = reason.isEmpty() ? text : text + QStringLiteral(": ") + reason;
+    m_outcome.at = m_clock ? m_clock->now() : QDateTime();
+    // Said even when the same outcome comes again: it is new on the reason line.
+    m_status = {text, ok ? PanelStatus::Receiving : PanelStatus::PortError, reason, {}};
+    emit changed(shownStatus());
 }
 
 void StatusLine::setHeldProblem(Held kind, const QString &text, const QString &reason)
@@ -65,5 +72,22 @@ PanelStatus StatusLine::shownStatus() const
     add(m_details.value(Detail::Mqtt));
     add(m_details.value(Detail::AutoPrint));
     shown.toolTip = tip.join(QLatin1Char('\n'));
+
+    QStringList reasons;
+    for (const HeldProblem &problem : m_held)
+        reasons << problem.reason;
+    const bool failing = m_status.background == PanelStatus::PortError ||
+                         m_status.background == PanelStatus::NoResponse;
+    // (A failed outcome is told with its own words.)
+    if (reasons.isEmpty() && failing && m_status.text != m_outcome.text)
+        reasons << m_status.toolTip;
+    if (reasons.isEmpty() && !m_outcome.line.isEmpty()) {
+        const bool fresh = !m_clock || !m_outcome.at.isValid() ||
+                           m_outcome.at.secsTo(m_clock->now()) < OutcomeSeconds;
+        if (fresh)
+            reasons << m_outcome.line;
+    }
+    reasons.removeAll(QString());
+    shown.reason = reasons.join(QLatin1Char('\n'));
     return shown;
 }

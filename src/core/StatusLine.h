@@ -3,6 +3,7 @@
 #include "core/PanelStatus.h"
 #include "core/StatusReports.h"
 
+#include <QDateTime>
 #include <QMap>
 #include <QObject>
 #include <QString>
@@ -11,11 +12,22 @@
 // latest status of the exchange with the panel, and whatever the other parts
 // report through StatusReports. It composes what is shown (shownStatus) and
 // says when that changes; the window that shows it only draws it.
+class Clock;
+
 class StatusLine : public QObject, public StatusReports
 {
     Q_OBJECT
 public:
+    // An outcome stays on the reason line at least this long, unless a
+    // problem takes its place: the next exchange soon replaces it on the
+    // status line itself.
+    static constexpr qint64 OutcomeSeconds = 60;
+
     using QObject::QObject;
+
+    // The clock that times how long an outcome stays; without one it stays
+    // until something else is said.
+    void setClock(const Clock *clock) { m_clock = clock; }
 
     // The exchange's own status, without the held problems and the details.
     const PanelStatus &status() const { return m_status; }
@@ -40,7 +52,9 @@ public:
     // after it, on red while any is held. The tooltip, a line (or more) for
     // each part, in this order: the port, the exchange's reason, unrequested
     // replies, the held problems' reasons, publishing to the broker, the
-    // daily print.
+    // daily print. The reason line: the held problems' reasons, else the
+    // exchange's reason while it has failed, else the latest outcome for
+    // OutcomeSeconds.
     PanelStatus shownStatus() const;
 
 signals:
@@ -53,7 +67,16 @@ private:
         QString reason;
     };
 
+    struct Outcome
+    {
+        QString text;
+        QString line; // the text with its reason
+        QDateTime at;
+    };
+
+    const Clock *m_clock = nullptr;
     PanelStatus m_status;
+    Outcome m_outcome;
     QMap<Held, HeldProblem> m_held;
     QMap<Detail, QString> m_details;
 };

@@ -81,6 +81,12 @@ Panel1::Panel1(const AppContext &context, StatusLine &statusLine, const PortFact
 
     buildValueFrames();
 
+    // Beside the status line and the values: why, in words, and what to do.
+    m_lblReason =
+        place(label(this, QStringLiteral("lblReason"), QString()), 11160, 120, 3615, 1590);
+    m_lblReason->setWordWrap(true);
+    m_lblReason->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
     m_lblPanelNaziv = place(elidingLabel(this, QStringLiteral("lblNaziv"), QStringLiteral("--")),
                             480, 1800, 10455, 255);
     m_lblPanelNaziv->setAlignment(Qt::AlignCenter);
@@ -247,10 +253,27 @@ QString Panel1::statusToolTip() const
     return m_lblPoruka->plainToolTip();
 }
 
+QString Panel1::reasonText() const
+{
+    return m_lblReason->text();
+}
+
 void Panel1::showStatus(const PanelStatus &status)
 {
     m_lblPoruka->setFullText(status.text);
     m_lblPoruka->setPlainToolTip(status.toolTip);
+    if (m_lblReason->text() != status.reason) {
+        m_lblReason->setText(status.reason);
+        // What does not fit the box is in its tooltip, whole.
+        m_lblReason->setToolTip(status.reason);
+    }
+    const bool problem =
+        status.background == PanelStatus::PortError || status.background == PanelStatus::NoResponse;
+    const QString reasonSheet = QStringLiteral("QLabel { color: %1; background: black; }")
+                                    .arg(problem ? QStringLiteral("rgb(255, 160, 160)")
+                                                 : QStringLiteral("rgb(192, 192, 192)"));
+    if (m_lblReason->styleSheet() != reasonSheet)
+        m_lblReason->setStyleSheet(reasonSheet);
     // Every exchange changes the text, seldom the colour; a style sheet set
     // again re-polishes the label even when it is the same, so it is set only
     // when the colour changes. It stays a style sheet rather than a palette:

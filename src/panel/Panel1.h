@@ -68,6 +68,8 @@ public:
     QString statusText() const;
     // lblPoruka's tooltip as shown.
     QString statusToolTip() const;
+    // The reason line beside the status line, as shown.
+    QString reasonText() const;
 
 signals:
     // A log record was appended (or kept for later): the graph follows the
@@ -86,6 +88,7 @@ private:
     PanelLink *m_link = nullptr;
     QLabel *m_lblZaTimer = nullptr;
     ElidingLabel *m_lblPoruka = nullptr;
+    QLabel *m_lblReason = nullptr;
     QLabel *m_lblTemp[4] = {};
     std::array<bool, 4> m_stale{};
     ElidingLabel *m_lblNaziv[4] = {};

@@ -128,7 +128,10 @@ void PanelProtocol::onTimerCom()
     // A reply that comes late in the cycle still answers the request.
     if (m_awaiting != 0)
         emit unanswered(m_awaiting);
-    m_statusLine.set(QStringLiteral("CommError: No response!!!"), PanelStatus::NoResponse, {});
+    m_statusLine.set(QStringLiteral("CommError: No response!!!"), PanelStatus::NoResponse,
+                     QStringLiteral("The panel did not answer within %1 s: check the cable, the "
+                                    "baud rate and the panel's address (ID).")
+                         .arg(double(ReplyTimeout.count()) / 1000.0));
 }
 
 void PanelProtocol::reportPortError(const QString &reason)

@@ -1,4 +1,5 @@
 #include "core/StatusLine.h"
+#include "support/ManualClock.h"
 #include "support/QtPrinters.h"
 
 #include <QSignalSpy>
@@ -61,7 +62,8 @@ TEST(StatusLine, PartsLeaveTheTooltipWhenTheyAreOver)
     EXPECT_FALSE(line.hasHeldProblem(Held::Log));
     EXPECT_EQ(line.shownStatus(),
               (PanelStatus{QStringLiteral("Graph printed on Office"), PanelStatus::Receiving,
-                           QStringLiteral("MQTT: connected")}));
+                           QStringLiteral("MQTT: connected"),
+                           QStringLiteral("Graph printed on Office")}));
     line.setDetail(Detail::Mqtt, {});
     EXPECT_EQ(line.shownStatus().toolTip, QString());
 }
@@ -70,13 +72,51 @@ TEST(StatusLine, OutcomesAreGreenWhenTheyWentWellAndRedWithTheirReasonWhenNot)
 {
     StatusLine line;
     line.reportOutcome(QStringLiteral("Graph printed on Office"), true, {});
-    EXPECT_EQ(line.status(),
-              (PanelStatus{QStringLiteral("Graph printed on Office"), PanelStatus::Receiving, {}}));
+    EXPECT_EQ(
+        line.status(),
+        (PanelStatus{QStringLiteral("Graph printed on Office"), PanelStatus::Receiving, {}, {}}));
     line.reportOutcome(QStringLiteral("Auto-print day not saved"), false,
                        QStringLiteral("/q/mark: read-only"));
-    EXPECT_EQ(line.status(),
-              (PanelStatus{QStringLiteral("Auto-print day not saved"), PanelStatus::PortError,
-                           QStringLiteral("/q/mark: read-only")}));
+    EXPECT_EQ(line.status(), (PanelStatus{QStringLiteral("Auto-print day not saved"),
+                                          PanelStatus::PortError,
+                                          QStringLiteral("/q/mark: read-only"),
+                                          {}}));
+}
+
+// Beside the status line: why, while something is wrong; else what was last
+// done, for a minute, though the next exchange has long replaced it on the
+// status line itself.
+TEST(StatusLine, TheReasonLineShowsTheProblemElseTheLatestOutcomeForAMinute)
+{
+    ManualClock clock;
+    StatusLine line;
+    line.setClock(&clock);
+    line.reportOutcome(QStringLiteral("Graph saved to /q/print.pdf"), true, {});
+    line.set(QStringLiteral("Comm..."), PanelStatus::Receiving, {});
+    clock.advanceSeconds(59);
+    line.setText(QStringLiteral("Waiting for comm..."));
+    EXPECT_EQ(line.shownStatus().reason, QStringLiteral("Graph saved to /q/print.pdf"));
+    clock.advanceSeconds(1);
+    line.setText(QStringLiteral("Comm..."));
+    EXPECT_EQ(line.shownStatus().reason, QString());
+
+    // A failed outcome gives its reason; a problem takes the outcome's place.
+    line.reportOutcome(QStringLiteral("Print failed"), false, QStringLiteral("no printer"));
+    EXPECT_EQ(line.shownStatus().reason, QStringLiteral("Print failed: no printer"));
+    line.set(QStringLiteral("COM Port Error!"), PanelStatus::PortError,
+             QStringLiteral("Permission denied on /dev/ttyUSB0 (...). Add your user to the "
+                            "dialout group"));
+    EXPECT_TRUE(line.shownStatus().reason.startsWith(QStringLiteral("Permission denied")));
+    line.setHeldProblem(Held::Log, QStringLiteral("Log not written!"),
+                        QStringLiteral("/q/log/261214.txt: No space left on device"));
+    EXPECT_EQ(line.shownStatus().reason,
+              QStringLiteral("/q/log/261214.txt: No space left on device"));
+    // Once all is well again, nothing is left to explain.
+    line.clearHeldProblem(Held::Log);
+    line.set(QStringLiteral("Waiting for comm..."), PanelStatus::Receiving, {});
+    clock.advanceSeconds(StatusLine::OutcomeSeconds);
+    line.setText(QStringLiteral("Comm..."));
+    EXPECT_EQ(line.shownStatus().reason, QString());
 }
 
 // The window redraws on `changed` only; a report that changes nothing is not

@@ -255,6 +255,9 @@ TEST_F(PanelWindowTest, PortThatRefusesShowsTheSystemsReason)
     EXPECT_EQ(child<QLabel>("lblPoruka")->toolTip(),
               QStringLiteral("COM1: not open\nPermission denied on /dev/ttyUSB0\n"
                              "Failing since 09:07."));
+    // The reason is also on screen beside the status line, without a hover.
+    EXPECT_EQ(m_panel->reasonText(),
+              QStringLiteral("Permission denied on /dev/ttyUSB0\nFailing since 09:07."));
 
     // Once the port opens, the old reason is gone and the device in use is
     // named.
@@ -266,6 +269,7 @@ TEST_F(PanelWindowTest, PortThatRefusesShowsTheSystemsReason)
     // At once, not at the next request.
     EXPECT_EQ(text("lblPoruka"), PanelStatus().text);
     EXPECT_EQ(status().background, PanelStatus::Loaded);
+    EXPECT_EQ(m_panel->reasonText(), QString());
 }
 
 TEST_F(PanelWindowTest, RepliesFillTheLabelsAndV04WritesTheLog)
@@ -400,6 +404,8 @@ TEST_F(PanelWindowTest, StatusTextsOfOneColourDoNotRestyleTheStatusLine)
     panel.SendRequest(1);
     panel.link().protocol().onTimerCom();
     EXPECT_EQ(text("lblPoruka"), QStringLiteral("CommError: No response!!!"));
+    EXPECT_TRUE(panel.reasonText().contains(QStringLiteral("check the cable, the baud rate")))
+        << qPrintable(panel.reasonText());
     EXPECT_GT(restyles.take(), 0);
     EXPECT_EQ(drawn(), Colours::of(PanelStatus::NoResponse));
 }
