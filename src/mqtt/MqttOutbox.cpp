@@ -587,7 +587,13 @@ void MqttOutbox::removeDone()
             }
         }
         stateOnDevice = true;
-        QFile::remove(segmentPath(m_segments.front()));
+        const QString path = segmentPath(m_segments.front());
+        QFile::remove(path);
+        // Nothing in it is needed on the device any more, and an open file
+        // would hold its room on the disk.
+        std::erase_if(m_leftSegments, [&](const auto &file) { return file->fileName() == path; });
+        if (m_reader && m_reader->fileName() == path)
+            m_reader.reset();
         m_segments.erase(m_segments.begin());
     }
 }

@@ -9,13 +9,16 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <atomic>
 #include <cerrno>
 #include <functional>
 #include <gtest/gtest.h>
 #include <numeric>
+#include <sys/mount.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -565,6 +568,42 @@ TEST_F(MqttOutboxTest, ADiskFullIsNamedAndNumbersGivenInMemoryAreNotGivenAgain)
     ASSERT_EQ(seqs(all), (std::vector<qint64>{1, 2, 5}));
     box.acknowledge(5);
     EXPECT_EQ(box.waiting(), 0);
+}
+
+// A real disk filling up stops a write part-way, where QFile itself has no
+// words for it: the system's are given, the line is cut back, the reading
+// waits in memory until there is room.
+TEST_F(MqttOutboxTest, ADiskThatFillsUpIsNamedInTheSystemsWordsAndLosesNoReading)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a small disk of its own needs root";
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    const QByteArray path = QFile::encodeName(folder());
+    if (::mount("tmpfs", path.constData(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs: " << qPrintable(qt_error_string(errno));
+    const auto unmount = qScopeGuard([&] { ::umount2(path.constData(), MNT_DETACH); });
+
+    MqttOutbox box(folder(), MqttOutbox::DefaultCapacity, 100);
+    ASSERT_TRUE(box.open().ok);
+    Outcome appended;
+    int count = 0;
+    while (count < 10'000 && (appended = box.append(reading(++count))).ok) {
+    }
+    ASSERT_FALSE(appended.ok);
+    EXPECT_TRUE(appended.reason.contains(qt_error_string(ENOSPC))) << qPrintable(appended.reason);
+    EXPECT_EQ(box.inMemory(), 1);
+    std::vector<qint64> expected(static_cast<size_t>(count));
+    std::iota(expected.begin(), expected.end(), 1);
+    EXPECT_EQ(seqs(drain(box, 0, 50)), expected);
+    EXPECT_EQ(box.damaged(), 0);
+
+    // The broker takes them; the segments it had make room.
+    box.acknowledge(count - 1);
+    EXPECT_TRUE(box.append(reading(count + 1)).ok) << qPrintable(box.problem());
+    EXPECT_EQ(box.inMemory(), 0);
+    const auto rest = drain(box);
+    ASSERT_EQ(seqs(rest), (std::vector<qint64>{count, count + 1}));
+    EXPECT_EQ(readingNumber(rest[0]), count);
 }
 
 TEST_F(MqttOutboxTest, PastTheMemoryLimitTheOldestInMemoryAreDroppedAndTheirNumbersSkipped)
