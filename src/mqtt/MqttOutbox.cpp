@@ -285,17 +285,18 @@ Outcome MqttOutbox::open()
                            .arg(what)
                            .arg(m_acked);
     }
-    // Readings the last run held only in memory never reached the disk.
+    // Numbers the last run gave to readings that are not on disk (held in
+    // memory only, or lost with the power): gone, and never given again.
     const qint64 lostFrom = std::max(m_acked, m_diskLast) + 1;
     if (best.last >= lostFrom) {
         skip(lostFrom, best.last);
         passSkipped();
         notices << (best.last == lostFrom
-                        ? QStringLiteral("reading %1, held only in memory when the last run "
-                                         "ended, was lost")
+                        ? QStringLiteral("reading %1 of the last run was not on disk when it "
+                                         "ended and is lost")
                               .arg(lostFrom)
-                        : QStringLiteral("readings %1 to %2, held only in memory when the last "
-                                         "run ended, were lost")
+                        : QStringLiteral("readings %1 to %2 of the last run were not on disk "
+                                         "when it ended and are lost")
                               .arg(lostFrom)
                               .arg(best.last));
     }
@@ -311,6 +312,7 @@ Outcome MqttOutbox::open()
 Outcome MqttOutbox::openStateFiles()
 {
     Outcome opened = Outcome::success();
+    bool newlyOpened = false;
     for (int i = 0; i < 2; ++i) {
         StateFile &state = m_states[size_t(i)];
         if (state.file)
@@ -325,9 +327,11 @@ Outcome MqttOutbox::openStateFiles()
             continue;
         }
         state.file = std::move(file);
+        newlyOpened = true;
     }
     // Both say where things stand now (a copy that was missing too).
-    writeState();
+    if (newlyOpened)
+        writeState();
     return opened;
 }
 

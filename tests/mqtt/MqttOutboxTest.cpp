@@ -560,8 +560,8 @@ TEST_F(MqttOutboxTest, ADiskFullIsNamedAndNumbersGivenInMemoryAreNotGivenAgain)
     ASSERT_TRUE(QFile::remove(QDir(folder()).filePath(QStringLiteral("000000000003.jsonl"))));
     MqttOutbox box(folder(), MqttOutbox::DefaultCapacity, 2);
     ASSERT_TRUE(box.open().ok);
-    EXPECT_EQ(box.notice(), QStringLiteral("readings 3 to 4, held only in memory when the last run "
-                                           "ended, were lost"));
+    EXPECT_EQ(box.notice(), QStringLiteral("readings 3 to 4 of the last run were not on disk when "
+                                           "it ended and are lost"));
     EXPECT_EQ(box.waiting(), 2);
     box.append(reading(5));
     const auto all = drain(box);
