@@ -581,12 +581,15 @@ void MqttOutbox::removeDone()
     bool stateOnDevice = false;
     while (m_segments.size() > 1 && m_segments[1] - 1 <= m_acked) {
         // The acknowledged point is on the device before any reading goes,
-        // so a power cut cannot take the point back behind a gap.
+        // so a power cut cannot take the point back behind a gap. One file
+        // holding it is enough: the best of both counts.
         if (!stateOnDevice) {
             for (StateFile &state : m_states) {
                 if (state.file && state.dirty) {
-                    DurableFile::sync(state.file->handle());
-                    state.dirty = false;
+                    if (DurableFile::sync(state.file->handle()).ok) {
+                        state.dirty = false;
+                        break;
+                    }
                 }
             }
         }
