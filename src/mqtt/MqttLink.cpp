@@ -422,6 +422,10 @@ void MqttLink::noteFailure(int rc, int error)
 {
     if (!m_failure.isEmpty())
         return;
+    // A broker that has closed the connection may be noticed first by a
+    // write to it.
+    if (m_connected && rc == MOSQ_ERR_ERRNO && (error == EPIPE || error == ECONNRESET))
+        rc = MOSQ_ERR_CONN_LOST;
     m_failure = reasonFor(rc, error);
     // A broker that speaks only 3.1.1 may close the connection on an MQTT 5
     // CONNECT, or answer it in a way the client cannot read. Until a broker
