@@ -394,6 +394,15 @@ int MqttLink::paceAllows(int wanted)
     return std::min(wanted, int(m_tokens));
 }
 
+std::chrono::seconds MqttLink::connectedFor() const
+{
+    if (!m_connected)
+        return std::chrono::seconds::zero();
+    return std::chrono::seconds(qint64(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - m_connectedAt).count() /
+        m_timeScale));
+}
+
 std::chrono::milliseconds MqttLink::scaled(std::chrono::seconds wait) const
 {
     return std::chrono::milliseconds(
@@ -438,12 +447,7 @@ void MqttLink::noteFailure(int rc, int error)
 
 void MqttLink::fail(QString reason)
 {
-    std::chrono::seconds lasted{0};
-    if (m_connected)
-        lasted = std::chrono::seconds(
-            qint64(std::chrono::duration<double>(std::chrono::steady_clock::now() - m_connectedAt)
-                       .count() /
-                   m_timeScale));
+    const std::chrono::seconds lasted = connectedFor();
     const bool fallBack = std::exchange(m_fallBack, false);
     closeClient();
     if (m_stopping)
@@ -552,6 +556,13 @@ QString MqttLink::reasonFor(int rc, int error) const
             return QStringLiteral("the broker closed the connection right after accepting it "
                                   "(another client with the same client_id? a broker that "
                                   "closes new connections?)");
+        // A broker ends the older of two connections with one client_id
+        // (without saying so in 3.1.1, nor in MQTT 5 from Mosquitto 2.0).
+        if (m_connected && connectedFor() < MqttBackoff::Stable)
+            return QStringLiteral("the connection to %1 was lost %2 s after it was made "
+                                  "(another client with the same client_id?)")
+                .arg(broker)
+                .arg(connectedFor().count());
         if (m_connected)
             return QStringLiteral("the connection to %1 was lost").arg(broker);
         if (!m_lastError.isEmpty())

@@ -97,6 +97,8 @@ private:
     void fail(QString reason);
     // Readings the pace lets go now, at most `wanted`.
     int paceAllows(int wanted);
+    // How long the connection has been up, in the backoff's time.
+    std::chrono::seconds connectedFor() const;
     std::chrono::milliseconds scaled(std::chrono::seconds wait) const;
     void dropNotifiers();
     void closeClient();
