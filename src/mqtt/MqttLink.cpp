@@ -23,13 +23,13 @@ const QByteArray Online = QByteArrayLiteral("online");
 const QByteArray Offline = QByteArrayLiteral("offline");
 
 // The client library's text for an MQTT 5 reason code, as part of a sentence
-// ("Not authorized" -> "not authorized").
+// ("Not authorized" -> "not authorized", "Bad User Name or Password" -> "bad
+// user name or password").
 QString reasonText(int reasonCode)
 {
-    QString text = QString::fromUtf8(mosquitto_reason_string(reasonCode));
-    if (!text.isEmpty())
-        text[0] = text[0].toLower();
-    return text;
+    return QString::fromUtf8(mosquitto_reason_string(reasonCode))
+        .toLower()
+        .replace(QLatin1String("qos"), QLatin1String("QoS"));
 }
 
 // Certificate failures that mean no trusted authority vouches for the

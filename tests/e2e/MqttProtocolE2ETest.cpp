@@ -147,6 +147,45 @@ TEST(MqttProtocol, ABrokerThatClosesEachConnectionRightAfterAcceptingIsTriedAtMo
     }
 }
 
+// A PUBACK with a failure code keeps the reading and ends the connection
+// with the refusal; the next connection, after the backoff, sends it again.
+// A code below 0x80 is a success.
+TEST(MqttProtocol, AReadingTheBrokerRefusesStaysAndIsSentAgainOnTheNextConnection)
+{
+    struct Case
+    {
+        int reasonCode;
+        const char *reason; // empty: delivered
+    };
+    const Case cases[] = {
+        {0x87, "refused by the broker: not authorized, topic quenovars/protocol/panel1"},
+        {0x97, "refused by the broker: quota exceeded, topic quenovars/protocol/panel1"},
+        {0x90, "refused by the broker: topic name invalid, topic quenovars/protocol/panel1"},
+        {0x80, "refused by the broker: unspecified error, topic quenovars/protocol/panel1"},
+        {0x10, ""}, // no matching subscribers
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.reasonCode);
+        FakeMqttBroker broker;
+        broker.refuse(Topic, c.reasonCode);
+        LinkOnThread link(settingsFor(broker), TimeScale);
+        link.append(reading(1));
+        link.append(reading(2));
+        if (QByteArray(c.reason).isEmpty()) {
+            ASSERT_TRUE(waitFor([&] { return link.waiting() == 0; }))
+                << qPrintable(link.last().reason);
+            EXPECT_TRUE(link.connected());
+            continue;
+        }
+        ASSERT_TRUE(waitFor([&] { return link.last().link == MqttState::Link::Down; }));
+        EXPECT_EQ(link.last().reason, QString::fromUtf8(c.reason));
+        EXPECT_EQ(link.waiting(), 2);
+        ASSERT_TRUE(waitFor([&] { return broker.published(Topic, 2).size() >= 1; }));
+        EXPECT_EQ(seqOf(broker.published(Topic, 2).front()), 1);
+        EXPECT_EQ(link.waiting(), 2);
+    }
+}
+
 TEST(MqttProtocol, ARefusedOnlineStatusIsToldAndTheReadingsGoOn)
 {
     FakeMqttBroker broker;
