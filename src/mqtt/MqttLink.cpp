@@ -21,6 +21,8 @@
 namespace {
 const QByteArray Online = QByteArrayLiteral("online");
 const QByteArray Offline = QByteArrayLiteral("offline");
+// MQTT 5 reason codes from here up are failures.
+constexpr int FirstFailure = 0x80;
 
 // The client library's text for an MQTT 5 reason code, as part of a sentence
 // ("Not authorized" -> "not authorized", "Bad User Name or Password" -> "bad
@@ -253,7 +255,7 @@ void MqttLink::onDisconnect(mosquitto *, void *self, int rc, const mosquitto_pro
         return;
     // An MQTT 5 broker's DISCONNECT says why (its codes are 0x80 and up; the
     // client's own failures are below).
-    if (rc >= MQTT_RC_UNSPECIFIED) {
+    if (rc >= FirstFailure) {
         if (link->m_failure.isEmpty())
             link->m_failure =
                 QStringLiteral("the broker closed the connection: %1")
@@ -270,7 +272,7 @@ void MqttLink::onPublish(mosquitto *, void *self, int mid, int reasonCode,
 {
     auto *link = static_cast<MqttLink *>(self);
     link->m_answered = true;
-    const bool refused = reasonCode >= MQTT_RC_UNSPECIFIED;
+    const bool refused = reasonCode >= FirstFailure;
     // (Once: message ids come round again.)
     if (mid == link->m_statusMid) {
         link->m_statusMid = -1;

@@ -161,7 +161,7 @@ TEST(MqttProtocol, AReadingTheBrokerRefusesStaysAndIsSentAgainOnTheNextConnectio
         {0x87, "refused by the broker: not authorized, topic quenovars/protocol/panel1"},
         {0x97, "refused by the broker: quota exceeded, topic quenovars/protocol/panel1"},
         {0x90, "refused by the broker: topic name invalid, topic quenovars/protocol/panel1"},
-        {0x80, "refused by the broker: unspecified error, topic quenovars/protocol/panel1"},
+        {0x99, "refused by the broker: payload format invalid, topic quenovars/protocol/panel1"},
         {0x10, ""}, // no matching subscribers
     };
     for (const Case &c : cases) {
