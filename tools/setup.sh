@@ -11,6 +11,7 @@ packages=(
   clang libclang-rt-14-dev # the sanitizer and fuzz builds of the tests
   dpkg-dev desktop-file-utils appstream lintian # the Debian package and its checks
   libmosquitto-dev # publishing the readings to an MQTT broker
+  libssl-dev # why the broker's certificate was refused
   mosquitto mosquitto-clients openssl # a broker of their own for the MQTT tests
 )
 # tools/screenshots.sh: pictures of the screen, keys typed into the program.

@@ -5,8 +5,13 @@
 
 #include <QSocketNotifier>
 #include <QTimer>
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <mosquitto.h>
+#include <mqtt_protocol.h>
+#include <openssl/ssl.h>
+#include <openssl/x509_vfy.h>
 #ifdef Q_OS_UNIX
 #include <csignal>
 #include <netdb.h>
@@ -16,10 +21,43 @@
 namespace {
 const QByteArray Online = QByteArrayLiteral("online");
 const QByteArray Offline = QByteArrayLiteral("offline");
+// MQTT 5 reason codes from here up are failures.
+constexpr int FirstFailure = 0x80;
+
+// The client library's text for an MQTT 5 reason code, as part of a sentence
+// ("Not authorized" -> "not authorized", "Bad User Name or Password" -> "bad
+// user name or password").
+QString reasonText(int reasonCode)
+{
+    return QString::fromUtf8(mosquitto_reason_string(reasonCode))
+        .toLower()
+        .replace(QLatin1String("qos"), QLatin1String("QoS"));
+}
+
+// Certificate failures that mean no trusted authority vouches for the
+// broker's certificate.
+bool untrusted(long verifyResult)
+{
+    switch (verifyResult) {
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+    case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+    case X509_V_ERR_CERT_UNTRUSTED:
+    case X509_V_ERR_CERT_SIGNATURE_FAILURE:
+    case X509_V_ERR_CERT_REJECTED:
+    case X509_V_ERR_CERT_CHAIN_TOO_LONG:
+        return true;
+    default:
+        return false;
+    }
+}
 } // namespace
 
-MqttLink::MqttLink(MqttSettings settings, MqttOutbox &outbox)
-    : m_settings(std::move(settings)), m_outbox(outbox)
+MqttLink::MqttLink(MqttSettings settings, MqttOutbox &outbox, double timeScale)
+    : m_settings(std::move(settings)), m_outbox(outbox), m_timeScale(timeScale),
+      m_protocol(MQTT_PROTOCOL_V5)
 {
 }
 
@@ -60,6 +98,13 @@ void MqttLink::start()
                  .arg(m_settings.brokerText())
                  .arg(ConnectTimeout.count()));
     });
+    m_pace = new QTimer(this);
+    m_pace->setSingleShot(true);
+    m_pace->setTimerType(Qt::PreciseTimer);
+    connect(m_pace, &QTimer::timeout, this, [this] {
+        if (m_connected)
+            afterCall(MOSQ_ERR_SUCCESS);
+    });
     tryConnect();
 }
 
@@ -79,17 +124,21 @@ void MqttLink::tryConnect()
         return;
     closeClient();
     m_failure.clear();
+    m_fallBack = false;
     m_lastError.clear();
+    m_verifyResult = X509_V_OK;
+    m_hostNameFailed = false;
     const QByteArray id = m_settings.clientId.toUtf8();
     m_client = mosquitto_new(id.isEmpty() ? nullptr : id.constData(), true, this);
     if (!m_client) {
         fail(QStringLiteral("the MQTT client cannot be made (%1)").arg(qt_error_string(errno)));
         return;
     }
-    mosquitto_connect_callback_set(m_client, &MqttLink::onConnect);
-    mosquitto_disconnect_callback_set(m_client, &MqttLink::onDisconnect);
-    mosquitto_publish_callback_set(m_client, &MqttLink::onPublish);
+    mosquitto_connect_v5_callback_set(m_client, &MqttLink::onConnect);
+    mosquitto_disconnect_v5_callback_set(m_client, &MqttLink::onDisconnect);
+    mosquitto_publish_v5_callback_set(m_client, &MqttLink::onPublish);
     mosquitto_log_callback_set(m_client, &MqttLink::onLog);
+    mosquitto_int_option(m_client, MOSQ_OPT_PROTOCOL_VERSION, m_protocol);
     mosquitto_int_option(m_client, MOSQ_OPT_SEND_MAXIMUM, Window);
 
     const QByteArray statusTopic = m_settings.statusTopic().toUtf8();
@@ -153,21 +202,37 @@ void MqttLink::tryConnect()
     afterCall(MOSQ_ERR_SUCCESS);
 }
 
-void MqttLink::onConnect(mosquitto *, void *self, int rc)
+void MqttLink::onConnect(mosquitto *, void *self, int rc, int, const mosquitto_property *)
 {
     auto *link = static_cast<MqttLink *>(self);
+    const bool v5 = link->m_protocol == MQTT_PROTOCOL_V5;
+    if (v5 && rc == MQTT_RC_UNSUPPORTED_PROTOCOL_VERSION) {
+        // (Also a 3.1.1 broker's "unacceptable protocol version".)
+        link->m_protocolSettled = true;
+        link->m_fallBack = true;
+        if (link->m_failure.isEmpty())
+            link->m_failure =
+                QStringLiteral("%1 does not speak MQTT 5").arg(link->m_settings.brokerText());
+        return;
+    }
+    // The broker answered in this protocol: it is the one for the next tries.
+    link->m_protocolSettled = true;
     if (rc != 0) {
-        QString reason = QStringLiteral("%1 refused the login: %2")
-                             .arg(link->m_settings.brokerText(),
-                                  QString::fromUtf8(mosquitto_connack_string(rc)));
-        if (rc == 4 || rc == 5)
+        QString reason =
+            QStringLiteral("%1 refused the login: %2")
+                .arg(link->m_settings.brokerText(),
+                     v5 ? reasonText(rc) : QString::fromUtf8(mosquitto_connack_string(rc)));
+        if (v5 ? rc == MQTT_RC_BAD_USERNAME_OR_PASSWORD || rc == MQTT_RC_NOT_AUTHORIZED
+               : rc == CONNACK_REFUSED_BAD_USERNAME_PASSWORD ||
+                     rc == CONNACK_REFUSED_NOT_AUTHORIZED)
             reason += QStringLiteral(" (check username and password)");
         if (link->m_failure.isEmpty())
             link->m_failure = reason;
         return;
     }
     link->m_connected = true;
-    link->m_backoff.reset();
+    link->m_connectedAt = std::chrono::steady_clock::now();
+    link->m_answered = false;
     link->m_connectDeadline->stop();
     const QByteArray statusTopic = link->m_settings.statusTopic().toUtf8();
     mosquitto_publish(link->m_client, &link->m_statusMid, statusTopic.constData(),
@@ -176,23 +241,48 @@ void MqttLink::onConnect(mosquitto *, void *self, int rc)
     link->m_inflight.clear();
     link->m_inflightSeqs.clear();
     link->m_sentUpTo = link->m_outbox.acknowledged();
+    // A full bucket: what a tenth of a second allows goes at once.
+    link->m_tokens = std::max(1, link->m_settings.maxRate / 10);
+    link->m_tokensAt = link->m_connectedAt;
     emit link->linkChanged(int(MqttState::Link::Connected), QString());
     link->fill();
 }
 
-void MqttLink::onDisconnect(mosquitto *, void *self, int rc)
+void MqttLink::onDisconnect(mosquitto *, void *self, int rc, const mosquitto_property *)
 {
     auto *link = static_cast<MqttLink *>(self);
-    if (!link->m_stopping && link->m_failure.isEmpty())
-        link->m_failure = link->reasonFor(rc == 0 ? MOSQ_ERR_CONN_LOST : rc, errno);
+    if (link->m_stopping)
+        return;
+    // An MQTT 5 broker's DISCONNECT says why (its codes are 0x80 and up; the
+    // client's own failures are below).
+    if (rc >= FirstFailure) {
+        if (link->m_failure.isEmpty())
+            link->m_failure =
+                QStringLiteral("the broker closed the connection: %1")
+                    .arg(rc == MQTT_RC_SESSION_TAKEN_OVER
+                             ? QStringLiteral("another client connected with the same client_id")
+                             : reasonText(rc));
+        return;
+    }
+    link->noteFailure(rc == 0 ? MOSQ_ERR_CONN_LOST : rc, errno);
 }
 
-void MqttLink::onPublish(mosquitto *, void *self, int mid)
+void MqttLink::onPublish(mosquitto *, void *self, int mid, int reasonCode,
+                         const mosquitto_property *)
 {
     auto *link = static_cast<MqttLink *>(self);
+    link->m_answered = true;
+    const bool refused = reasonCode >= FirstFailure;
     // (Once: message ids come round again.)
     if (mid == link->m_statusMid) {
         link->m_statusMid = -1;
+        // The status is no reading: the readings go on, and the refusal is
+        // only told.
+        if (refused)
+            emit link->linkChanged(
+                int(MqttState::Link::Connected),
+                QStringLiteral("\"online\" refused by the broker: %1, topic %2")
+                    .arg(reasonText(reasonCode), link->m_settings.statusTopic()));
         return;
     }
     const auto it = link->m_inflight.find(mid);
@@ -200,19 +290,35 @@ void MqttLink::onPublish(mosquitto *, void *self, int mid)
         link->m_doneEarly.insert(mid);
         return;
     }
+    if (refused) {
+        // Not delivered: it stays in flight, so nothing after it is
+        // acknowledged, and goes again on the next connection.
+        if (link->m_failure.isEmpty())
+            link->m_failure = QStringLiteral("refused by the broker: %1, topic %2")
+                                  .arg(reasonText(reasonCode), link->m_settings.topic);
+        return;
+    }
     link->m_inflightSeqs.erase(it->second);
     link->m_inflight.erase(it);
     link->acknowledgeDelivered();
 }
 
-void MqttLink::onLog(mosquitto *, void *self, int level, const char *text)
+void MqttLink::onLog(mosquitto *client, void *self, int level, const char *text)
 {
     if (level & MOSQ_LOG_ERR) {
+        auto *link = static_cast<MqttLink *>(self);
         QString message = QString::fromUtf8(text);
+        // The client library checks the certificate's host name itself, and
+        // OpenSSL then only knows that the check failed.
+        if (message.contains(QLatin1String("host name verification failed")))
+            link->m_hostNameFailed = true;
         // "OpenSSL Error[0]: error:0A000086:SSL routines::certificate verify failed"
-        if (message.startsWith(QLatin1String("OpenSSL Error")))
+        if (message.startsWith(QLatin1String("OpenSSL Error"))) {
             message = message.section(QLatin1Char(':'), -1).trimmed();
-        static_cast<MqttLink *>(self)->m_lastError = message;
+            if (const auto *ssl = static_cast<const SSL *>(mosquitto_ssl_get(client)))
+                link->m_verifyResult = SSL_get_verify_result(ssl);
+        }
+        link->m_lastError = message;
     }
 }
 
@@ -237,7 +343,21 @@ void MqttLink::fill()
     const int room = Window - int(m_inflight.size());
     if (room <= 0)
         return;
-    const std::vector<MqttOutbox::Entry> entries = m_outbox.entriesAfter(m_sentUpTo, room);
+    const int allowed = paceAllows(room);
+    // One more than the pace allows tells whether the pace holds any back.
+    std::vector<MqttOutbox::Entry> entries =
+        m_outbox.entriesAfter(m_sentUpTo, std::min(room, allowed + 1));
+    if (int(entries.size()) > allowed) {
+        entries.resize(size_t(allowed));
+        if (!m_pace->isActive()) {
+            const double missing = 1.0 - (m_tokens - double(allowed));
+            const auto untilNext = std::chrono::milliseconds(
+                qint64(std::ceil(missing * 1000.0 / double(m_settings.maxRate))));
+            m_pace->start(std::max(untilNext, ShortestPause));
+        }
+    }
+    if (m_settings.maxRate > 0)
+        m_tokens -= double(entries.size());
     // What the broker gets is on the device first, so a power cut cannot take
     // back a reading that went out, nor give its number to another.
     if (!entries.empty())
@@ -249,8 +369,7 @@ void MqttLink::fill()
             mosquitto_publish(m_client, &mid, topic.constData(), int(entry.payload.size()),
                               entry.payload.constData(), m_settings.qos, false);
         if (rc != MOSQ_ERR_SUCCESS) {
-            if (m_failure.isEmpty())
-                m_failure = reasonFor(rc, errno);
+            noteFailure(rc, errno);
             return;
         }
         m_sentUpTo = entry.seq;
@@ -262,10 +381,40 @@ void MqttLink::fill()
     acknowledgeDelivered();
 }
 
+int MqttLink::paceAllows(int wanted)
+{
+    if (m_settings.maxRate <= 0)
+        return wanted;
+    // A token bucket: maxRate tokens a second, up to a tenth of a second's
+    // worth saved; each reading sent takes one.
+    const auto now = std::chrono::steady_clock::now();
+    const double capacity = std::max(1, m_settings.maxRate / 10);
+    m_tokens =
+        std::min(capacity, m_tokens + std::chrono::duration<double>(now - m_tokensAt).count() *
+                                          double(m_settings.maxRate));
+    m_tokensAt = now;
+    return std::min(wanted, int(m_tokens));
+}
+
+std::chrono::seconds MqttLink::connectedFor() const
+{
+    if (!m_connected)
+        return std::chrono::seconds::zero();
+    return std::chrono::seconds(qint64(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - m_connectedAt).count() /
+        m_timeScale));
+}
+
+std::chrono::milliseconds MqttLink::scaled(std::chrono::seconds wait) const
+{
+    return std::chrono::milliseconds(
+        std::llround(double(std::chrono::milliseconds(wait).count()) * m_timeScale));
+}
+
 void MqttLink::afterCall(int rc)
 {
-    if (rc != MOSQ_ERR_SUCCESS && m_failure.isEmpty())
-        m_failure = reasonFor(rc, errno);
+    if (rc != MOSQ_ERR_SUCCESS)
+        noteFailure(rc, errno);
     if (!m_failure.isEmpty()) {
         fail(m_failure);
         return;
@@ -280,13 +429,42 @@ void MqttLink::afterCall(int rc)
         m_writable->setEnabled(m_client && mosquitto_want_write(m_client));
 }
 
+void MqttLink::noteFailure(int rc, int error)
+{
+    if (!m_failure.isEmpty())
+        return;
+    // A broker that has closed the connection may be noticed first by a
+    // write to it.
+    if (m_connected && rc == MOSQ_ERR_ERRNO && (error == EPIPE || error == ECONNRESET))
+        rc = MOSQ_ERR_CONN_LOST;
+    m_failure = reasonFor(rc, error);
+    // A broker that speaks only 3.1.1 may close the connection on an MQTT 5
+    // CONNECT, or answer it in a way the client cannot read. Until a broker
+    // has answered, such an end is taken for that.
+    if (!m_connected && !m_protocolSettled && m_protocol == MQTT_PROTOCOL_V5 &&
+        (rc == MOSQ_ERR_CONN_LOST || rc == MOSQ_ERR_NO_CONN || rc == MOSQ_ERR_PROTOCOL ||
+         rc == MOSQ_ERR_MALFORMED_PACKET))
+        m_fallBack = true;
+}
+
 void MqttLink::fail(QString reason)
 {
+    const std::chrono::seconds lasted = connectedFor();
+    const bool fallBack = std::exchange(m_fallBack, false);
     closeClient();
     if (m_stopping)
         return;
+    if (fallBack) {
+        // Not down yet: the same try, in 3.1.1.
+        m_protocol = MQTT_PROTOCOL_V311;
+        m_retry->start(0);
+        return;
+    }
+    // 3.1.1 was only a guess and did no better: 5 again next time.
+    if (!m_protocolSettled)
+        m_protocol = MQTT_PROTOCOL_V5;
     emit linkChanged(int(MqttState::Link::Down), reason);
-    m_retry->start(m_backoff.next());
+    m_retry->start(scaled(m_backoff.next(lasted)));
 }
 
 void MqttLink::dropNotifiers()
@@ -309,6 +487,8 @@ void MqttLink::closeClient()
         m_misc->stop();
     if (m_connectDeadline)
         m_connectDeadline->stop();
+    if (m_pace)
+        m_pace->stop();
     if (m_client) {
         mosquitto_destroy(m_client);
         m_client = nullptr;
@@ -347,6 +527,8 @@ void MqttLink::stop()
     m_misc = nullptr;
     delete m_connectDeadline;
     m_connectDeadline = nullptr;
+    delete m_pace;
+    m_pace = nullptr;
 }
 
 QString MqttLink::reasonFor(int rc, int error) const
@@ -369,11 +551,20 @@ QString MqttLink::reasonFor(int rc, int error) const
         return QStringLiteral("%1: %2").arg(broker, qt_error_string(error));
     case MOSQ_ERR_TLS:
     case MOSQ_ERR_TLS_HANDSHAKE:
-        return QStringLiteral("TLS with %1 failed: %2")
-            .arg(broker, m_lastError.isEmpty() ? QStringLiteral("the handshake did not complete")
-                                               : m_lastError);
+        return QStringLiteral("TLS with %1 failed: %2").arg(broker, tlsReason());
     case MOSQ_ERR_CONN_LOST:
     case MOSQ_ERR_NO_CONN:
+        if (m_connected && !m_answered)
+            return QStringLiteral("the broker closed the connection right after accepting it "
+                                  "(another client with the same client_id? a broker that "
+                                  "closes new connections?)");
+        // A broker ends the older of two connections with one client_id
+        // (without saying so in 3.1.1, nor in MQTT 5 from Mosquitto 2.0).
+        if (m_connected && connectedFor() < MqttBackoff::Stable)
+            return QStringLiteral("the connection to %1 was lost %2 s after it was made "
+                                  "(another client with the same client_id?)")
+                .arg(broker)
+                .arg(connectedFor().count());
         if (m_connected)
             return QStringLiteral("the connection to %1 was lost").arg(broker);
         if (!m_lastError.isEmpty())
@@ -389,4 +580,23 @@ QString MqttLink::reasonFor(int rc, int error) const
     default:
         return QStringLiteral("%1: %2").arg(broker, QString::fromUtf8(mosquitto_strerror(rc)));
     }
+}
+
+QString MqttLink::tlsReason() const
+{
+    if (m_hostNameFailed || m_verifyResult == X509_V_ERR_HOSTNAME_MISMATCH)
+        return QStringLiteral("the broker's certificate is not for host %1 (name mismatch)")
+            .arg(m_settings.host.trimmed());
+    if (m_verifyResult != X509_V_OK) {
+        const QString detail = QString::fromUtf8(X509_verify_cert_error_string(m_verifyResult));
+        if (!untrusted(m_verifyResult))
+            return QStringLiteral("the broker's certificate was refused (%1)").arg(detail);
+        if (m_settings.caFile.isEmpty())
+            return QStringLiteral("the broker's certificate is not trusted by the system's CAs "
+                                  "(%1)")
+                .arg(detail);
+        return QStringLiteral("the broker's certificate is not trusted by the CA file %1 (%2)")
+            .arg(m_settings.caFile, detail);
+    }
+    return m_lastError.isEmpty() ? QStringLiteral("the handshake did not complete") : m_lastError;
 }

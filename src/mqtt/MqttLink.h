@@ -13,6 +13,8 @@ class MqttOutbox;
 class QSocketNotifier;
 class QTimer;
 struct mosquitto;
+struct mqtt5__property;
+typedef struct mqtt5__property mosquitto_property;
 
 // The connection to the broker, run on a thread of its own so that a broker
 // that is slow, away or not even found never costs the measuring cycle any
@@ -20,9 +22,21 @@ struct mosquitto;
 // thread's event loop (the socket's notifiers and a one-second timer), sends
 // the outbox in order, lets a reading leave the outbox only once the broker
 // has it (its PUBACK, with QoS 1), and tries again after a failure, waiting
-// 1 s, then twice as long each time up to 60 s. Each try starts a new
-// client, so a reading never goes out twice from the client's own queue;
-// after a failure the readings not acknowledged go again from the outbox.
+// as MqttBackoff says. Each try starts a new client, so a reading never goes
+// out twice from the client's own queue; after a failure the readings not
+// acknowledged go again from the outbox.
+//
+// It speaks MQTT 5 first, so that a broker can say why it refuses a reading
+// or ends the connection, and 3.1.1 to a broker that refuses 5 (it says so,
+// or closes the connection before accepting it); what worked is kept for
+// the next tries. A reading the broker refuses (a PUBACK with a failure
+// code, such as a topic its rules deny) is not delivered: it stays in the
+// outbox, the connection is closed with the refusal as the reason, and the
+// next connection sends it again.
+//
+// At most settings.maxRate readings a second leave (0: no limit), besides
+// the Window in flight, so that a backlog after an outage does not outrun
+// what the broker may queue for a slow subscriber.
 //
 // The broker holds "online" at topic/status while the link is up, and
 // "offline" after it: said on closing, and left as the client's last will
@@ -36,7 +50,13 @@ public:
     static constexpr std::chrono::seconds ConnectTimeout{10};
     static constexpr int KeepAliveSeconds = 30;
 
-    MqttLink(MqttSettings settings, MqttOutbox &outbox);
+    // Readings a second go out in bursts of at most a tenth of maxRate, and
+    // a paced link waits at least this long before sending more.
+    static constexpr std::chrono::milliseconds ShortestPause{10};
+
+    // `timeScale` multiplies the backoff's waits and divides the time a
+    // connection lasted (tests run a minute in a few seconds).
+    MqttLink(MqttSettings settings, MqttOutbox &outbox, double timeScale = 1.0);
     ~MqttLink() override;
 
     // These run on the link's thread.
@@ -48,15 +68,20 @@ public:
     void stop();
 
 signals:
-    // `link` is an MqttState::Link; `reason` says why it is down.
+    // `link` is an MqttState::Link; `reason` says why it is down. Connected
+    // with a reason: the broker refused the "online" status (no reading; the
+    // readings go on).
     void linkChanged(int link, const QString &reason);
     // The broker acknowledged readings: the outbox's counts changed.
     void progressed();
 
 private:
-    static void onConnect(mosquitto *client, void *self, int rc);
-    static void onDisconnect(mosquitto *client, void *self, int rc);
-    static void onPublish(mosquitto *client, void *self, int mid);
+    static void onConnect(mosquitto *client, void *self, int rc, int flags,
+                          const mosquitto_property *properties);
+    static void onDisconnect(mosquitto *client, void *self, int rc,
+                             const mosquitto_property *properties);
+    static void onPublish(mosquitto *client, void *self, int mid, int reasonCode,
+                          const mosquitto_property *properties);
     static void onLog(mosquitto *client, void *self, int level, const char *text);
 
     void tryConnect();
@@ -66,12 +91,20 @@ private:
     // connection down; otherwise the socket is watched for writing when the
     // client has something to write.
     void afterCall(int rc);
+    // Keeps the first failure of a try as its reason.
+    void noteFailure(int rc, int error);
     // By value: the reason is often m_failure, which closing clears.
     void fail(QString reason);
+    // Readings the pace lets go now, at most `wanted`.
+    int paceAllows(int wanted);
+    // How long the connection has been up, in the backoff's time.
+    std::chrono::seconds connectedFor() const;
+    std::chrono::milliseconds scaled(std::chrono::seconds wait) const;
     void dropNotifiers();
     void closeClient();
     void acknowledgeDelivered();
     QString reasonFor(int rc, int error) const;
+    QString tlsReason() const;
 
     MqttSettings m_settings;
     MqttOutbox &m_outbox;
@@ -81,14 +114,29 @@ private:
     QTimer *m_retry = nullptr;
     QTimer *m_misc = nullptr;
     QTimer *m_connectDeadline = nullptr;
+    QTimer *m_pace = nullptr;
     MqttBackoff m_backoff;
+    const double m_timeScale;
     bool m_connected = false;
+    std::chrono::steady_clock::time_point m_connectedAt;
+    // The broker answered something after accepting the connection.
+    bool m_answered = false;
+    // MQTT_PROTOCOL_V5 or MQTT_PROTOCOL_V311, for the next try; settled once
+    // a broker has answered a CONNECT in it (or refused 5 outright).
+    int m_protocol;
+    bool m_protocolSettled = false;
+    // The try ends because the broker refused MQTT 5: 3.1.1 at once.
+    bool m_fallBack = false;
     bool m_stopping = false;
     // A failure reported from inside a client callback, acted on when the
     // client's call has returned.
     QString m_failure;
     // The client library's last error message (a TLS failure's detail).
     QString m_lastError;
+    // How the broker's certificate failed its check (an X509_V_ERR_...), and
+    // whether it was the client library's check of the host name.
+    long m_verifyResult = 0;
+    bool m_hostNameFailed = false;
     // mid -> seq of the readings in flight, and their seqs.
     std::map<int, qint64> m_inflight;
     std::set<qint64> m_inflightSeqs;
@@ -98,5 +146,8 @@ private:
     // The "online" message, which is no reading.
     int m_statusMid = -1;
     qint64 m_sentUpTo = 0;
+    // The pace's token bucket: readings that may go now, as of m_tokensAt.
+    double m_tokens = 0;
+    std::chrono::steady_clock::time_point m_tokensAt;
     bool m_progressPending = false;
 };

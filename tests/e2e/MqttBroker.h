@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 #include <unistd.h>
 
 // A Mosquitto broker of the test's own, on 127.0.0.1 on a port nothing else
@@ -51,6 +52,32 @@ public:
             QStringLiteral("cafile %1\ncertfile %2\nkeyfile %3\n").arg(caFile, certFile, keyFile);
     }
 
+    // Only what these rules allow (Mosquitto's acl_file: "topic read a/b",
+    // "topic readwrite a/#", for every client). Written again while it runs,
+    // they apply after reload().
+    bool setAcl(const QString &rules)
+    {
+        m_aclFile = file(QStringLiteral("acl"));
+        QFile acl(m_aclFile);
+        return acl.open(QIODevice::WriteOnly) && acl.write(rules.toUtf8()) == rules.toUtf8().size();
+    }
+    // At most this many messages queued for a subscriber that is behind (the
+    // rest are dropped); 0, as set unless changed here, for no limit.
+    void limitQueue(int maxQueued) { m_maxQueued = maxQueued; }
+
+    // SIGHUP, as a service manager reloads it: it reads its files again.
+    // Waits until it says so.
+    bool reload()
+    {
+        const qsizetype from = m_output.size();
+        if (m_process.state() != QProcess::Running ||
+            ::kill(pid_t(m_process.processId()), SIGHUP) != 0)
+            return false;
+        return QTest::qWaitFor(
+            [&] { return m_output.indexOf(QStringLiteral("Reloading config"), from) >= 0; },
+            StartDeadlineMs);
+    }
+
     // Starts it and waits until it says it is running.
     bool start()
     {
@@ -61,8 +88,11 @@ public:
                                         // backlog on a busy machine; the broker
                                         // must queue for it, not drop (its
                                         // default stops at 1,000 queued).
-                                        "max_queued_messages 0\n")
-                             .arg(m_dir.path());
+                                        "max_queued_messages %2\n")
+                             .arg(m_dir.path())
+                             .arg(m_maxQueued);
+        if (!m_aclFile.isEmpty())
+            config += QStringLiteral("acl_file %1\n").arg(m_aclFile);
         if (m_passwordFile.isEmpty())
             config += QStringLiteral("allow_anonymous true\n");
         else
@@ -117,5 +147,7 @@ private:
     QProcess m_process;
     QString m_output;
     QString m_passwordFile;
+    QString m_aclFile;
+    int m_maxQueued = 0;
     QString m_tls;
 };

@@ -195,9 +195,11 @@ TEST_F(MqttTls, TheBrokerMustProveItIsTheHostNamedByTheCa)
     const Case cases[] = {
         {"the plant's CA", true, m_certs.file(QStringLiteral("plant-ca.crt")), ""},
         {"another CA", true, m_certs.file(QStringLiteral("other-ca.crt")),
-         "TLS with 127.0.0.1:%1 failed: certificate verify failed"},
+         "TLS with 127.0.0.1:%1 failed: the broker's certificate is not trusted by the CA file "
+         "%2 ("},
         {"the system's CAs", true, QString(),
-         "TLS with 127.0.0.1:%1 failed: certificate verify failed"},
+         "TLS with 127.0.0.1:%1 failed: the broker's certificate is not trusted by the "
+         "system's CAs ("},
         {"no TLS to a TLS port", false, QString(), "127.0.0.1:%1 closed the connection"},
     };
     for (const Case &c : cases) {
@@ -212,7 +214,9 @@ TEST_F(MqttTls, TheBrokerMustProveItIsTheHostNamedByTheCa)
                 << qPrintable(p.publisher.stateText());
             continue;
         }
-        const QString reason = QString::fromUtf8(c.reason).arg(broker.port());
+        QString reason = QString::fromUtf8(c.reason).arg(broker.port());
+        if (reason.contains(QLatin1String("%2")))
+            reason = reason.arg(c.caFile);
         ASSERT_TRUE(waitFor([&] { return p.publisher.stateText().contains(reason); }))
             << qPrintable(p.publisher.stateText());
         EXPECT_EQ(p.publisher.waiting(), 1);
@@ -233,7 +237,9 @@ TEST_F(MqttTls, ACertificateForAnotherHostIsRefusedEvenFromThePlantsCa)
     p.publisher.publish(reading(1));
     ASSERT_TRUE(waitFor([&] {
         return p.publisher.stateText().contains(
-            QStringLiteral("TLS with 127.0.0.1:%1 failed").arg(broker.port()));
+            QStringLiteral("TLS with 127.0.0.1:%1 failed: the broker's certificate is not for "
+                           "host 127.0.0.1 (name mismatch)")
+                .arg(broker.port()));
     })) << qPrintable(p.publisher.stateText());
     EXPECT_EQ(p.publisher.waiting(), 1);
 }
@@ -264,7 +270,11 @@ TEST(MqttBrokerE2E, ALongBacklogGoesOutInOrderWhenTheBrokerComes)
 {
     constexpr int Count = 3000;
     MqttBroker broker;
-    Publisher p(settingsFor(broker));
+    // Unpaced, so that the window alone sets the speed (the pace has tests
+    // of its own).
+    MqttSettingsFile::Loaded settings = settingsFor(broker);
+    settings.settings.maxRate = 0;
+    Publisher p(settings);
     for (int i = 1; i <= Count; ++i)
         p.publisher.publish(reading(i));
     ASSERT_TRUE(waitFor([&] { return p.publisher.link() == MqttState::Link::Down; }));

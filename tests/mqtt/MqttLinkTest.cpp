@@ -1,8 +1,10 @@
 // The link against a stand-in broker that acknowledges only when the test
 // says so: a reading leaves the outbox on its PUBACK and not before, in
-// order, and what was not acknowledged goes again after the connection
-// breaks.
+// order, what was not acknowledged goes again after the connection breaks,
+// and a reading the broker refuses stays. And the waits between tries.
 #include "core/StatusLine.h"
+#include "e2e/FakeMqttBroker.h"
+#include "mqtt/MqttBackoff.h"
 #include "mqtt/MqttPublisher.h"
 #include "support/ManualClock.h"
 #include "support/QtPrinters.h"
@@ -10,10 +12,9 @@
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -23,119 +24,7 @@ namespace {
 constexpr int DeadlineMs = 20000;
 const QString Topic = QStringLiteral("quenovars/link/panel1");
 
-// Takes one client at a time, accepts its login, records what it publishes
-// and answers a PUBACK only through puback(). Enough of MQTT 3.1.1 for that.
-class StandInBroker
-{
-public:
-    struct Publish
-    {
-        int connection = 0;
-        QString topic;
-        int qos = 0;
-        bool retain = false;
-        quint16 packetId = 0;
-        QByteArray payload;
-    };
-
-    StandInBroker()
-    {
-        m_server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket *next = m_server.nextPendingConnection()) {
-                m_client.reset(next);
-                ++m_connections;
-                m_buffer.clear();
-                QObject::connect(next, &QTcpSocket::readyRead, [this] { read(); });
-            }
-        });
-    }
-
-    quint16 port() const { return m_server.serverPort(); }
-    int connections() const { return m_connections; }
-    const std::vector<Publish> &published() const { return m_published; }
-    // The readings (not the status) published on connection `connection`.
-    std::vector<Publish> readings(int connection) const
-    {
-        std::vector<Publish> out;
-        for (const Publish &p : m_published)
-            if (p.topic == Topic && p.connection == connection)
-                out.push_back(p);
-        return out;
-    }
-
-    void puback(quint16 packetId)
-    {
-        const char packet[] = {0x40, 0x02, char(packetId >> 8), char(packetId & 0xff)};
-        m_client->write(packet, sizeof packet);
-    }
-    // The connection breaks, as when the broker's host goes away.
-    void drop() { m_client->abort(); }
-
-private:
-    void read()
-    {
-        m_buffer += m_client->readAll();
-        for (;;) {
-            // Fixed header: type and flags, then the remaining length.
-            qsizetype at = 1;
-            int length = 0;
-            for (int shift = 0; at < m_buffer.size(); shift += 7) {
-                const auto byte = quint8(m_buffer[at++]);
-                length |= (byte & 0x7f) << shift;
-                if (!(byte & 0x80))
-                    break;
-            }
-            if (m_buffer.size() < 2 || m_buffer.size() < at + length)
-                return;
-            const auto header = quint8(m_buffer[0]);
-            const QByteArray body = m_buffer.mid(at, length);
-            m_buffer.remove(0, at + length);
-            handle(header, body);
-        }
-    }
-
-    void handle(quint8 header, const QByteArray &body)
-    {
-        switch (header >> 4) {
-        case 1: // CONNECT: accepted
-            m_client->write(QByteArray::fromHex("20020000"));
-            break;
-        case 3: { // PUBLISH
-            Publish p;
-            p.connection = m_connections;
-            p.qos = (header >> 1) & 3;
-            p.retain = header & 1;
-            const int topicLength = (quint8(body[0]) << 8) | quint8(body[1]);
-            p.topic = QString::fromUtf8(body.mid(2, topicLength));
-            qsizetype at = 2 + topicLength;
-            if (p.qos > 0) {
-                p.packetId = quint16((quint8(body[at]) << 8) | quint8(body[at + 1]));
-                at += 2;
-            }
-            p.payload = body.mid(at);
-            // The status is acknowledged at once; readings when the test says.
-            if (p.topic != Topic && p.qos > 0)
-                puback(p.packetId);
-            m_published.push_back(p);
-            break;
-        }
-        case 12: // PINGREQ
-            m_client->write(QByteArray::fromHex("d000"));
-            break;
-        default:
-            break;
-        }
-    }
-
-    QTcpServer m_server;
-    std::unique_ptr<QTcpSocket> m_client;
-    QByteArray m_buffer;
-    int m_connections = 0;
-    std::vector<Publish> m_published;
-};
-
-qint64 seqOf(const StandInBroker::Publish &p)
+qint64 seqOf(const FakeMqttBroker::Publish &p)
 {
     return QJsonDocument::fromJson(p.payload).object().value(QStringLiteral("seq")).toInteger();
 }
@@ -150,7 +39,7 @@ ReadingMessage reading(int i)
 
 TEST(MqttLink, AReadingLeavesTheOutboxOnItsAcknowledgementOnlyAndInOrder)
 {
-    StandInBroker broker;
+    FakeMqttBroker broker(Topic);
     ASSERT_NE(broker.port(), 0);
     QTemporaryDir dir;
     ManualClock clock;
@@ -175,8 +64,9 @@ TEST(MqttLink, AReadingLeavesTheOutboxOnItsAcknowledgementOnlyAndInOrder)
 
     for (int i = 1; i <= 3; ++i)
         publisher.publish(reading(i));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return broker.readings(1).size() == 3; }, DeadlineMs));
-    const std::vector<StandInBroker::Publish> sent = broker.readings(1);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return broker.published(Topic, 1).size() == 3; }, DeadlineMs));
+    const std::vector<FakeMqttBroker::Publish> sent = broker.published(Topic, 1);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(seqOf(sent[size_t(i)]), i + 1);
         EXPECT_EQ(sent[size_t(i)].qos, 1);
@@ -196,16 +86,116 @@ TEST(MqttLink, AReadingLeavesTheOutboxOnItsAcknowledgementOnlyAndInOrder)
     // The connection breaks before the third is acknowledged: it goes again
     // on the next connection, and only it.
     broker.drop();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return broker.readings(2).size() == 1; }, DeadlineMs))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return broker.published(Topic, 2).size() == 1; }, DeadlineMs))
         << qPrintable(publisher.stateText());
-    EXPECT_EQ(seqOf(broker.readings(2).front()), 3);
+    EXPECT_EQ(seqOf(broker.published(Topic, 2).front()), 3);
     EXPECT_EQ(publisher.waiting(), 1);
-    broker.puback(broker.readings(2).front().packetId);
+    broker.puback(broker.published(Topic, 2).front().packetId);
     ASSERT_TRUE(QTest::qWaitFor([&] { return publisher.waiting() == 0; }, DeadlineMs));
     // The text follows once the link's news has reached this thread.
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return publisher.stateText() == QStringLiteral("MQTT: connected"); }, DeadlineMs))
         << qPrintable(publisher.stateText());
+}
+
+TEST(MqttLink, AReadingTheBrokerRefusesStaysAndNothingAfterItIsAcknowledged)
+{
+    FakeMqttBroker broker(Topic);
+    QTemporaryDir dir;
+    ManualClock clock;
+    MqttSettingsFile::Loaded settings;
+    settings.found = true;
+    settings.settings.host = QStringLiteral("127.0.0.1");
+    settings.settings.port = broker.port();
+    settings.settings.topic = Topic;
+    StatusLine status;
+    MqttPublisher publisher(settings, QDir(dir.path()).filePath(QStringLiteral("outbox")), clock,
+                            status);
+    publisher.start();
+    for (int i = 1; i <= 3; ++i)
+        publisher.publish(reading(i));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return broker.published(Topic, 1).size() == 3; }, DeadlineMs))
+        << qPrintable(publisher.stateText());
+    EXPECT_EQ(broker.connections().front().protocol, 5);
+
+    // The first is taken, the second refused (0x87, not authorized), the
+    // third taken: only the first leaves the outbox.
+    const std::vector<FakeMqttBroker::Publish> sent = broker.published(Topic, 1);
+    broker.puback(sent[0].packetId);
+    broker.puback(sent[1].packetId, 0x87);
+    broker.puback(sent[2].packetId);
+    const QString reason =
+        QStringLiteral("refused by the broker: not authorized, topic quenovars/link/panel1");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return publisher.stateText().contains(reason); }, DeadlineMs))
+        << qPrintable(publisher.stateText());
+    EXPECT_EQ(publisher.link(), MqttState::Link::Down);
+    EXPECT_TRUE(publisher.stateText().contains(QStringLiteral("2 waiting")))
+        << qPrintable(publisher.stateText());
+    EXPECT_EQ(publisher.waiting(), 2);
+
+    // The next connection, after the backoff, sends the refused one again
+    // and what followed it, in order; once taken, nothing waits.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return broker.published(Topic, 2).size() == 2; }, DeadlineMs))
+        << qPrintable(publisher.stateText());
+    const std::vector<FakeMqttBroker::Publish> again = broker.published(Topic, 2);
+    EXPECT_EQ(seqOf(again[0]), 2);
+    EXPECT_EQ(seqOf(again[1]), 3);
+    for (const FakeMqttBroker::Publish &p : again)
+        broker.puback(p.packetId);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return publisher.waiting() == 0; }, DeadlineMs));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return publisher.stateText() == QStringLiteral("MQTT: connected"); }, DeadlineMs))
+        << qPrintable(publisher.stateText());
+}
+
+using std::chrono::seconds;
+
+TEST(MqttBackoff, OnlyAConnectionThatLastedAMinuteStartsTheWaitsAgain)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<long> lasted; // seconds each connection was up before it ended
+        std::vector<long> waits;  // seconds waited after each
+    };
+    const Case cases[] = {
+        {"no connection made", {0, 0, 0, 0, 0, 0, 0, 0}, {1, 2, 4, 8, 16, 32, 60, 60}},
+        {"closed right after accepting", {1, 1, 1, 1, 1, 1, 1}, {1, 2, 4, 8, 16, 32, 60}},
+        {"up for just under a minute", {59, 59, 59, 59, 59, 59, 59}, {1, 2, 4, 8, 16, 32, 60}},
+        {"up for a minute each time", {60, 60, 60, 60}, {1, 1, 1, 1}},
+        {"short failures, a working hour, short failures",
+         {0, 0, 0, 3600, 0, 5, 0},
+         {1, 2, 4, 1, 2, 4, 8}},
+    };
+    for (const Case &c : cases) {
+        MqttBackoff backoff;
+        std::vector<long> waits;
+        for (const long lasted : c.lasted)
+            waits.push_back(long(backoff.next(seconds(lasted)).count()));
+        EXPECT_EQ(waits, c.waits) << c.name;
+    }
+}
+
+// Two loggers with one client_id, or a broker that closes every new
+// connection: whatever a connection lasted short of a minute, after the
+// first minute there are at most 10 tries in any minute.
+TEST(MqttBackoff, ConnectionsThatDropSoonAreTriedAtMostTenTimesAMinute)
+{
+    for (const long lasted : {0L, 1L, 10L, 30L, 59L}) {
+        MqttBackoff backoff;
+        std::vector<long> tries; // seconds from the first try
+        for (long at = 0; at < 3600;) {
+            tries.push_back(at);
+            at += lasted + long(backoff.next(seconds(lasted)).count());
+        }
+        for (long from = 60; from + 60 <= 3600; ++from) {
+            const auto inMinute = std::count_if(tries.begin(), tries.end(),
+                                                [&](long t) { return t >= from && t < from + 60; });
+            ASSERT_LE(inMinute, 10) << "lasted " << lasted << " s, minute from " << from << " s";
+        }
+        // It keeps trying: at least once in every two minutes.
+        EXPECT_GE(tries.size(), size_t(3600 / (120 + lasted))) << "lasted " << lasted << " s";
+    }
 }
 
 } // namespace
