@@ -45,8 +45,8 @@ MqttPublisher::~MqttPublisher()
 
 void MqttPublisher::start()
 {
-    const Outcome opened = m_outbox->open();
-    m_state.setOutboxProblem(opened.ok ? QString() : opened.reason);
+    // A folder that cannot be written is told (showState), and still sent from.
+    m_outbox->open();
     if (m_settings.problems.isEmpty() && !m_link) {
         m_link = new MqttLink(m_settings.settings, *m_outbox);
         m_link->moveToThread(&m_thread);
@@ -63,8 +63,7 @@ void MqttPublisher::start()
 
 void MqttPublisher::publish(const ReadingMessage &reading)
 {
-    const Outcome appended = m_outbox->append(reading);
-    m_state.setOutboxProblem(appended.ok ? QString() : appended.reason);
+    m_outbox->append(reading);
     if (m_link)
         QMetaObject::invokeMethod(m_link, &MqttLink::readingsAppended, Qt::QueuedConnection);
     showState();
@@ -78,6 +77,9 @@ qint64 MqttPublisher::waiting() const
 void MqttPublisher::showState()
 {
     m_state.setCounts(m_outbox->waiting(), m_outbox->dropped());
+    m_state.setOutboxProblem(m_outbox->problem(), m_outbox->inMemory());
+    m_state.setDamaged(m_outbox->damaged());
+    m_state.setOutboxNotice(m_outbox->notice());
     const QString text = m_state.text(m_clock.now());
     if (text == m_text)
         return;

@@ -1,6 +1,7 @@
 #include "mqtt/MqttState.h"
 
 #include "core/SinceText.h"
+#include "mqtt/MqttBackoff.h"
 
 namespace {
 // "1 reading", "2 readings"; `what` may carry words before the noun.
@@ -15,7 +16,7 @@ void MqttState::setLink(Link link, const QString &reason, const QDateTime &now)
 {
     if (link == Link::Down && (m_link != Link::Down || !m_downSince.isValid())) {
         const bool shortConnection = m_link == Link::Connected && m_connectedAt.isValid() &&
-                                     m_connectedAt.secsTo(now) < ShortConnectionSeconds;
+                                     m_connectedAt.secsTo(now) < MqttBackoff::Stable.count();
         m_downSince = shortConnection && m_outageBefore.isValid() ? m_outageBefore : now;
     }
     if (link == Link::Connected && m_link != Link::Connected) {
@@ -49,7 +50,7 @@ QString MqttState::text(const QDateTime &now) const
                         .arg(SinceText::since(m_downSince, now), waiting);
             break;
         }
-        if (m_link != Link::Connected && !m_reason.isEmpty())
+        if (!m_reason.isEmpty())
             first += QStringLiteral(": ") + m_reason;
     }
     QStringList lines{first};
@@ -62,10 +63,10 @@ QString MqttState::text(const QDateTime &now) const
         lines << QStringLiteral("MQTT: ") + m_outboxNotice;
     if (!m_outboxProblem.isEmpty()) {
         QString line =
-            QStringLiteral("MQTT: readings cannot be kept for the broker: %1").arg(m_outboxProblem);
+            QStringLiteral("MQTT: the outbox cannot be written (%1)").arg(m_outboxProblem);
         if (m_inMemory > 0)
-            line += QStringLiteral("; %1 held in memory only, lost at a restart until the "
-                                   "outbox can be written again")
+            line += QStringLiteral(": %1 held in memory only, still sent to the broker, but lost "
+                                   "at a restart until the outbox can be written again")
                         .arg(readings(m_inMemory));
         lines << line;
     }

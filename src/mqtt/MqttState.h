@@ -25,12 +25,11 @@ public:
 
     explicit MqttState(QString broker = {}) : m_broker(std::move(broker)) {}
 
-    // A connection that ends sooner than this after it was made (the broker
-    // let it in, then closed it) does not end the outage it was part of.
-    static constexpr qint64 ShortConnectionSeconds = 60;
-
     // `now` stamps the moment the link went down; it stays while it is down,
-    // and through connections that end within ShortConnectionSeconds.
+    // and through connections that end sooner than MqttBackoff::Stable after
+    // they were made (the broker let the logger in, then closed it): those do
+    // not end the outage. `reason` while connected: something the broker
+    // refused that stops no reading (the "online" status).
     void setLink(Link link, const QString &reason, const QDateTime &now);
     void setCounts(qint64 waiting, qint64 dropped)
     {

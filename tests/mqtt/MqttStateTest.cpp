@@ -46,6 +46,10 @@ TEST(MqttState, OneShortLineForEachStateOfTheLink)
          "MQTT: down since 09:07, 42 waiting: b:1883 refused the connection"},
         {"down, nothing waiting", MqttState::Link::Down, refused, 0,
          "MQTT: down since 09:07: b:1883 refused the connection"},
+        // Readings go on; the broker's refusal of the status is told.
+        {"up, the status refused", MqttState::Link::Connected,
+         "\"online\" refused by the broker: not authorized, topic p/status", 0,
+         "MQTT: connected: \"online\" refused by the broker: not authorized, topic p/status"},
     };
     for (const Case &c : cases) {
         MqttState state(QStringLiteral("b:1883"));
@@ -103,8 +107,8 @@ TEST(MqttState, ProblemsBeyondTheLinkGetLinesOfTheirOwn)
     EXPECT_EQ(state.text(Morning),
               QStringLiteral("MQTT: connected, 3 waiting\n"
                              "MQTT: 17 readings dropped, the outbox was full\n"
-                             "MQTT: readings cannot be kept for the broker: cannot create the "
-                             "outbox folder /x\n"
+                             "MQTT: the outbox cannot be written (cannot create the outbox "
+                             "folder /x)\n"
                              "MQTT: quenovarsMqtt.ini holds a password ..."));
 
     // One of each, in the singular; the outbox's own lines.
@@ -119,9 +123,10 @@ TEST(MqttState, ProblemsBeyondTheLinkGetLinesOfTheirOwn)
                              "MQTT: 1 reading dropped, the outbox was full\n"
                              "MQTT: 1 damaged reading skipped\n"
                              "MQTT: the outbox's state file was missing\n"
-                             "MQTT: readings cannot be kept for the broker: cannot write /x: No "
-                             "space left on device; 1 reading held in memory only, lost at a "
-                             "restart until the outbox can be written again"));
+                             "MQTT: the outbox cannot be written (cannot write /x: No space "
+                             "left on device): 1 reading held in memory only, still sent to the "
+                             "broker, but lost at a restart until the outbox can be written "
+                             "again"));
     one.setDamaged(2);
     EXPECT_TRUE(one.text(Morning).contains(QStringLiteral("MQTT: 2 damaged readings skipped")));
 
