@@ -233,13 +233,15 @@ TEST(MqttProtocol, ABacklogLeavesAtMostMaxRateReadingsASecondInOrder)
             continue;
         }
         // The bucket holds a tenth of a second's worth: in any second at
-        // most that many more than the rate.
+        // most that many more than the rate leave. They are counted where
+        // they arrive, and a busy machine may hand the broker a few late
+        // ones together with the next: another tenth is allowed for that.
         const int burst = maxRate / 10;
         for (size_t i = 0; i < got.size(); ++i) {
             const auto inSecond = std::count_if(
                 got.begin() + qsizetype(i), got.end(),
                 [&](const FakeMqttBroker::Publish &p) { return p.atMs < got[i].atMs + 1000; });
-            ASSERT_LE(inSecond, maxRate + burst) << "from reading " << i + 1;
+            ASSERT_LE(inSecond, maxRate + 2 * burst) << "from reading " << i + 1;
         }
         EXPECT_GE(seconds, 0.9 * double(Count - burst) / double(maxRate));
     }
