@@ -4,7 +4,9 @@
 #include "core/MessageBoxes.h"
 #include "core/SettingsFile.h"
 #include "core/SettingsFileReader.h"
+#include "core/WindowPlace.h"
 #include "graph/Graf1.h"
+#include "help/frmAbout.h"
 #include "help/frmHelp.h"
 #include "mqtt/MqttPublisher.h"
 #include "mqtt/MqttSettingsFile.h"
@@ -28,6 +30,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QSysInfo>
+#include <QTimer>
 
 frmMain::frmMain(const AppContext &context, PortFactory makePort, QWidget *parent)
     : QMainWindow(parent), m_context(context), m_scheduler(context.clock)
@@ -53,6 +56,12 @@ frmMain::frmMain(const AppContext &context, PortFactory makePort, QWidget *paren
     showSamplingState();
 
     resize(Twips::size(MainLayout::WidthTwips, MainLayout::HeightTwips, this));
+
+    // A moment after the last move or resize, not at every step of a drag.
+    m_placeTimer = new QTimer(this);
+    m_placeTimer->setSingleShot(true);
+    m_placeTimer->setInterval(std::chrono::seconds(2));
+    connect(m_placeTimer, &QTimer::timeout, this, &frmMain::saveWindowPlace);
 }
 
 frmMain::~frmMain()
@@ -160,6 +169,7 @@ void frmMain::buildMenus()
     help->setObjectName(QStringLiteral("mnuHelp"));
     item(help, "mnuHelpHelp1", QStringLiteral("Help&1"), &frmMain::mnuHelpHelp1)
         ->setShortcut(QKeySequence::HelpContents);
+    item(help, "mnuHelpAbout", QStringLiteral("&About"), &frmMain::mnuHelpAbout);
 
     QMenu *timer = menuBar()->addMenu(QStringLiteral("&Timer"));
     timer->setObjectName(QStringLiteral("mnuTimer"));
@@ -213,8 +223,54 @@ void frmMain::load()
         menuAction(QLatin1String(name))->setEnabled(false);
 
     layoutChildren();
-    // Never larger than the screen's free area, and wholly on it.
+    // Where the operator left it, as long as that is on a screen now; else
+    // never larger than the screen's free area, and wholly on it.
     ScreenPlacement::fitAndCentre(*this);
+    if (const std::optional<WindowPlace> place =
+            WindowPlace::load(m_context.paths.windowIniPath(QStringLiteral("Window")))) {
+        setGeometry(place->normal);
+        ScreenPlacement::keepOnScreen(*this);
+        if (place->maximized)
+            setWindowState(windowState() | Qt::WindowMaximized);
+        m_placeRestored = true;
+    }
+    m_placeTimer->stop();
+}
+
+void frmMain::saveWindowPlace()
+{
+    m_placeTimer->stop();
+    WindowPlace place;
+    place.normal = normalGeometry().isValid() ? normalGeometry() : geometry();
+    place.maximized = isMaximized();
+    // A place that cannot be kept costs only the next start's placing.
+    place.save(m_context.paths.windowIniPath(QStringLiteral("Window")));
+}
+
+bool frmMain::windowPlacePending() const
+{
+    return m_placeTimer->isActive();
+}
+
+void frmMain::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    if (isVisible())
+        m_placeTimer->start();
+}
+
+void frmMain::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    if (isVisible())
+        m_placeTimer->start();
+}
+
+void frmMain::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isVisible())
+        m_placeTimer->start();
 }
 
 void frmMain::LoadSettings()
@@ -327,7 +383,12 @@ void frmMain::showEvent(QShowEvent *event)
     // Its frame is known only now: fitted again, frame included.
     if (!m_fittedWithFrame) {
         m_fittedWithFrame = true;
-        ScreenPlacement::fitAndCentre(*this);
+        if (m_placeRestored)
+            ScreenPlacement::keepOnScreen(*this);
+        else
+            ScreenPlacement::fitAndCentre(*this);
+        // Being shown is no move of the operator's.
+        m_placeTimer->stop();
     }
 }
 
@@ -383,6 +444,12 @@ void frmMain::mnuHelpHelp1()
         m_help = new frmHelp();
     m_help->show();
     m_help->raise();
+}
+
+void frmMain::mnuHelpAbout()
+{
+    auto *about = new frmAbout(AboutFacts::gather(m_context.paths), this);
+    about->open();
 }
 
 void frmMain::mnuStartTimer()

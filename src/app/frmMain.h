@@ -13,6 +13,7 @@
 
 class QAction;
 class QActionGroup;
+class QTimer;
 class QMdiArea;
 class QMdiSubWindow;
 class Panel1;
@@ -83,9 +84,18 @@ public:
     // or names no host.
     MqttPublisher *mqttPublisher() const { return m_mqtt; }
 
+    // Where the window is now, as a restart puts it back: written a moment
+    // after the operator has moved or sized it (not on closing, which saves
+    // nothing).
+    void saveWindowPlace();
+    bool windowPlacePending() const;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -106,6 +116,7 @@ private:
     void mnuPodesavanjaPanel1();
     void mnuPodesavanjaPrintera();
     void mnuHelpHelp1();
+    void mnuHelpAbout();
     void mnuStartTimer();
     void mnuStopTimer();
     void mnuViewSaved();
@@ -144,4 +155,7 @@ private:
     QActionGroup *m_timerActions = nullptr;
     MqttPublisher *m_mqtt = nullptr;
     bool m_fittedWithFrame = false;
+    // The place a restart found in its file; the first showing keeps it.
+    bool m_placeRestored = false;
+    QTimer *m_placeTimer = nullptr;
 };

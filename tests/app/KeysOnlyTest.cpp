@@ -5,12 +5,14 @@
 #include "app/frmMain.h"
 #include "app/frmSettings.h"
 #include "graph/Graf1.h"
+#include "help/frmAbout.h"
 #include "help/frmHelp.h"
 #include "panel/Panel1.h"
 #include "support/QtPrinters.h"
 #include "support/TestContext.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
@@ -144,7 +146,7 @@ TEST_F(KeysOnlyTest, ThePanelEditorTakesTheKeysAndEscPutsItsFieldsBack)
               QByteArray("\"3\",\"9600\",\"\",\"Boiler\"\r\n"));
 }
 
-TEST_F(KeysOnlyTest, TheHelpOpensWithF1AndClosesWithEscAndTheChartLegendTakesNoTyping)
+TEST_F(KeysOnlyTest, HelpAndAboutCloseWithEscAndTheChartLegendTakesNoTyping)
 {
     QTest::keyClick(&m_main, Qt::Key_F1);
     QPointer<frmHelp> help = m_main.help();
@@ -156,6 +158,18 @@ TEST_F(KeysOnlyTest, TheHelpOpensWithF1AndClosesWithEscAndTheChartLegendTakesNoT
     QTest::keyClick(focus(), Qt::Key_Escape);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(help.isNull());
+
+    // About, from its menu, says where the data is; Esc closes it too.
+    ASSERT_TRUE(activate(&m_main));
+    ASSERT_NO_FATAL_FAILURE(menu(Qt::Key_H, Qt::Key_A));
+    QPointer<frmAbout> about = m_main.findChild<frmAbout *>();
+    ASSERT_TRUE(about && about->isVisible());
+    ASSERT_TRUE(activate(about));
+    EXPECT_TRUE(about->text().contains(QDir::toNativeSeparators(m_test.folder.path())))
+        << qPrintable(about->text());
+    QTest::keyClick(focus(), Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(about.isNull());
 
     // The legend under the chart is set in "Basic"; typed into, it stays.
     auto *chartLegend =

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -120,6 +121,53 @@ TEST_F(MainWindowTest, FirstStartWithoutFilesUsesTheDefaultsAndWritesNothing)
         << qPrintable(m_test.folder.entries().join(", "));
 }
 
+// The window comes back where the operator left it, once that place is on a
+// screen; the file is written a moment after a move, never on closing.
+TEST_F(MainWindowTest, TheWindowComesBackWhereItWasLeft)
+{
+    const QString file = QStringLiteral("quenovarsWindow.ini");
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+        frmMain &main = start();
+        main.show();
+        EXPECT_FALSE(main.windowPlacePending()) << "being shown is no move";
+        main.setGeometry(screen.x() + 10, screen.y() + 20, 500, 400);
+        ASSERT_TRUE(main.windowPlacePending());
+        EXPECT_FALSE(QFileInfo::exists(m_test.folder.file(file)));
+        main.saveWindowPlace(); // the moment after the move
+        m_main.reset();
+    }
+    {
+        frmMain &main = start();
+        main.show();
+        EXPECT_EQ(main.geometry(), QRect(screen.x() + 10, screen.y() + 20, 500, 400));
+        m_main.reset();
+    }
+    // A place on a screen that is gone, or too large for this one, is made to
+    // fit; a file that makes no window counts as none.
+    struct Case
+    {
+        const char *name;
+        QByteArray ini;
+    };
+    const Case cases[] = {
+        {"far off to the right", "[window]\nx=9000\ny=9000\nwidth=500\nheight=400\n"},
+        {"larger than the screen", "[window]\nx=0\ny=0\nwidth=20000\nheight=20000\n"},
+        {"no numbers", "[window]\nx=left\ny=top\nwidth=500\nheight=400\n"},
+        {"too small to be a window", "[window]\nx=0\ny=0\nwidth=3\nheight=400\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_test.folder.write(file, c.ini);
+        frmMain &main = start();
+        main.show();
+        EXPECT_TRUE(screen.contains(main.frameGeometry()))
+            << main.frameGeometry().x() << "," << main.frameGeometry().y() << " "
+            << main.frameGeometry().width() << "x" << main.frameGeometry().height();
+        m_main.reset();
+    }
+}
+
 TEST_F(MainWindowTest, MenusInOrderWithPanel2To4Disabled)
 {
     frmMain &main = start();
@@ -130,7 +178,7 @@ TEST_F(MainWindowTest, MenusInOrderWithPanel2To4Disabled)
     };
     const Expected expected[] = {
         {"Settings", {"Basic", "-", "Panel1", "Panel2", "Panel3", "Panel4", "-", "Printer", "-"}},
-        {"Help", {"Help1"}},
+        {"Help", {"Help1", "About"}},
         {"Timer", {"Start", "Stop"}},
         {"Graph", {"View saved", "Print Graph", "Save as image..."}},
     };

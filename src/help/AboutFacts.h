@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+class AppPaths;
+
+// What "Help" / "About" tells: the program's version and licence, the data
+// folder in use, and how much the day logs take.
+struct AboutFacts
+{
+    QString version;
+    QString dataFolder;
+    QString logFolder;
+    qint64 logFiles = 0; // day files (*.txt) in the log folder
+    qint64 logBytes = 0; // everything in the log folder
+
+    static AboutFacts gather(const AppPaths &paths);
+
+    // The box's text, one fact a line.
+    QString text() const;
+};
