@@ -97,9 +97,14 @@ Graf1::Graf1(const AppContext &context, QWidget *parent) : QWidget(parent), m_co
     m_HScroll1->setPageStep(10);
     m_HScroll1->setValue(1);
     connect(m_HScroll1, &QScrollBar::valueChanged, this, [this] { HScroll1_Change(); });
+    // What each bar chooses, said where the operator points at it.
+    connect(m_VScroll1, &QScrollBar::valueChanged, this, &Graf1::showScrollTips);
+    connect(m_HScroll1, &QScrollBar::valueChanged, this, &Graf1::showScrollTips);
+    connect(m_HScroll1, &QScrollBar::rangeChanged, this, &Graf1::showScrollTips);
 
     // Load step.
     m_VScroll1->setValue(3);
+    showScrollTips();
     resize(Twips::size(WidthTwips, HeightTwips, this));
     layoutControls();
 }
@@ -361,6 +366,17 @@ void Graf1::HScroll1_Change()
         return;
     m_chtGraf1->setData(*window.window);
     m_chtGraf1->setRecordCount(m_VScroll1->value());
+}
+
+void Graf1::showScrollTips()
+{
+    m_VScroll1->setToolTip(
+        QStringLiteral("Records in a window: %1 (taken when the bar below is moved)")
+            .arg(m_VScroll1->value()));
+    m_HScroll1->setToolTip(QStringLiteral("A window of %1 records from record %2; the next "
+                                          "reading or file shown brings back the whole day")
+                               .arg(m_VScroll1->value())
+                               .arg(m_HScroll1->value() + 1));
 }
 
 QString Graf1::chooseWithDialog(const QString &startFolder)

@@ -92,6 +92,8 @@ private:
     struct SavedLoad;
     void savedLoaded();
     void HScroll1_Change();
+    // The bars' tooltips say what they choose now.
+    void showScrollTips();
     QString chooseWithDialog(const QString &startFolder);
 
     const AppContext &m_context;

@@ -294,6 +294,12 @@ TEST_F(Graf1Test, TheScrollBarShowsAWindowAtEveryPosition)
         EXPECT_EQ(hs.maximum(), 11 - step.vs);
         EXPECT_EQ(m_graf.chtGraf1().recordCount(), step.vs);
         EXPECT_EQ(ys(m_graf.chtGraf1().lineSeries(2)), step.shown) << step.vs << " " << step.hs;
+        // Each bar says what it chooses now.
+        EXPECT_TRUE(hs.toolTip().startsWith(
+            QStringLiteral("A window of %1 records from record %2").arg(step.vs).arg(step.hs + 1)))
+            << qPrintable(hs.toolTip());
+        EXPECT_TRUE(vs.toolTip().startsWith(QStringLiteral("Records in a window: %1").arg(step.vs)))
+            << qPrintable(vs.toolTip());
     }
     // The print page always gets the whole file, never a window.
     EXPECT_EQ(m_tables.last().at(1).toInt(), 11);
