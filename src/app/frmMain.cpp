@@ -1,6 +1,7 @@
 #include "app/frmMain.h"
 
 #include "app/frmSettings.h"
+#include "core/ChartSettings.h"
 #include "core/MessageBoxes.h"
 #include "core/SettingsFile.h"
 #include "core/SettingsFileReader.h"
@@ -24,6 +25,7 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QKeySequence>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -275,6 +277,7 @@ void frmMain::changeEvent(QEvent *event)
 
 void frmMain::LoadSettings()
 {
+    m_chart = ChartSettings::load(m_context.paths.windowIniPath(QStringLiteral("Chart")));
     const QString path = m_context.paths.settingsPath();
     const Outcome loaded = SettingsFile::load(path, m_settings);
     m_statusLine.setDetail(StatusLine::Detail::SettingsFile,
@@ -310,10 +313,26 @@ void frmMain::reportUnsavedSettings(const Outcome &saved)
     applySettings();
 }
 
+void frmMain::saveUnit(const QString &unit)
+{
+    if (unit == m_chart.unit)
+        return;
+    m_chart.unit = unit;
+    const QString path = m_context.paths.windowIniPath(QStringLiteral("Chart"));
+    const Outcome saved = m_chart.save(path);
+    if (!saved.ok)
+        m_statusLine.reportOutcome(
+            QStringLiteral("Unit not saved: a restart will forget it"), false,
+            QDir::toNativeSeparators(path) + QStringLiteral(": ") + saved.reason);
+    applySettings();
+}
+
 void frmMain::applySettings()
 {
     m_graf1->setLegend(m_settings.LegendaGraf[1]);
     m_printPage->setLegend(m_settings.LegendaGraf[1]);
+    m_graf1->setUnit(m_chart.unit);
+    m_printPage->setUnit(m_chart.unit);
     m_scheduler.setSTime(m_settings.STime);
     m_graf1->setSamplingPeriod(m_scheduler.periodSeconds());
     if (m_settings.STime > 0)
@@ -411,6 +430,7 @@ void frmMain::mnuPodesavanjaOcitavanje()
         // scheduler when there is a sampling time and stops it when there is
         // none.
         connect(m_frmSettings, &frmSettings::saved, this, &frmMain::saveSettings);
+        connect(m_frmSettings, &frmSettings::unitSaved, this, &frmMain::saveUnit);
         // Closed through its frame it is gone (the next use makes a new one),
         // sampling goes on, whatever the sampling time, and the auto-print
         // may fire again.
@@ -419,7 +439,7 @@ void frmMain::mnuPodesavanjaOcitavanje()
             m_frmSettings = nullptr;
             m_autoPrint->arm();
         });
-        m_frmSettings->load(m_settings);
+        m_frmSettings->load(m_settings, m_chart.unit);
         m_autoPrint->followDay();
         m_frmSettings->showAutoPrintMark(m_autoPrint->mark().isArmed());
     }

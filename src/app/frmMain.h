@@ -2,6 +2,7 @@
 
 #include "core/AppContext.h"
 #include "core/BasicSettings.h"
+#include "core/ChartSettings.h"
 #include "core/Outcome.h"
 #include "core/ReadingScheduler.h"
 #include "core/StatusLine.h"
@@ -59,6 +60,8 @@ public:
     // is applied as it is; returns whether the file was written. A sampling
     // time of 0 (or below) stops sampling.
     bool saveSettings(const BasicSettings &record);
+    // The chart's unit from "Basic": written to its own file and applied.
+    void saveUnit(const QString &unit);
 
     // Shows the window in front of the others, out of the task bar when it
     // was minimised, and as large as it was (a maximised window stays so).
@@ -139,6 +142,7 @@ private:
 
     const AppContext &m_context;
     BasicSettings m_settings;
+    ChartSettings m_chart;
     ReadingScheduler m_scheduler;
     // The panel window shows it; every part reports to it.
     StatusLine m_statusLine;

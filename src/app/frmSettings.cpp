@@ -1,5 +1,6 @@
 #include "app/frmSettings.h"
 
+#include "core/ChartSettings.h"
 #include "core/MessageBoxes.h"
 #include "core/TimeOfDay.h"
 #include "ui/ScreenPlacement.h"
@@ -135,6 +136,15 @@ frmSettings::frmSettings(MessageBoxes &messageBoxes, QWidget *parent)
     range->setWordWrap(true);
     place(range, "Label2", 120, 720, 6255, 435);
 
+    // The chart's unit, on its value axis and in its hover text.
+    auto *unitCaption = new QLabel(QStringLiteral("Unit:"), this);
+    place(unitCaption, "lblUnit", 120, 3825, 555, 285);
+    m_txtUnit = new QLineEdit(ChartSettings::defaultUnit(), this);
+    m_txtUnit->setMaxLength(int(ChartSettings::MaxUnitLength));
+    m_txtUnit->setAlignment(Qt::AlignCenter);
+    place(m_txtUnit, "txtUnit", 675, 3780, 1200, 375);
+    unitCaption->setBuddy(m_txtUnit);
+
     // Leaves the dialog as its frame's close button does: nothing saved.
     m_cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
     place(m_cmdCancel, "cmdCancel", 2895, 3780, 1800, 375);
@@ -152,9 +162,10 @@ frmSettings::frmSettings(MessageBoxes &messageBoxes, QWidget *parent)
     ScreenPlacement::centre(*this);
 }
 
-void frmSettings::load(const BasicSettings &record)
+void frmSettings::load(const BasicSettings &record, const QString &unit)
 {
     m_record = record;
+    m_txtUnit->setText(unit);
     m_txtSetLegendaGraf->setPlainText(toTextBox(record.LegendaGraf[1]));
 
     // The bar cannot hold a sampling time edited into the file beyond its
@@ -221,6 +232,7 @@ void frmSettings::C_SaveSettings_Click()
 
     m_record = record;
     emit saved(record);
+    emit unitSaved(m_txtUnit->text().trimmed());
     hide();
 }
 

@@ -32,8 +32,9 @@ public:
     // A window of its own over `parent`, modal to it alone.
     explicit frmSettings(MessageBoxes &messageBoxes, QWidget *parent = nullptr);
 
-    // Load step: shows the stored settings.
-    void load(const BasicSettings &record);
+    // Load step: shows the stored settings, and the chart's unit, which has
+    // a file of its own.
+    void load(const BasicSettings &record, const QString &unit);
 
     // "Save - Close": checks the time field, hands back the edited record
     // through saved() and hides.
@@ -47,8 +48,9 @@ public:
     void reject() override;
 
 signals:
-    // "Save - Close" with a record to write and apply.
+    // "Save - Close" with a record to write and apply, then the unit.
     void saved(const BasicSettings &record);
+    void unitSaved(const QString &unit);
     // Closed through the window frame (or Esc) without saving; the dialog is
     // on its way out.
     void closedThroughFrame();
@@ -69,4 +71,5 @@ private:
     QScrollBar *m_HScrollSTime = nullptr;
     QPushButton *m_C_SaveSettings = nullptr;
     QPushButton *m_cmdCancel = nullptr;
+    QLineEdit *m_txtUnit = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "core/AppContext.h"
 #include "core/Autostart.h"
 #include "core/BuildInfo.h"
+#include "core/ChartSettings.h"
 #include "core/CommandLine.h"
 #include "core/EventLoopWaiter.h"
 #include "core/FileText.h"
@@ -77,10 +78,12 @@ int render(const CommandLine &line, int argc, char *argv[])
     }
 
     // The printed page's legend is the operator's, as the settings hold it.
+    const AppPaths paths = AppPaths::fromApplication(line.dataDir);
     BasicSettings settings;
-    SettingsFile::load(AppPaths::fromApplication(line.dataDir).settingsPath(), settings);
+    SettingsFile::load(paths.settingsPath(), settings);
+    const ChartSettings chart = ChartSettings::load(paths.windowIniPath(QStringLiteral("Chart")));
     const ChartImage::Page page{QFileInfo(line.renderDay).absoluteFilePath(),
-                                settings.LegendaGraf[1], SystemClock().now()};
+                                settings.LegendaGraf[1], SystemClock().now(), chart.unit};
     const Outcome saved = ChartImage::save(loaded.table, line.renderImage, line.renderSize, page);
     if (!saved.ok) {
         say(stderr, QStringLiteral("quenovars: ") + saved.reason);

@@ -182,6 +182,11 @@ void Graf1::setLegend(const QString &text)
     layoutControls();
 }
 
+void Graf1::setUnit(const QString &unit)
+{
+    m_chtGraf1->setUnit(unit);
+}
+
 QString Graf1::legend() const
 {
     return m_txtLegendaGraf->toPlainText();

@@ -29,6 +29,8 @@ public:
     // txtLegendaGraf.
     void setLegend(const QString &text);
     QString legend() const;
+    // The values' unit on the chart's value axis and in its hover text.
+    void setUnit(const QString &unit);
 
     // Menu "Graph" / "View saved": the chosen file is read in the background,
     // with its progress shown and a way to cancel, so readings go on; the

@@ -217,6 +217,17 @@ void GrafChart::showTimeLabels(const QList<GrafLines::Label> &labels)
     m_updatingLabels = false;
 }
 
+void GrafChart::setUnit(const QString &unit)
+{
+    if (unit == m_unit)
+        return;
+    m_unit = unit;
+    // Written upright beside the values, in the labels' colour and size.
+    m_axisY->setTitleText(unit);
+    m_axisY->setTitleBrush(m_style.labels);
+    m_axisY->setTitleFont(m_axisY->labelsFont());
+}
+
 QString GrafChart::hoverText(const QPoint &at) const
 {
     const QRectF plot = chart()->plotArea();
@@ -230,10 +241,11 @@ QString GrafChart::hoverText(const QPoint &at) const
     if (r < 0)
         return {};
     QString text = m_data.timeText(r);
+    const QString unit = m_unit.isEmpty() ? QString() : QLatin1Char(' ') + m_unit;
     for (int k = 0; k < GrafData::ValueColumns; ++k)
         text += QStringLiteral("\nV%1  %2")
                     .arg(k + 1, 2, 10, QLatin1Char('0'))
-                    .arg(m_data.hasValue(r, k) ? QString::number(double(m_data.value(r, k)))
+                    .arg(m_data.hasValue(r, k) ? QString::number(double(m_data.value(r, k))) + unit
                                                : QStringLiteral("-"));
     return text;
 }

@@ -51,6 +51,11 @@ public:
     int recordCount() const { return m_recordCount; }
     void setRecordCount(int count);
 
+    // The values' unit ("°C"), the value axis's title and after each value
+    // of the hover text; empty for none.
+    void setUnit(const QString &unit);
+    QString unit() const { return m_unit; }
+
     // What is drawn, for the windows that show it and for tests: the first
     // piece of line `index`, and every piece.
     QLineSeries *lineSeries(int index) const { return m_series[size_t(index)].front(); }
@@ -85,6 +90,7 @@ private:
     GrafData m_data;
     int m_recordCount = 0;
     double m_periodMinutes = 0;
+    QString m_unit;
     std::array<QList<QLineSeries *>, 4> m_series;
     QCategoryAxis *m_axisX = nullptr;
     QValueAxis *m_axisY = nullptr;

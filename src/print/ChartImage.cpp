@@ -69,7 +69,7 @@ Outcome cannotWrite(const QString &file, const QString &reason)
 
 // The chart as the graph window shows it: the screen style on the window's
 // black, at `size`. The window is laid out but never put on the screen.
-void paintScreen(const GrafData &table, QSize size, QPaintDevice &device)
+void paintScreen(const GrafData &table, QSize size, QPaintDevice &device, const QString &unit)
 {
     QWidget window;
     window.setAttribute(Qt::WA_DontShowOnScreen);
@@ -79,6 +79,7 @@ void paintScreen(const GrafData &table, QSize size, QPaintDevice &device)
     window.setPalette(black);
     auto *chart = new GrafChart(GrafChart::screenStyle(), &window);
     chart->setData(table);
+    chart->setUnit(unit);
     window.resize(size);
     chart->setGeometry(QRect(QPoint(0, 0), size));
     window.show();
@@ -89,7 +90,7 @@ void paintScreen(const GrafData &table, QSize size, QPaintDevice &device)
     window.render(&painter);
 }
 
-Outcome savePng(const GrafData &table, const QString &file, QSize size)
+Outcome savePng(const GrafData &table, const QString &file, QSize size, const QString &unit)
 {
     QImage image(size, QImage::Format_RGB32);
     if (image.isNull())
@@ -97,7 +98,7 @@ Outcome savePng(const GrafData &table, const QString &file, QSize size)
                                      .arg(size.width())
                                      .arg(size.height()));
     image.fill(Qt::black);
-    paintScreen(table, size, image);
+    paintScreen(table, size, image, unit);
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly))
         return cannotWrite(file, out.errorString());
@@ -113,7 +114,7 @@ Outcome savePng(const GrafData &table, const QString &file, QSize size)
     return Outcome::success();
 }
 
-Outcome saveSvg(const GrafData &table, const QString &file, QSize size)
+Outcome saveSvg(const GrafData &table, const QString &file, QSize size, const QString &unit)
 {
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly))
@@ -128,7 +129,7 @@ Outcome saveSvg(const GrafData &table, const QString &file, QSize size)
         // Texts are sized as on the screen the chart is laid out for.
         if (const QScreen *screen = QGuiApplication::primaryScreen())
             svg.setResolution(qRound(screen->logicalDotsPerInchY()));
-        paintScreen(table, size, svg);
+        paintScreen(table, size, svg, unit);
     } // the generator writes the file's end when its painter is done
     if (out.error() != QFileDevice::NoError) {
         const QString reason = out.errorString();
@@ -164,6 +165,7 @@ Outcome savePdf(const GrafData &table, const QString &file, const ChartImage::Pa
     sheet.setTable(table, table.slotCount());
     sheet.setFileLine(page.file);
     sheet.setLegend(page.legend);
+    sheet.setUnit(page.unit);
 
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
@@ -203,9 +205,9 @@ Outcome ChartImage::save(const GrafData &table, const QString &file, QSize size,
         size = defaultSize();
     switch (*format) {
     case Format::Png:
-        return savePng(table, file, size);
+        return savePng(table, file, size, page.unit);
     case Format::Svg:
-        return saveSvg(table, file, size);
+        return saveSvg(table, file, size, page.unit);
     case Format::Pdf:
         return savePdf(table, file, page);
     }

@@ -28,12 +28,14 @@ public:
     // window's chart on a usual screen.
     static QSize defaultSize() { return {1280, 560}; }
 
-    // What the printed page shows around the chart; used for a PDF only.
+    // What the printed page shows around the chart (a PDF only), and the
+    // values' unit (every format).
     struct Page
     {
         QString file;      // shown after " File:"
         QString legend;    // the legend under the chart
         QDateTime printed; // the heading's date and time
+        QString unit;      // on the value axis; empty for none
     };
 
     // Writes the chart of `table` into `file`. The image is drawn into a

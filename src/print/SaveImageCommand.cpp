@@ -34,7 +34,7 @@ void SaveImageCommand::run(const QString &legend, QWidget *dialogParent)
     const GrafChart &chart = m_graf.chtGraf1();
     GrafData shown = chart.data();
     shown.resizeSlots(chart.recordCount());
-    const ChartImage::Page page{m_graf.currentFile(), legend, m_context.clock.now()};
+    const ChartImage::Page page{m_graf.currentFile(), legend, m_context.clock.now(), chart.unit()};
     const Outcome saved = ChartImage::save(shown, file, chart.size(), page);
     if (saved.ok)
         return;

@@ -120,6 +120,11 @@ void frmAutoPrintGraf1::setLegend(const QString &text)
     fitLegendBox();
 }
 
+void frmAutoPrintGraf1::setUnit(const QString &unit)
+{
+    m_chtPrintGraf1->setUnit(unit);
+}
+
 void frmAutoPrintGraf1::fitLegendBox()
 {
     // One line fits the box as it is; more lines take the paper below it,

@@ -23,6 +23,8 @@ public:
     // txtLegendaPrintGrafa.
     void setLegend(const QString &text);
     QString legend() const;
+    // The values' unit on the chart's value axis.
+    void setUnit(const QString &unit);
 
     // chtPrintGraf1 takes the whole table the graph window last loaded.
     void setTable(const GrafData &table, int recordCount);

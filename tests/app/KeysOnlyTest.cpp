@@ -5,6 +5,7 @@
 #include "app/frmMain.h"
 #include "app/frmSettings.h"
 #include "graph/Graf1.h"
+#include "graph/GrafChart.h"
 #include "help/frmAbout.h"
 #include "help/frmHelp.h"
 #include "panel/Panel1.h"
@@ -76,13 +77,13 @@ TEST_F(KeysOnlyTest, TheBasicSettingsAreEditedFromTheKeyboardAndEscSavesNothing)
     legend->setFocus();
     QTest::keyClicks(focus(), QStringLiteral("x"));
     QStringList visited{focusName()};
-    for (int i = 0; i < 9; ++i) {
+    for (int i = 0; i < 10; ++i) {
         tab();
         visited << focusName();
     }
     EXPECT_EQ(visited, QStringList({"txtSetLegendaGraf", "txtNaziv1", "txtNaziv2", "txtNaziv3",
                                     "txtNaziv4", "txtVremeAutoPrinta", "lblSTime", "HScrollSTime",
-                                    "cmdCancel", "C_SaveSettings"}));
+                                    "txtUnit", "cmdCancel", "C_SaveSettings"}));
     EXPECT_FALSE(legend->toPlainText().contains(QLatin1Char('\t')));
 
     // The sampling time typed, and stepped on the bar with the arrow keys.
@@ -113,11 +114,16 @@ TEST_F(KeysOnlyTest, TheBasicSettingsAreEditedFromTheKeyboardAndEscSavesNothing)
     QTest::keyClicks(sTime, QStringLiteral("30"));
     tab();
     tab();
+    ASSERT_EQ(focusName(), QStringLiteral("txtUnit"));
+    QTest::keyClick(focus(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(focus(), QStringLiteral("K"));
+    tab();
     tab();
     ASSERT_EQ(focusName(), QStringLiteral("C_SaveSettings"));
     QTest::keyClick(focus(), Qt::Key_Space);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(m_main.settings().STime, 30);
+    EXPECT_EQ(m_main.graf1().chtGraf1().unit(), QStringLiteral("K"));
 }
 
 TEST_F(KeysOnlyTest, ThePanelEditorTakesTheKeysAndEscPutsItsFieldsBack)

@@ -461,6 +461,12 @@ TEST(GrafChartHover, TheNearestReadingsTimeAndValues)
               QStringLiteral("10:10\nV01  21\nV02  -\nV03  41.25\nV04  51"));
     EXPECT_TRUE(chart.hoverText(at(10 * 60 + 50)).startsWith(QStringLiteral("11:00\n")));
     EXPECT_TRUE(chart.hoverText(QPoint(1, 1)).isEmpty());
+
+    // With a unit, after each value given, and on the value axis.
+    chart.setUnit(QStringLiteral("°C"));
+    EXPECT_EQ(chart.hoverText(at(10 * 60 + 12)),
+              QStringLiteral("10:10\nV01  21 °C\nV02  -\nV03  41.25 °C\nV04  51 °C"));
+    EXPECT_EQ(chart.valueAxis()->titleText(), QStringLiteral("°C"));
 }
 
 namespace {

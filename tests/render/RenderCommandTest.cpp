@@ -207,7 +207,9 @@ TEST(RenderCommand, EachKindOfImageIsWhole)
     const QString text = PdfFile::text(pdf).normalized(QString::NormalizationForm_KC);
     for (const QString &shown :
          {QStringLiteral("Quenovar-Printing date/time:"), QStringLiteral("File:") + Day,
-          QStringLiteral("Kiln 2: V01 inlet, V02 outlet"), QStringLiteral("08:00")})
+          QStringLiteral("Kiln 2: V01 inlet, V02 outlet"), QStringLiteral("08:00"),
+          // the values' unit, by default
+          QStringLiteral("°C")})
         EXPECT_TRUE(text.contains(shown)) << shown.toStdString() << " not in\n"
                                           << text.toStdString();
 }
@@ -227,6 +229,8 @@ TEST(RenderCommand, TheLegendOfAnEarlierInstallationReadsInItsCodePage)
     const QByteArray cp1250 = "300,\"23:55\",\"\310a\350ak: Pe\346 \212abac\"\r\n"
                               "\"A\",\"B\",\"C\",\"D\"\r\n";
     write(ini, cp1250);
+    // The unit from the chart's own file beside it.
+    write(program.home(QStringLiteral("data/quenovarsChart.ini")), "[chart]\nunit=kelvin\n");
     const QString pdf = program.work(QStringLiteral("day.pdf"));
     const std::pair<QStringList, QString> cases[] = {
         {{QStringLiteral("--legacy-encoding"), QStringLiteral("windows-1250")},
@@ -237,6 +241,7 @@ TEST(RenderCommand, TheLegendOfAnEarlierInstallationReadsInItsCodePage)
         const RenderProgram::Run run = program.render(Day, pdf, more);
         ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
         const QString text = PdfFile::text(pdf).normalized(QString::NormalizationForm_C);
+        EXPECT_TRUE(text.contains(QStringLiteral("kelvin"))) << text.toStdString();
         EXPECT_TRUE(text.contains(legend)) << legend.toStdString() << " not in\n"
                                            << text.toStdString();
     }
