@@ -16,6 +16,14 @@
 namespace {
 
 constexpr int KeepAliveSeconds = 30;
+
+// The client library is set up once for the whole program, on the window's
+// thread before any try uses it, and cleaned up at its end.
+struct ClientLibrary
+{
+    ClientLibrary() { mosquitto_lib_init(); }
+    ~ClientLibrary() { mosquitto_lib_cleanup(); }
+};
 constexpr int LoopStepMs = 100;
 
 // What the client library's callbacks tell during one try.
@@ -73,7 +81,9 @@ Try tryOnce(const MqttSettings &settings, int protocol, const QElapsedTimer &clo
         rc = mosquitto_loop(client, LoopStepMs, 1);
         error = errno;
     }
-    if (rc != MOSQ_ERR_SUCCESS) {
+    // The broker's answer comes first: after a refusal the client's call
+    // fails too.
+    if (!answer.connack) {
         // A broker that speaks only 3.1.1 may close the connection on an
         // MQTT 5 CONNECT, or answer it in a way the client cannot read.
         const bool fallBack = v5 && (rc == MOSQ_ERR_CONN_LOST || rc == MOSQ_ERR_NO_CONN ||
@@ -101,15 +111,12 @@ Try tryOnce(const MqttSettings &settings, int protocol, const QElapsedTimer &clo
 
 MqttConnectionCheck::MqttConnectionCheck(QObject *parent) : QObject(parent)
 {
-    // Set up on this (the window's) thread, before any try uses it; the
-    // client library counts its users.
-    mosquitto_lib_init();
+    static ClientLibrary library;
 }
 
 MqttConnectionCheck::~MqttConnectionCheck()
 {
     stopThread();
-    mosquitto_lib_cleanup();
 }
 
 QString MqttConnectionCheck::clientIdFor(const MqttSettings &settings)
