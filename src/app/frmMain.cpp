@@ -281,6 +281,11 @@ frmSettings *frmMain::settingsDialog() const
     return m_frmSettings.data();
 }
 
+frmMqtt *frmMain::mqttDialog() const
+{
+    return m_frmMqtt.data();
+}
+
 bool frmMain::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_mdi && event->type() == QEvent::Resize)

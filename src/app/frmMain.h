@@ -77,7 +77,7 @@ public:
     // commands make them); null otherwise.
     frmHelp *help() const;
     frmSettings *settingsDialog() const;
-    frmMqtt *mqttDialog() const { return m_frmMqtt.data(); }
+    frmMqtt *mqttDialog() const;
 
     QAction *menuAction(const QString &objectName) const;
 
