@@ -81,7 +81,10 @@ frmMqtt::frmMqtt(QWidget *parent)
     form->addRow(QStringLiteral("&Username:"), m_txtUsername);
     form->addRow(QStringLiteral("Pass&word:"), m_txtPassword);
     form->addRow(QString(), m_chkTls);
-    form->addRow(QStringLiteral("C&A file:"), caRow);
+    // A row of two: its label's key goes to the text.
+    auto *caLabel = new QLabel(QStringLiteral("C&A file:"), this);
+    caLabel->setBuddy(m_txtCaFile);
+    form->addRow(caLabel, caRow);
     form->addRow(QStringLiteral("&QoS:"), m_cboQos);
     form->addRow(QStringLiteral("&Max rate:"), m_txtMaxRate);
 
@@ -126,7 +129,10 @@ frmMqtt::~frmMqtt() = default;
 
 void frmMqtt::load(const MqttSettings &settings, const QStringList &problems)
 {
-    m_lblProblems->setText(problems.join(QLatin1Char('\n')));
+    // One bullet a problem: a long one wraps under its own.
+    m_lblProblems->setText(problems.isEmpty() ? QString()
+                                              : QStringLiteral("\u2022 ") +
+                                                    problems.join(QStringLiteral("\n\u2022 ")));
     m_lblProblems->setVisible(!problems.isEmpty());
     m_txtHost->setText(settings.host);
     m_txtPort->setValue(settings.port);

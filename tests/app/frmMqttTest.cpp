@@ -10,6 +10,7 @@
 #include "support/QtPrinters.h"
 #include "support/TestContext.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -222,6 +223,34 @@ TEST(frmMqttTest, EscLeavesTheFileAndPublishingAsTheyWere)
     EXPECT_EQ(p.folder.read(MqttFile), file);
     EXPECT_EQ(p.main.mqttPublisher(), before);
     EXPECT_EQ(p.main.mqttPublisher()->settings().host, QStringLiteral("127.0.0.1"));
+}
+
+} // namespace
+
+namespace {
+
+// Every field is reached with Alt and a key of its own.
+TEST(frmMqttTest, EveryFieldHasAKeyOfItsOwn)
+{
+    frmMqtt dialog;
+    QStringList keys;
+    auto keyOf = [&](const QString &text) {
+        const qsizetype amp = text.indexOf(QLatin1Char('&'));
+        if (amp >= 0 && amp + 1 < text.size())
+            keys << text.mid(amp + 1, 1).toLower();
+        return amp >= 0;
+    };
+    for (const QLabel *label : dialog.findChildren<QLabel *>()) {
+        if (keyOf(label->text())) {
+            EXPECT_NE(label->buddy(), nullptr) << qPrintable(label->text());
+        }
+    }
+    for (const QAbstractButton *button : dialog.findChildren<QAbstractButton *>())
+        keyOf(button->text());
+    // Host to max rate, TLS, and the test and save buttons.
+    EXPECT_EQ(keys.size(), 12) << qPrintable(keys.join(u' '));
+    EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), keys.size())
+        << qPrintable(keys.join(u' '));
 }
 
 } // namespace
