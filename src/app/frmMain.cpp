@@ -1,5 +1,6 @@
 #include "app/frmMain.h"
 
+#include "app/frmMqtt.h"
 #include "app/frmSettings.h"
 #include "core/ChartSettings.h"
 #include "core/MessageBoxes.h"
@@ -165,6 +166,7 @@ void frmMain::buildMenus()
     separator(settings, "mnuPodesavanjaBar2");
     item(settings, "mnuPodesavanjaPrintera", QStringLiteral("&Printer"),
          &frmMain::mnuPodesavanjaPrintera);
+    item(settings, "mnuPodesavanjaMqtt", QStringLiteral("&MQTT..."), &frmMain::mnuPodesavanjaMqtt);
     separator(settings, "mnuTimerBar0");
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
@@ -354,6 +356,11 @@ frmSettings *frmMain::settingsDialog() const
     return m_frmSettings.data();
 }
 
+frmMqtt *frmMain::mqttDialog() const
+{
+    return m_frmMqtt.data();
+}
+
 bool frmMain::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_mdi && event->type() == QEvent::Resize)
@@ -458,6 +465,34 @@ void frmMain::mnuPodesavanjaPrintera()
     m_printCommands->printerDialog(this);
 }
 
+void frmMain::mnuPodesavanjaMqtt()
+{
+    if (!m_frmMqtt) {
+        const QString path = m_context.paths.windowIniPath(QStringLiteral("Mqtt"));
+        const MqttSettingsFile::Loaded loaded =
+            MqttSettingsFile::load(path, QSysInfo::machineHostName());
+        QStringList problems = loaded.problems;
+        for (const QString &more : {loaded.warning, MqttSettingsFile::note(path, loaded)})
+            if (!more.isEmpty())
+                problems << more;
+        m_frmMqtt = new frmMqtt(this);
+        m_frmMqtt->setAttribute(Qt::WA_DeleteOnClose);
+        m_frmMqtt->load(loaded.settings, problems);
+        connect(m_frmMqtt, &frmMqtt::saved, this, [this, path](const MqttSettings &edited) {
+            const Outcome saved = MqttSettingsFile::save(path, edited);
+            if (!saved.ok) {
+                m_frmMqtt->showSaveFailure(saved.reason);
+                return;
+            }
+            m_frmMqtt->accept();
+            startPublishing();
+        });
+    }
+    m_frmMqtt->show();
+    m_frmMqtt->raise();
+    m_frmMqtt->activateWindow();
+}
+
 void frmMain::mnuHelpHelp1()
 {
     if (!m_help)
@@ -512,8 +547,13 @@ void frmMain::startPublishing()
     const QString path = m_context.paths.windowIniPath(QStringLiteral("Mqtt"));
     MqttSettingsFile::Loaded loaded = MqttSettingsFile::load(path, QSysInfo::machineHostName());
     m_statusLine.setDetail(StatusLine::Detail::MqttFile, MqttSettingsFile::note(path, loaded));
+    // Settings saved since: the link in use says "offline" and ends; the new
+    // one takes up the same outbox, so no reading waiting in it is lost.
+    delete m_mqtt;
+    m_mqtt = nullptr;
+    m_statusLine.setDetail(StatusLine::Detail::Mqtt, QString());
     // No file, or no host in it: nothing is published and nothing changes.
-    if (m_mqtt || !loaded.found || !loaded.settings.enabled())
+    if (!loaded.found || !loaded.settings.enabled())
         return;
     m_mqtt = new MqttPublisher(
         std::move(loaded),

@@ -22,6 +22,7 @@ class Graf1;
 class frmAutoPrintGraf1;
 class frmHelp;
 class frmSettings;
+class frmMqtt;
 class PrintCommands;
 class DailyAutoPrint;
 class SaveImageCommand;
@@ -80,6 +81,7 @@ public:
     // commands make them); null otherwise.
     frmHelp *help() const;
     frmSettings *settingsDialog() const;
+    frmMqtt *mqttDialog() const;
 
     QAction *menuAction(const QString &objectName) const;
 
@@ -118,6 +120,9 @@ private:
     void mnuPodesavanjaOcitavanje();
     void mnuPodesavanjaPanel1();
     void mnuPodesavanjaPrintera();
+    // The MQTT settings dialog; its Save writes the file and publishing
+    // starts again with it, no restart needed.
+    void mnuPodesavanjaMqtt();
     void mnuHelpHelp1();
     void mnuHelpAbout();
     void mnuStartTimer();
@@ -131,6 +136,7 @@ private:
     void printAutomatically();
 
     // Every reading on disk goes to the plant's broker, when one is set.
+    // Called again, it puts publishing as quenovarsMqtt.ini now says.
     void startPublishing();
     void publishReading(const DailyLog::Reading &reading);
 
@@ -156,6 +162,7 @@ private:
     SaveImageCommand *m_saveImage = nullptr;
     QPointer<frmHelp> m_help;
     QPointer<frmSettings> m_frmSettings;
+    QPointer<frmMqtt> m_frmMqtt;
     QActionGroup *m_timerActions = nullptr;
     MqttPublisher *m_mqtt = nullptr;
     bool m_fittedWithFrame = false;

@@ -1,5 +1,6 @@
 #include "mqtt/MqttLink.h"
 
+#include "mqtt/MqttClientSetup.h"
 #include "mqtt/MqttOutbox.h"
 #include "mqtt/MqttState.h"
 
@@ -10,11 +11,8 @@
 #include <cmath>
 #include <mosquitto.h>
 #include <mqtt_protocol.h>
-#include <openssl/ssl.h>
-#include <openssl/x509_vfy.h>
 #ifdef Q_OS_UNIX
 #include <csignal>
-#include <netdb.h>
 #include <pthread.h>
 #endif
 
@@ -23,41 +21,11 @@ const QByteArray Online = QByteArrayLiteral("online");
 const QByteArray Offline = QByteArrayLiteral("offline");
 // MQTT 5 reason codes from here up are failures.
 constexpr int FirstFailure = 0x80;
-
-// The client library's text for an MQTT 5 reason code, as part of a sentence
-// ("Not authorized" -> "not authorized", "Bad User Name or Password" -> "bad
-// user name or password").
-QString reasonText(int reasonCode)
-{
-    return QString::fromUtf8(mosquitto_reason_string(reasonCode))
-        .toLower()
-        .replace(QLatin1String("qos"), QLatin1String("QoS"));
-}
-
-// Certificate failures that mean no trusted authority vouches for the
-// broker's certificate.
-bool untrusted(long verifyResult)
-{
-    switch (verifyResult) {
-    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
-    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
-    case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
-    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
-    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
-    case X509_V_ERR_CERT_UNTRUSTED:
-    case X509_V_ERR_CERT_SIGNATURE_FAILURE:
-    case X509_V_ERR_CERT_REJECTED:
-    case X509_V_ERR_CERT_CHAIN_TOO_LONG:
-        return true;
-    default:
-        return false;
-    }
-}
 } // namespace
 
 MqttLink::MqttLink(MqttSettings settings, MqttOutbox &outbox, double timeScale)
-    : m_settings(std::move(settings)), m_outbox(outbox), m_timeScale(timeScale),
-      m_protocol(MQTT_PROTOCOL_V5)
+    : m_settings(std::move(settings)), m_outbox(outbox), m_reasons(m_settings),
+      m_timeScale(timeScale), m_protocol(MQTT_PROTOCOL_V5)
 {
 }
 
@@ -93,11 +61,8 @@ void MqttLink::start()
     m_connectDeadline = new QTimer(this);
     m_connectDeadline->setSingleShot(true);
     m_connectDeadline->setInterval(ConnectTimeout);
-    connect(m_connectDeadline, &QTimer::timeout, this, [this] {
-        fail(QStringLiteral("no answer from %1 within %2 s")
-                 .arg(m_settings.brokerText())
-                 .arg(ConnectTimeout.count()));
-    });
+    connect(m_connectDeadline, &QTimer::timeout, this,
+            [this] { fail(m_reasons.noAnswer(ConnectTimeout)); });
     m_pace = new QTimer(this);
     m_pace->setSingleShot(true);
     m_pace->setTimerType(Qt::PreciseTimer);
@@ -125,13 +90,11 @@ void MqttLink::tryConnect()
     closeClient();
     m_failure.clear();
     m_fallBack = false;
-    m_lastError.clear();
-    m_verifyResult = X509_V_OK;
-    m_hostNameFailed = false;
+    m_reasons.reset();
     const QByteArray id = m_settings.clientId.toUtf8();
     m_client = mosquitto_new(id.isEmpty() ? nullptr : id.constData(), true, this);
     if (!m_client) {
-        fail(QStringLiteral("the MQTT client cannot be made (%1)").arg(qt_error_string(errno)));
+        fail(m_reasons.noClient(errno));
         return;
     }
     mosquitto_connect_v5_callback_set(m_client, &MqttLink::onConnect);
@@ -144,32 +107,13 @@ void MqttLink::tryConnect()
     const QByteArray statusTopic = m_settings.statusTopic().toUtf8();
     int rc = mosquitto_will_set(m_client, statusTopic.constData(), int(Offline.size()),
                                 Offline.constData(), 1, true);
-    if (rc == MOSQ_ERR_SUCCESS && !m_settings.username.isEmpty()) {
-        const QByteArray user = m_settings.username.toUtf8();
-        const QByteArray password = m_settings.password.toUtf8();
-        rc = mosquitto_username_pw_set(m_client, user.constData(),
-                                       password.isEmpty() ? nullptr : password.constData());
-    }
-    if (rc == MOSQ_ERR_SUCCESS && m_settings.tls) {
-        if (!m_settings.caFile.isEmpty()) {
-            const QByteArray ca = m_settings.caFile.toLocal8Bit();
-            rc = mosquitto_tls_set(m_client, ca.constData(), nullptr, nullptr, nullptr, nullptr);
-            if (rc != MOSQ_ERR_SUCCESS) {
-                fail(QStringLiteral("the CA file %1 cannot be read").arg(m_settings.caFile));
-                return;
-            }
-        } else {
-            rc = mosquitto_int_option(m_client, MOSQ_OPT_TLS_USE_OS_CERTS, 1);
-        }
-        // The broker must prove it is the host named: its certificate is
-        // checked against the CA and the host name, always.
-        if (rc == MOSQ_ERR_SUCCESS)
-            rc = mosquitto_tls_opts_set(m_client, 1, nullptr, nullptr);
-        if (rc == MOSQ_ERR_SUCCESS)
-            rc = mosquitto_tls_insecure_set(m_client, false);
-    }
     if (rc != MOSQ_ERR_SUCCESS) {
         fail(reasonFor(rc, errno));
+        return;
+    }
+    const QString setupFailure = MqttClientSetup::apply(m_client, m_settings, m_reasons);
+    if (!setupFailure.isEmpty()) {
+        fail(setupFailure);
         return;
     }
 
@@ -211,21 +155,13 @@ void MqttLink::onConnect(mosquitto *, void *self, int rc, int, const mosquitto_p
         link->m_protocolSettled = true;
         link->m_fallBack = true;
         if (link->m_failure.isEmpty())
-            link->m_failure =
-                QStringLiteral("%1 does not speak MQTT 5").arg(link->m_settings.brokerText());
+            link->m_failure = link->m_reasons.notMqtt5();
         return;
     }
     // The broker answered in this protocol: it is the one for the next tries.
     link->m_protocolSettled = true;
     if (rc != 0) {
-        QString reason =
-            QStringLiteral("%1 refused the login: %2")
-                .arg(link->m_settings.brokerText(),
-                     v5 ? reasonText(rc) : QString::fromUtf8(mosquitto_connack_string(rc)));
-        if (v5 ? rc == MQTT_RC_BAD_USERNAME_OR_PASSWORD || rc == MQTT_RC_NOT_AUTHORIZED
-               : rc == CONNACK_REFUSED_BAD_USERNAME_PASSWORD ||
-                     rc == CONNACK_REFUSED_NOT_AUTHORIZED)
-            reason += QStringLiteral(" (check username and password)");
+        const QString reason = link->m_reasons.loginRefused(rc, v5);
         if (link->m_failure.isEmpty())
             link->m_failure = reason;
         return;
@@ -261,7 +197,7 @@ void MqttLink::onDisconnect(mosquitto *, void *self, int rc, const mosquitto_pro
                 QStringLiteral("the broker closed the connection: %1")
                     .arg(rc == MQTT_RC_SESSION_TAKEN_OVER
                              ? QStringLiteral("another client connected with the same client_id")
-                             : reasonText(rc));
+                             : MqttReasons::reasonText(rc));
         return;
     }
     link->noteFailure(rc == 0 ? MOSQ_ERR_CONN_LOST : rc, errno);
@@ -282,7 +218,7 @@ void MqttLink::onPublish(mosquitto *, void *self, int mid, int reasonCode,
             emit link->linkChanged(
                 int(MqttState::Link::Connected),
                 QStringLiteral("\"online\" refused by the broker: %1, topic %2")
-                    .arg(reasonText(reasonCode), link->m_settings.statusTopic()));
+                    .arg(MqttReasons::reasonText(reasonCode), link->m_settings.statusTopic()));
         return;
     }
     const auto it = link->m_inflight.find(mid);
@@ -295,7 +231,7 @@ void MqttLink::onPublish(mosquitto *, void *self, int mid, int reasonCode,
         // acknowledged, and goes again on the next connection.
         if (link->m_failure.isEmpty())
             link->m_failure = QStringLiteral("refused by the broker: %1, topic %2")
-                                  .arg(reasonText(reasonCode), link->m_settings.topic);
+                                  .arg(MqttReasons::reasonText(reasonCode), link->m_settings.topic);
         return;
     }
     link->m_inflightSeqs.erase(it->second);
@@ -305,21 +241,7 @@ void MqttLink::onPublish(mosquitto *, void *self, int mid, int reasonCode,
 
 void MqttLink::onLog(mosquitto *client, void *self, int level, const char *text)
 {
-    if (level & MOSQ_LOG_ERR) {
-        auto *link = static_cast<MqttLink *>(self);
-        QString message = QString::fromUtf8(text);
-        // The client library checks the certificate's host name itself, and
-        // OpenSSL then only knows that the check failed.
-        if (message.contains(QLatin1String("host name verification failed")))
-            link->m_hostNameFailed = true;
-        // "OpenSSL Error[0]: error:0A000086:SSL routines::certificate verify failed"
-        if (message.startsWith(QLatin1String("OpenSSL Error"))) {
-            message = message.section(QLatin1Char(':'), -1).trimmed();
-            if (const auto *ssl = static_cast<const SSL *>(mosquitto_ssl_get(client)))
-                link->m_verifyResult = SSL_get_verify_result(ssl);
-        }
-        link->m_lastError = message;
-    }
+    static_cast<MqttLink *>(self)->m_reasons.noteLog(client, level, text);
 }
 
 void MqttLink::acknowledgeDelivered()
@@ -533,70 +455,5 @@ void MqttLink::stop()
 
 QString MqttLink::reasonFor(int rc, int error) const
 {
-    const QString broker = m_settings.brokerText();
-    switch (rc) {
-    case MOSQ_ERR_EAI:
-#ifdef Q_OS_UNIX
-        return QStringLiteral("the broker's host \"%1\" cannot be found (%2)")
-            .arg(m_settings.host.trimmed(), QString::fromLocal8Bit(gai_strerror(error)));
-#else
-        return QStringLiteral("the broker's host \"%1\" cannot be found")
-            .arg(m_settings.host.trimmed());
-#endif
-    case MOSQ_ERR_ERRNO:
-        if (error == ECONNREFUSED)
-            return QStringLiteral("%1 refused the connection: no broker listens there (the "
-                                  "broker is not running, or the port is wrong)")
-                .arg(broker);
-        return QStringLiteral("%1: %2").arg(broker, qt_error_string(error));
-    case MOSQ_ERR_TLS:
-    case MOSQ_ERR_TLS_HANDSHAKE:
-        return QStringLiteral("TLS with %1 failed: %2").arg(broker, tlsReason());
-    case MOSQ_ERR_CONN_LOST:
-    case MOSQ_ERR_NO_CONN:
-        if (m_connected && !m_answered)
-            return QStringLiteral("the broker closed the connection right after accepting it "
-                                  "(another client with the same client_id? a broker that "
-                                  "closes new connections?)");
-        // A broker ends the older of two connections with one client_id
-        // (without saying so in 3.1.1, nor in MQTT 5 from Mosquitto 2.0).
-        if (m_connected && connectedFor() < MqttBackoff::Stable)
-            return QStringLiteral("the connection to %1 was lost %2 s after it was made "
-                                  "(another client with the same client_id?)")
-                .arg(broker)
-                .arg(connectedFor().count());
-        if (m_connected)
-            return QStringLiteral("the connection to %1 was lost").arg(broker);
-        if (!m_lastError.isEmpty())
-            return QStringLiteral("%1 closed the connection: %2").arg(broker, m_lastError);
-        return QStringLiteral("%1 closed the connection before accepting it (a TLS port "
-                              "without tls=true?)")
-            .arg(broker);
-    case MOSQ_ERR_KEEPALIVE:
-        return QStringLiteral("%1 stopped answering").arg(broker);
-    case MOSQ_ERR_PROTOCOL:
-        return QStringLiteral("%1 does not answer as an MQTT broker (is it the broker's port?)")
-            .arg(broker);
-    default:
-        return QStringLiteral("%1: %2").arg(broker, QString::fromUtf8(mosquitto_strerror(rc)));
-    }
-}
-
-QString MqttLink::tlsReason() const
-{
-    if (m_hostNameFailed || m_verifyResult == X509_V_ERR_HOSTNAME_MISMATCH)
-        return QStringLiteral("the broker's certificate is not for host %1 (name mismatch)")
-            .arg(m_settings.host.trimmed());
-    if (m_verifyResult != X509_V_OK) {
-        const QString detail = QString::fromUtf8(X509_verify_cert_error_string(m_verifyResult));
-        if (!untrusted(m_verifyResult))
-            return QStringLiteral("the broker's certificate was refused (%1)").arg(detail);
-        if (m_settings.caFile.isEmpty())
-            return QStringLiteral("the broker's certificate is not trusted by the system's CAs "
-                                  "(%1)")
-                .arg(detail);
-        return QStringLiteral("the broker's certificate is not trusted by the CA file %1 (%2)")
-            .arg(m_settings.caFile, detail);
-    }
-    return m_lastError.isEmpty() ? QStringLiteral("the handshake did not complete") : m_lastError;
+    return m_reasons.forCode(rc, error, {m_connected, m_answered, connectedFor()});
 }

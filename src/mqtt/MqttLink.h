@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mqtt/MqttBackoff.h"
+#include "mqtt/MqttReasons.h"
 #include "mqtt/MqttSettings.h"
 
 #include <QObject>
@@ -104,10 +105,11 @@ private:
     void closeClient();
     void acknowledgeDelivered();
     QString reasonFor(int rc, int error) const;
-    QString tlsReason() const;
 
     MqttSettings m_settings;
     MqttOutbox &m_outbox;
+    // The words for a failure, and what the client library said in this try.
+    MqttReasons m_reasons;
     mosquitto *m_client = nullptr;
     QSocketNotifier *m_readable = nullptr;
     QSocketNotifier *m_writable = nullptr;
@@ -131,12 +133,6 @@ private:
     // A failure reported from inside a client callback, acted on when the
     // client's call has returned.
     QString m_failure;
-    // The client library's last error message (a TLS failure's detail).
-    QString m_lastError;
-    // How the broker's certificate failed its check (an X509_V_ERR_...), and
-    // whether it was the client library's check of the host name.
-    long m_verifyResult = 0;
-    bool m_hostNameFailed = false;
     // mid -> seq of the readings in flight, and their seqs.
     std::map<int, qint64> m_inflight;
     std::set<qint64> m_inflightSeqs;

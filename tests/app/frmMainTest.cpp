@@ -177,7 +177,8 @@ TEST_F(MainWindowTest, MenusInOrderWithPanel2To4Disabled)
         QStringList items; // caption, or "-" for a separator
     };
     const Expected expected[] = {
-        {"Settings", {"Basic", "-", "Panel1", "Panel2", "Panel3", "Panel4", "-", "Printer", "-"}},
+        {"Settings",
+         {"Basic", "-", "Panel1", "Panel2", "Panel3", "Panel4", "-", "Printer", "MQTT...", "-"}},
         {"Help", {"Help1", "About"}},
         {"Timer", {"Start", "Stop"}},
         {"Graph", {"View saved", "Print Graph", "Save as image..."}},
@@ -213,9 +214,10 @@ TEST_F(MainWindowTest, MenusInOrderWithPanel2To4Disabled)
     for (const char *name :
          {"mnuPodesavanjaPanel2", "mnuPodesavanjaPanel3", "mnuPodesavanjaPanel4"})
         EXPECT_FALSE(main.menuAction(QLatin1String(name))->isEnabled()) << name;
-    for (const char *name : {"mnuPodesavanjaOcitavanje", "mnuPodesavanjaPanel1",
-                             "mnuPodesavanjaPrintera", "mnuHelpHelp1", "mnuStartTimer",
-                             "mnuStopTimer", "mnuViewSaved", "mnuPrintGraph", "mnuSaveImage"})
+    for (const char *name :
+         {"mnuPodesavanjaOcitavanje", "mnuPodesavanjaPanel1", "mnuPodesavanjaPrintera",
+          "mnuPodesavanjaMqtt", "mnuHelpHelp1", "mnuStartTimer", "mnuStopTimer", "mnuViewSaved",
+          "mnuPrintGraph", "mnuSaveImage"})
         EXPECT_TRUE(main.menuAction(QLatin1String(name))->isEnabled()) << name;
 }
 

@@ -6,6 +6,7 @@
 #include "MqttSubscriber.h"
 #include "PanelSimProcess.h"
 #include "app/frmMain.h"
+#include "app/frmMqtt.h"
 #include "core/ReadingScheduler.h"
 #include "mqtt/MqttPublisher.h"
 #include "mqtt/MqttSettingsFile.h"
@@ -15,11 +16,16 @@
 #include "support/QtPrinters.h"
 #include "support/TestContext.h"
 
+#include <QAction>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <gtest/gtest.h>
 
 namespace {
@@ -301,3 +307,99 @@ TEST_F(MqttE2E, AProgramThatDiesIsOfflineThroughItsLastWill)
 }
 
 } // namespace
+
+// Settings saved in "Settings" / "MQTT..." apply at once: the link to the old
+// broker says "offline" and ends, and the next readings, numbered on from the
+// same outbox, go to the new broker.
+TEST_F(MqttE2E, SettingsSavedInTheDialogMoveThePublishingWithoutARestart)
+{
+    MqttBroker oldBroker;
+    MqttBroker newBroker;
+    ASSERT_TRUE(oldBroker.start()) << qPrintable(oldBroker.output());
+    ASSERT_TRUE(newBroker.start()) << qPrintable(newBroker.output());
+    writeMqttSettings(oldBroker.port());
+    MqttSubscriber before(QStringLiteral("e2e-old-historian"), {Topic, StatusTopic});
+    MqttSubscriber after(QStringLiteral("e2e-new-historian"), {Topic});
+    ASSERT_TRUE(before.start(oldBroker.port()));
+    ASSERT_TRUE(after.start(newBroker.port()));
+    ASSERT_TRUE(waitFor([&] { return before.subscribed() && after.subscribed(); }));
+
+    Program program(m_test);
+    program.start();
+    ASSERT_TRUE(program.cycle());
+    ASSERT_TRUE(waitFor([&] { return before.messages(Topic).size() == 1; }));
+
+    program.main().menuAction(QStringLiteral("mnuPodesavanjaMqtt"))->trigger();
+    frmMqtt *dialog = program.main().mqttDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QSpinBox *>(QStringLiteral("txtPort"))->setValue(newBroker.port());
+    dialog->findChild<QPushButton *>(QStringLiteral("cmdSave"))->click();
+    ASSERT_NE(program.publisher(), nullptr);
+    EXPECT_EQ(program.publisher()->settings().port, newBroker.port());
+    ASSERT_TRUE(waitFor([&] { return before.messages(StatusTopic).back().payload == "offline"; }));
+
+    ASSERT_TRUE(program.cycle());
+    ASSERT_TRUE(waitFor([&] { return after.messages(Topic).size() == 1; }));
+    EXPECT_EQ(QJsonDocument::fromJson(after.messages(Topic).front().payload)
+                  .object()
+                  .value(QStringLiteral("seq"))
+                  .toInteger(),
+              2);
+    EXPECT_EQ(before.messages(Topic).size(), 1u);
+}
+
+// "Test connection" with the dialog's values against the tests' Mosquitto:
+// the window goes on at once, and the answer is the broker's, or the reason
+// in the link's words.
+TEST(MqttDialogE2E, TestConnectionSaysConnectedOrWhy)
+{
+    MqttBroker open;
+    MqttBroker locked;
+    ASSERT_TRUE(open.start()) << qPrintable(open.output());
+    ASSERT_TRUE(locked.requireLogin(QStringLiteral("logger"), QStringLiteral("right")));
+    ASSERT_TRUE(locked.start()) << qPrintable(locked.output());
+    const struct
+    {
+        const char *name;
+        quint16 port;
+        const char *password;
+        // Texts the answer holds, %1 the broker's host:port.
+        QStringList answer;
+    } cases[] = {
+        {"open broker", open.port(), "", {QStringLiteral("Connected to %1 (MQTT 5)")}},
+        {"logged in", locked.port(), "right", {QStringLiteral("Connected to %1 (MQTT 5)")}},
+        {"wrong password",
+         locked.port(),
+         "Wr0ngPass",
+         {QStringLiteral("%1 refused the login: "),
+          QStringLiteral(" (check username and password)")}},
+        {"nothing listens",
+         freeLocalPort(),
+         "",
+         {QStringLiteral("%1 refused the connection: no broker listens there")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        frmMqtt dialog;
+        MqttSettings s;
+        s.host = QStringLiteral("127.0.0.1");
+        s.port = c.port;
+        s.topic = Topic;
+        s.username = QStringLiteral("logger");
+        s.password = QString::fromUtf8(c.password);
+        dialog.load(s, {});
+        dialog.show();
+        QLabel *said = dialog.findChild<QLabel *>(QStringLiteral("lblTest"));
+        dialog.findChild<QPushButton *>(QStringLiteral("cmdTest"))->click();
+        EXPECT_EQ(said->text(), QStringLiteral("Connecting to %1...").arg(s.brokerText()));
+        ASSERT_TRUE(waitFor([&] { return !dialog.testRunning(); }));
+        for (const QString &part : c.answer)
+            EXPECT_TRUE(
+                said->text().contains(QString(part).replace(QStringLiteral("%1"), s.brokerText())))
+                << qPrintable(said->text());
+        // The password is never shown.
+        if (!s.password.isEmpty()) {
+            EXPECT_FALSE(said->text().contains(s.password)) << qPrintable(said->text());
+        }
+    }
+}
