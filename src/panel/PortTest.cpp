@@ -49,7 +49,9 @@ void PortTest::start(const QString &com, const QString &baud, const QString &id)
         finish(false, opened.reason);
         return;
     }
-    m_device = m_port->device();
+    // The device at the end of any links: the name the operator sees in the
+    // list, and short enough for the line beside the fields.
+    m_device = m_port->device().section(QStringLiteral(" -> "), -1);
     m_protocol.setID(id);
     m_protocol.setPort(m_port.get());
     m_deadline.start();

@@ -93,7 +93,7 @@ TEST_F(PortPickerE2E, TestShowsTheReplyOrWhyThereIsNone)
          {QStringLiteral("--id"), QStringLiteral("B"), QStringLiteral("--flood-ms"),
           QStringLiteral("200")},
          {},
-         link(QStringLiteral("COM3")) + QStringLiteral(" -> "),
+         QStringLiteral("/dev/pts/"),
          false},
     };
     startLogger();
