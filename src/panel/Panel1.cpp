@@ -336,7 +336,8 @@ void Panel1::refreshPorts()
     for (const SerialDeviceList::Entry &entry : entries)
         widest = std::max(widest, metrics.horizontalAdvance(entry.text()));
     m_cboPorts->view()->setMinimumWidth(widest + 40);
-    // A device still in the folders as the watcher sees them again.
+    // A folder made since (/dev/serial/by-id with the first adapter) is
+    // watched from now on.
     if (!m_deviceWatcher->directories().isEmpty())
         watchDevices(true);
     selectTypedPort();
