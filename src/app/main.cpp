@@ -14,6 +14,8 @@
 #include "graph/CAutoData4P.h"
 #include "panel/Panel1.h"
 #include "panel/SerialBytePort.h"
+#include "panel/SerialDeviceList.h"
+#include "panel/SystemSerialDevices.h"
 #include "print/ChartImage.h"
 #include "ui/AppIcon.h"
 #include "ui/QtMessageBoxes.h"
@@ -54,6 +56,19 @@ int answer(const CommandLine &line, int argc, char *argv[])
     }
     say(result.ok ? stdout : stderr, result.message);
     return result.ok ? 0 : 1;
+}
+
+// --list-ports prints the serial devices as the panel editor lists them,
+// with the COMn links of the data folder, and ends.
+int listPorts(const CommandLine &line, int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QString folder = AppPaths::fromApplication(line.dataDir).programFolder();
+    const QList<SerialDeviceList::Entry> entries =
+        SerialDeviceList::read(*SystemSerialDevices::fromEnvironment(), folder);
+    for (const QString &text : SerialDeviceList::lines(entries))
+        say(stdout, text);
+    return 0;
 }
 
 // --render draws a day's chart into an image file and ends. It reads the day
@@ -128,6 +143,8 @@ int main(int argc, char *argv[])
         FileText::setLegacyEncoding(line.legacyEncoding);
     if (line.help || line.version || line.autostart != CommandLine::Autostart::Unchanged)
         return answer(line, argc, argv);
+    if (line.listPorts)
+        return listPorts(line, argc, argv);
     if (!line.renderDay.isEmpty())
         return render(line, argc, argv);
 

@@ -55,6 +55,11 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         QStringLiteral("offscreen"),
         QStringLiteral("Run without showing a window (Qt's offscreen platform); readings are "
                        "still logged and printed."));
+    const QCommandLineOption listPortsOption(
+        QStringLiteral("list-ports"),
+        QStringLiteral("List the serial devices present, one a line: the stable name "
+                       "(/dev/serial/by-id/..., or a COMn link of the data folder), the device, "
+                       "its description, maker and serial number, tab-separated; then exit."));
     // The option takes the day file; the image file follows it as the one
     // argument of the line, and the help shows both.
     const QCommandLineOption renderOption(
@@ -77,7 +82,7 @@ CommandLine CommandLine::parse(const QStringList &arguments)
             .arg(QLatin1String(FileText::DefaultLegacyEncoding)),
         QStringLiteral("name"));
     parser.addOptions({helpOption, versionOption, dataDirOption, autostartOption, offscreenOption,
-                       renderOption, sizeOption, legacyEncodingOption});
+                       listPortsOption, renderOption, sizeOption, legacyEncodingOption});
 
     CommandLine line;
     // Without an application object the usage line has no program name yet.
@@ -176,6 +181,9 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     line.help = parser.isSet(helpOption);
     line.version = parser.isSet(versionOption);
     line.offscreen = parser.isSet(offscreenOption);
+    line.listPorts = parser.isSet(listPortsOption);
+    if (line.listPorts && (parser.isSet(renderOption) || parser.isSet(autostartOption)))
+        line.error = QStringLiteral("--list-ports goes alone (with --data-dir at most).");
     return line;
 }
 

@@ -18,6 +18,8 @@ struct CommandLine
     bool help = false;
     bool version = false;
     bool offscreen = false;
+    // --list-ports: print the serial devices present and end.
+    bool listPorts = false;
     QString dataDir; // empty: the usual place (see AppPaths::resolve)
     Autostart autostart = Autostart::Unchanged;
     // --legacy-encoding NAME: the code page of files that are not UTF-8

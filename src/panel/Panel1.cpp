@@ -2,17 +2,25 @@
 
 #include "core/StatusLine.h"
 #include "panel/PanelLink.h"
+#include "panel/PortTest.h"
+#include "panel/SerialDeviceList.h"
+#include "panel/SystemSerialDevices.h"
 #include "ui/Colours.h"
 #include "ui/DesignLayout.h"
 #include "ui/ElidingLabel.h"
 #include "ui/Twips.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTimer>
 
 namespace {
 template <typename W> W *place(W *widget, int left, int top, int width, int height)
@@ -57,7 +65,8 @@ QLineEdit *textBox(QWidget *parent, const QString &name)
 
 Panel1::Panel1(const AppContext &context, StatusLine &statusLine, const PortFactory &makePort,
                QWidget *parent)
-    : QWidget(parent)
+    : QWidget(parent), m_programFolder(context.paths.programFolder()),
+      m_devices(SystemSerialDevices::fromEnvironment())
 {
     setObjectName(QStringLiteral("Panel1"));
     setWindowTitle(QStringLiteral("Panel1"));
@@ -98,11 +107,27 @@ Panel1::Panel1(const AppContext &context, StatusLine &statusLine, const PortFact
 
     buildEditor();
 
+    m_portTest = new PortTest(makePort, this);
+    connect(m_portTest, &PortTest::finished, this, &Panel1::showTestResult);
+    m_deviceWatcher = new QFileSystemWatcher(this);
+    m_devicesSettle = new QTimer(this);
+    m_devicesSettle->setSingleShot(true);
+    m_devicesSettle->setInterval(300);
+    connect(m_devicesSettle, &QTimer::timeout, this, &Panel1::refreshPorts);
+    auto settle = [this] { m_devicesSettle->start(); };
+    connect(m_deviceWatcher, &QFileSystemWatcher::directoryChanged, this, settle);
+
     m_link = new PanelLink(context, statusLine, makePort, this);
     connect(&statusLine, &StatusLine::changed, this, &Panel1::showStatus);
     connect(&m_link->protocol(), &PanelProtocol::valueStored, this, &Panel1::showValue);
     connect(m_link, &PanelLink::settingsShown, this, &Panel1::showSettings);
-    connect(m_link, &PanelLink::editorClosed, m_FrameSet, &QWidget::hide);
+    connect(m_link, &PanelLink::editorClosed, this, &Panel1::hideEditor);
+    connect(m_link, &PanelLink::portsWanted, this, [this] {
+        showEditor();
+        m_lblTest->setText(QStringLiteral("No panel answered on COM %1: choose its port, Test it, "
+                                          "then Save-Close.")
+                               .arg(m_link->settings().Com));
+    });
     connect(m_link, &PanelLink::logWritten, this, &Panel1::logWritten);
     connect(m_link, &PanelLink::valueState, this, &Panel1::showValueState);
     showStatus(statusLine.shownStatus());
@@ -111,6 +136,8 @@ Panel1::Panel1(const AppContext &context, StatusLine &statusLine, const PortFact
     // factor), the window shrinks as a whole rather than losing its edges.
     new DesignLayout(*this, size());
 }
+
+Panel1::~Panel1() = default;
 
 void Panel1::buildValueFrames()
 {
@@ -181,6 +208,27 @@ void Panel1::buildEditor()
         place(new QPushButton(QStringLiteral("Cancel"), m_FrameSet), 6720, 840, 1680, 480);
     cancel->setObjectName(QStringLiteral("cmdCancel"));
     connect(cancel, &QPushButton::clicked, this, &Panel1::cancelEditor);
+    // The row under the fields: the ports found, and a test of the one in
+    // COM; what the test found sits beside the fields.
+    m_cboPorts = place(new QComboBox(m_FrameSet), 240, 930, 4935, 345);
+    m_cboPorts->setObjectName(QStringLiteral("cboPorts"));
+    // Stable names are long: the list opens as wide as its longest line.
+    m_cboPorts->view()->setTextElideMode(Qt::ElideNone);
+    connect(m_cboPorts, &QComboBox::activated, this, &Panel1::choosePort);
+    connect(m_txtCom, &QLineEdit::textChanged, this, &Panel1::selectTypedPort);
+
+    m_cmdTest = place(new QPushButton(QStringLiteral("Test"), m_FrameSet), 5280, 840, 1320, 480);
+    m_cmdTest->setObjectName(QStringLiteral("cmdTest"));
+    m_cmdTest->setToolTip(QStringLiteral("Asks the port in COM for V01 at the rate and address "
+                                         "typed, and shows the answer."));
+    connect(m_cmdTest, &QPushButton::clicked, this, &Panel1::testPort);
+
+    m_lblTest =
+        place(label(m_FrameSet, QStringLiteral("lblTest"), QString()), 7560, 225, 2760, 630);
+    m_lblTest->setWordWrap(true);
+    m_lblTest->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_lblTest->setStyleSheet(QStringLiteral("QLabel { color: black; font-weight: normal; }"));
+
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), m_FrameSet);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, this, &Panel1::cancelEditor);
@@ -220,6 +268,9 @@ void Panel1::SendRequest(int n)
 
 void Panel1::showEditor()
 {
+    m_lblTest->clear();
+    refreshPorts();
+    watchDevices(true);
     m_FrameSet->show();
     m_FrameSet->raise();
     // Typing goes into the editor, from its first field.
@@ -230,7 +281,104 @@ void Panel1::showEditor()
 void Panel1::cancelEditor()
 {
     showSettings(m_link->settings());
+    hideEditor();
+}
+
+void Panel1::hideEditor()
+{
+    watchDevices(false);
     m_FrameSet->hide();
+}
+
+void Panel1::setDeviceSource(std::unique_ptr<SerialDeviceSource> source)
+{
+    const bool watching = !m_deviceWatcher->directories().isEmpty();
+    watchDevices(false);
+    m_devices = std::move(source);
+    if (watching)
+        watchDevices(true);
+    refreshPorts();
+}
+
+void Panel1::watchDevices(bool on)
+{
+    if (!m_deviceWatcher->directories().isEmpty())
+        m_deviceWatcher->removePaths(m_deviceWatcher->directories());
+    if (!on || !m_devices)
+        return;
+    // The data folder too: a COMn link made or removed there.
+    QStringList folders = m_devices->watched();
+    folders << m_programFolder;
+    for (const QString &folder : std::as_const(folders)) {
+        if (QFileInfo(folder).isDir())
+            m_deviceWatcher->addPath(folder);
+    }
+}
+
+void Panel1::refreshPorts()
+{
+    if (!m_devices)
+        return;
+    const QList<SerialDeviceList::Entry> entries =
+        SerialDeviceList::read(*m_devices, m_programFolder);
+    m_cboPorts->clear();
+    for (const SerialDeviceList::Entry &entry : entries) {
+        m_cboPorts->addItem(entry.text(), entry.com);
+        m_cboPorts->setItemData(m_cboPorts->count() - 1,
+                                entry.line().replace(QLatin1Char('\t'), QLatin1Char('\n')),
+                                Qt::ToolTipRole);
+    }
+    m_cboPorts->setPlaceholderText(
+        entries.isEmpty() ? QStringLiteral("No serial ports found")
+                          : QStringLiteral("Serial ports found: %1").arg(entries.size()));
+    int widest = 0;
+    const QFontMetrics metrics(m_cboPorts->view()->font());
+    for (const SerialDeviceList::Entry &entry : entries)
+        widest = std::max(widest, metrics.horizontalAdvance(entry.text()));
+    m_cboPorts->view()->setMinimumWidth(widest + 40);
+    // A folder made since (/dev/serial/by-id with the first adapter) is
+    // watched from now on.
+    if (!m_deviceWatcher->directories().isEmpty())
+        watchDevices(true);
+    selectTypedPort();
+}
+
+void Panel1::selectTypedPort()
+{
+    m_cboPorts->setCurrentIndex(m_cboPorts->findData(m_txtCom->text().trimmed()));
+    // A stable name is longer than the field; it is read whole here.
+    m_txtCom->setToolTip(m_txtCom->text());
+}
+
+void Panel1::choosePort(int index)
+{
+    const QString com = m_cboPorts->itemData(index).toString();
+    if (!com.isEmpty())
+        m_txtCom->setText(com);
+}
+
+void Panel1::testPort()
+{
+    const QString com = m_txtCom->text();
+    const QString inUse = m_link->portInUse(com);
+    if (!inUse.isEmpty()) {
+        showTestResult(true, inUse);
+        return;
+    }
+    m_cmdTest->setEnabled(false);
+    m_lblTest->setText(QStringLiteral("Asking %1V01 on COM %2...").arg(m_txtID->text(), com));
+    m_lblTest->setToolTip(QString());
+    m_portTest->start(com, m_txtBaud->text(), m_txtID->text());
+}
+
+void Panel1::showTestResult(bool answered, const QString &text)
+{
+    m_cmdTest->setEnabled(true);
+    m_lblTest->setText(text);
+    m_lblTest->setToolTip(text);
+    m_lblTest->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; font-weight: normal; }")
+            .arg(answered ? QStringLiteral("rgb(0, 96, 0)") : QStringLiteral("rgb(160, 0, 0)")));
 }
 
 void Panel1::C_SetExit_Click()

@@ -7,13 +7,19 @@
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <memory>
 
 class ElidingLabel;
+class PortTest;
+class QComboBox;
+class QFileSystemWatcher;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class PanelLink;
+class QTimer;
+class SerialDeviceSource;
 class StatusLine;
 struct PanelSettings;
 
@@ -33,6 +39,7 @@ public:
     // the port cannot open.
     Panel1(const AppContext &context, StatusLine &statusLine, const PortFactory &makePort = {},
            QWidget *parent = nullptr);
+    ~Panel1() override;
 
     // Value captions lblNaziv1..lblNaziv4, k from 1 to 4.
     void setNaziv(int k, const QString &text);
@@ -64,6 +71,15 @@ public:
 
     PanelLink &link() { return *m_link; }
 
+    // Where the editor's list of ports comes from: the machine's devices
+    // unless told otherwise (QN_DEV_DIR stands for /dev).
+    void setDeviceSource(std::unique_ptr<SerialDeviceSource> source);
+    // Reads the list of ports again.
+    void refreshPorts();
+    // The editor's "Test": V01 to the port typed in COM, at the typed rate and
+    // address; the answer shows beside the fields.
+    void testPort();
+
     // lblPoruka as shown.
     QString statusText() const;
     // lblPoruka's tooltip as shown.
@@ -79,12 +95,18 @@ signals:
 private:
     void buildValueFrames();
     void buildEditor();
+    void hideEditor();
+    void choosePort(int index);
+    void selectTypedPort();
+    void showTestResult(bool answered, const QString &text);
+    void watchDevices(bool on);
     void showStatus(const PanelStatus &status);
     void showSettings(const PanelSettings &settings);
     void showValue(int k, const QString &text);
     void showValueState(int k, bool stale, const QString &lastReading);
     void paintValue(int k);
 
+    QString m_programFolder;
     PanelLink *m_link = nullptr;
     QLabel *m_lblZaTimer = nullptr;
     ElidingLabel *m_lblPoruka = nullptr;
@@ -99,4 +121,12 @@ private:
     QLineEdit *m_txtID = nullptr;
     QLineEdit *m_txtNaziv = nullptr;
     QPushButton *m_C_SetExit = nullptr;
+    QComboBox *m_cboPorts = nullptr;
+    QPushButton *m_cmdTest = nullptr;
+    QLabel *m_lblTest = nullptr;
+    std::unique_ptr<SerialDeviceSource> m_devices;
+    QFileSystemWatcher *m_deviceWatcher = nullptr;
+    // Devices come in bursts (the node, then its stable name): one read after.
+    QTimer *m_devicesSettle = nullptr;
+    PortTest *m_portTest = nullptr;
 };

@@ -8,6 +8,9 @@
 #include "panel/BytePort.h"
 #include "panel/PanelSettingsFile.h"
 #include "panel/PortNames.h"
+#include "panel/ValueText.h"
+
+#include <QFileInfo>
 
 PanelLink::PanelLink(const AppContext &context, StatusLine &statusLine, const PortFactory &makePort,
                      QObject *parent)
@@ -21,11 +24,17 @@ PanelLink::PanelLink(const AppContext &context, StatusLine &statusLine, const Po
     if (m_port)
         connect(m_port.get(), &BytePort::lost, this, &PanelLink::portFailed);
     connect(&m_protocol, &PanelProtocol::valueStored, this, [this](int k) {
+        if (k == 1)
+            m_firstStart = false;
         m_givenThisCycle[size_t(k - 1)] = true;
         m_lastReading[size_t(k - 1)] = m_context.clock.now();
         emit valueState(k, false, ClockFormats::hhmm(m_lastReading[size_t(k - 1)]));
     });
     connect(&m_protocol, &PanelProtocol::unanswered, this, &PanelLink::markStale);
+    connect(&m_protocol, &PanelProtocol::unanswered, this, [this](int k) {
+        if (k == 1)
+            wantPorts();
+    });
     connect(&m_protocol, &PanelProtocol::unrequestedReply, this, [this](qint64 count) {
         m_statusLine.setDetail(
             StatusLine::Detail::Unrequested,
@@ -46,12 +55,25 @@ QString PanelLink::PanelIniPath() const
 
 void PanelLink::load()
 {
+    // Any entry under the file's name counts: only a start that has never
+    // saved panel settings offers the list of ports.
+    const QFileInfo file(PanelIniPath());
+    m_firstStart = !file.exists() && !file.isSymLink();
     PanelSettings read;
     const Outcome loaded = PanelSettingsFile::load(PanelIniPath(), read);
     m_statusLine.setDetail(StatusLine::Detail::PanelFile,
                            SettingsFileReader::notUsedNote(PanelIniPath(), loaded));
     apply(read);
-    OpenPort();
+    if (!OpenPort())
+        wantPorts();
+}
+
+void PanelLink::wantPorts()
+{
+    if (!m_firstStart)
+        return;
+    m_firstStart = false;
+    emit portsWanted();
 }
 
 void PanelLink::apply(const PanelSettings &settings)
@@ -157,8 +179,33 @@ void PanelLink::markStale(int k)
     emit valueState(k, true, last.isValid() ? ClockFormats::hhmm(last) : QString());
 }
 
+QString PanelLink::portInUse(const QString &com) const
+{
+    if (!m_port || !m_port->isOpen())
+        return {};
+    const PortNames::Choice text = PortNames::portText(com);
+    if (!text.ok())
+        return {};
+    // Either side may be named through links; the device at their end decides.
+    auto end = [](const QString &shown) {
+        const qsizetype arrow = shown.lastIndexOf(QStringLiteral(" -> "));
+        return arrow < 0 ? shown : shown.mid(arrow + 4);
+    };
+    const QString device = m_port->device();
+    if (end(m_port->deviceFor(text.value)) != end(device))
+        return {};
+    const QDateTime &last = m_lastReading[0];
+    return QStringLiteral("%1 is the port this logger reads; not asked again, so that no reading "
+                          "is lost. Its last V01: %2.")
+        .arg(device, last.isValid() ? QStringLiteral("%1 at %2")
+                                          .arg(ValueText::format(m_protocol.Temp()[0]),
+                                               ClockFormats::hhmm(last))
+                                    : QStringLiteral("none yet"));
+}
+
 void PanelLink::SaveClose(const PanelSettings &edited)
 {
+    m_firstStart = false;
     const Outcome saved = PanelSettingsFile::save(PanelIniPath(), edited);
     emit editorClosed();
     if (m_port && m_port->isOpen())

@@ -58,6 +58,11 @@ public:
     // graph.
     void WriteLog();
 
+    // When `com` leads to the device this logger has open: what the operator
+    // is told instead of a test that would take the logger's replies (the
+    // device and its last V01). Empty when it leads elsewhere.
+    QString portInUse(const QString &com) const;
+
     const PanelSettings &settings() const { return m_settings; }
     PanelProtocol &protocol() { return m_protocol; }
     BytePort *port() const { return m_port.get(); }
@@ -71,6 +76,10 @@ signals:
     // A reading's record is on disk (emitted once for each, oldest first; a
     // record kept while the disk refused it comes when it is written).
     void readingOnDisk(const DailyLog::Reading &reading);
+    // A first start (no panel settings file) found no panel on the default
+    // port: it could not be opened or the first V01 went unanswered. Said
+    // once; the operator is to choose the port.
+    void portsWanted();
     // Value k (1..4) is current, or older than its cycle (stale); `lastReading`
     // is the "hh:mm" of its last reading, empty when there was none.
     void valueState(int k, bool stale, const QString &lastReading);
@@ -84,6 +93,7 @@ private:
     void markStale(int k);
     // "COM1", or the device path when Com holds one.
     QString portName() const;
+    void wantPorts();
 
     const AppContext &m_context;
     PanelSettings m_settings;
@@ -97,4 +107,7 @@ private:
     // The values the panel gave since the cycle's first request.
     std::array<bool, 4> m_givenThisCycle{};
     std::array<QDateTime, 4> m_lastReading;
+    // Started without a panel settings file and not yet heard from the
+    // panel: a port that fails now asks the operator to choose one.
+    bool m_firstStart = false;
 };

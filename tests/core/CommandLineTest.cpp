@@ -60,6 +60,11 @@ TEST(CommandLine, WrongLinesSayWhy)
         {{q, QStringLiteral("--data-dir")}, "data-dir"},
         {{q, QStringLiteral("--data-dir=")}, "needs a folder"},
         {{q, QStringLiteral("--data-dir=a"), QStringLiteral("--data-dir=b")}, "more than once"},
+        {{q, QStringLiteral("--list-ports"), QStringLiteral("--autostart=on")}, "goes alone"},
+        {{q, QStringLiteral("--list-ports"), QStringLiteral("--render"), QStringLiteral("d.txt"),
+          QStringLiteral("a.png")},
+         "goes alone"},
+        {{q, QStringLiteral("--list-ports"), QStringLiteral("COM1")}, "Unexpected argument 'COM1'"},
         {{q, QStringLiteral("stray")}, "Unexpected argument 'stray'"},
         {{q, QStringLiteral("--render")}, "render"},
         {{q, QStringLiteral("--render"), QStringLiteral("d.txt")}, "--render DAYFILE OUT"},
@@ -96,6 +101,23 @@ TEST(CommandLine, WrongLinesSayWhy)
         const CommandLine line = CommandLine::parse(arguments);
         EXPECT_TRUE(line.error.contains(QString::fromUtf8(why)))
             << arguments.join(QLatin1Char(' ')).toStdString() << ": " << line.error.toStdString();
+    }
+}
+
+TEST(CommandLine, ListPortsWithTheDataFolderItsLinksAreIn)
+{
+    const QString q = QStringLiteral("quenovars");
+    const std::tuple<QStringList, bool, const char *> cases[] = {
+        {{q}, false, ""},
+        {{q, QStringLiteral("--list-ports")}, true, ""},
+        {{q, QStringLiteral("--data-dir=/srv/p"), QStringLiteral("--list-ports")}, true, "/srv/p"},
+    };
+    for (const auto &[arguments, listPorts, dataDir] : cases) {
+        const CommandLine line = CommandLine::parse(arguments);
+        const std::string name = arguments.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(line.error, QString()) << name;
+        EXPECT_EQ(line.listPorts, listPorts) << name;
+        EXPECT_EQ(line.dataDir, QString::fromLatin1(dataDir)) << name;
     }
 }
 
@@ -183,7 +205,7 @@ TEST(CommandLine, HelpNamesEveryOption)
     for (const char *option :
          {"--help", "--version", "--data-dir <dir>", "--autostart <on|off>", "--offscreen",
           "--render <dayfile> <out>", "--size <WxH>", "default 1280x560",
-          "--legacy-encoding <name>", "default windows-1252"})
+          "--legacy-encoding <name>", "default windows-1252", "--list-ports"})
         EXPECT_TRUE(help.contains(QString::fromUtf8(option))) << option << "\n"
                                                               << help.toStdString();
 }

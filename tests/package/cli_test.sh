@@ -17,7 +17,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # Per case: arguments (one line each), expected exit code, a pattern stdout
 # must match, a pattern stderr must match ("" for empty).
 cases=(
-  --help 0 '*--data-dir <dir>*--autostart <on|off>*--offscreen*--legacy-encoding <name>*' ''
+  --help 0 '*--data-dir <dir>*--autostart <on|off>*--offscreen*--list-ports*--legacy-encoding <name>*' ''
   --version 0 "quenovars $version" ''
   -v 0 "quenovars $version" ''
   --frobnicate 2 '' "*Unknown option 'frobnicate'*"
@@ -109,7 +109,7 @@ done
 lock=$(cat "$data/quenovars.lock" 2>/dev/null)
 [ "$(head -n 1 <<<"$lock")" = "$logger" ] || fail "the logger's lock says '$lock'"
 printf '"09:07",23.5,24.1,0,22.75\r\n"09:08",23.6,24.0,0,22.8\r\n' >"$root/day.txt"
-for line in --version --help $'--autostart\non' $'--autostart\noff' \
+for line in --version --help --list-ports $'--autostart\non' $'--autostart\noff' \
   $'--render\n'"$root/day.txt"$'\n'"$root/day.png"; do
   mapfile -t args <<<"$line"
   timeout 20 "$app" --data-dir "$data" "${args[@]}" >/dev/null 2>"$root/err" ||
@@ -120,6 +120,25 @@ done
 kill -0 "$logger" 2>/dev/null || fail "the logger ended"
 kill "$logger"
 wait "$logger" 2>/dev/null
+
+# --list-ports on a folder standing in for /dev (QN_DEV_DIR): one line per
+# device, the data folder's COMn links first; exit 0 also with none, and the
+# data folder is neither made nor written.
+dev=$root/dev data=$root/ports
+mkdir -p "$dev/serial/by-id" "$data"
+out=$(QN_DEV_DIR=$dev "$app" --list-ports --data-dir "$root/no-such-folder") ||
+  fail "--list-ports with no port: exit code $?"
+[ "$out" = "no serial ports found" ] || fail "--list-ports with no port said '$out'"
+[ ! -e "$root/no-such-folder" ] || fail "--list-ports made its data folder"
+touch "$dev/ttyUSB0" "$dev/ttyS0"
+ln -s ../../ttyUSB0 "$dev/serial/by-id/usb-FTDI_FT232R-if00-port0"
+ln -s "$dev/ttyS0" "$data/COM4"
+ln -s "$dev/nowhere" "$data/COM5"
+out=$(QN_DEV_DIR=$dev "$app" --list-ports --data-dir "$data") || fail "--list-ports: exit code $?"
+want=$(printf '%s\t%s\t-\t-\t-\n' COM4 "$dev/ttyS0" - "$dev/ttyS0" \
+  "$dev/serial/by-id/usb-FTDI_FT232R-if00-port0" "$dev/ttyUSB0")
+[ "$out" = "$want" ] || fail "--list-ports said '$out', not '$want'"
+[ "$(ls -A "$data")" = "$(printf 'COM4\nCOM5')" ] || fail "--list-ports wrote into $data"
 
 [ "$failures" = 0 ] || exit 1
 echo "cli: all cases passed"

@@ -2,13 +2,16 @@
 #include "PanelStatusPrinter.h"
 #include "core/StatusLine.h"
 #include "panel/PanelLink.h"
+#include "panel/SystemSerialDevices.h"
 #include "support/FakeBytePort.h"
+#include "support/FixedSerialDevices.h"
 #include "support/QtPrinters.h"
 #include "support/TestContext.h"
 #include "ui/Colours.h"
 #include "ui/ElidingLabel.h"
 #include "ui/Twips.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QEvent>
 #include <QGroupBox>
@@ -17,6 +20,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <utility>
 
@@ -47,9 +52,12 @@ protected:
     // there; it outlives the window.
     StatusLine m_statusLine;
     FakeBytePort *m_port = nullptr;
+    // Every port made, the logger's first; m_port is the last.
+    QList<FakeBytePort *> m_made;
     PortFactory m_makePort = [this] {
         auto port = std::make_unique<FakeBytePort>();
         m_port = port.get();
+        m_made << m_port;
         return port;
     };
     std::unique_ptr<Panel1> m_panel;
@@ -145,6 +153,9 @@ TEST_F(PanelWindowTest, ControlsSitWhereTheLayoutPutsThem)
         {"FrameNaziv", 3600, 240, 3855, 615, "User label for panel:"},
         {"txtNaziv", 120, 240, 3615, 285, nullptr},
         {"C_SetExit", 8520, 840, 1680, 480, "Save-Close"},
+        {"cboPorts", 240, 930, 4935, 345, nullptr},
+        {"cmdTest", 5280, 840, 1320, 480, "Test"},
+        {"lblTest", 7560, 225, 2760, 630, nullptr},
     };
     for (const Control &c : controls) {
         SCOPED_TRACE(c.name);
@@ -688,6 +699,179 @@ TEST_F(PanelWindowTest, GivenLessRoomTheWindowShrinksAsAWhole)
         EXPECT_EQ(child<QWidget>("FrameV04")->geometry() == designFrame4, !smaller);
         EXPECT_EQ(child<QLabel>("lblTemp4")->font().pointSizeF() < designDigits, smaller);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The machine the editor's list shows in the tests below: a COMn link to a
+// pseudo-terminal, an adapter with a stable name, and a built-in port.
+FixedSerialDevices machine(const QString &programFolder)
+{
+    FixedSerialDevices m;
+    m.portList = {{QStringLiteral("/dev/ttyS0"), {}, {}, {}},
+                  {QStringLiteral("/dev/ttyUSB0"), QStringLiteral("FT232R USB UART"),
+                   QStringLiteral("FTDI"), QStringLiteral("A1B2C3")}};
+    m.linkFolders[m.byIdFolder()] = {
+        {QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R-if00-port0"),
+         QStringLiteral("/dev/ttyUSB0")}};
+    m.linkFolders[programFolder] = {
+        {QDir(programFolder).filePath(QStringLiteral("COM3")), QStringLiteral("/dev/pts/3")}};
+    return m;
+}
+
+// Choosing a device puts into COM what leads to it, and Save-Close keeps it
+// in the file the way the port is read back.
+TEST_F(PanelWindowTest, AChosenPortIsSavedAsItsNumberOrItsStablePath)
+{
+    Panel1 &panel = start();
+    panel.setDeviceSource(std::make_unique<FixedSerialDevices>(machine(m_test.folder.path())));
+    struct Case
+    {
+        const char *shown; // the start of the line in the list
+        QByteArray com;    // COM and the file's first field
+    };
+    const Case cases[] = {
+        {"COM3 -> /dev/pts/3", "3"},
+        {"/dev/ttyS0", "/dev/ttyS0"},
+        {"usb-FTDI_FT232R-if00-port0 -> /dev/ttyUSB0 (FT232R USB UART, FTDI, A1B2C3)",
+         "/dev/serial/by-id/usb-FTDI_FT232R-if00-port0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.shown);
+        panel.showEditor();
+        auto *list = child<QComboBox>("cboPorts");
+        ASSERT_EQ(list->count(), 3);
+        const int index = list->findText(QLatin1String(c.shown), Qt::MatchStartsWith);
+        ASSERT_GE(index, 0);
+        emit list->activated(index);
+        EXPECT_EQ(box("txtCom"), QString::fromLatin1(c.com));
+        child<QPushButton>("C_SetExit")->click();
+        EXPECT_EQ(m_test.folder.read("quenovarsPanel1.ini"),
+                  "\"" + c.com + "\",\"9600\",\"\",\"Panel1 label:\"\r\n");
+        EXPECT_EQ(m_port->opens().last().first, QString::fromLatin1(c.com));
+        // Open again, the list shows the port in use as chosen.
+        panel.showEditor();
+        EXPECT_EQ(list->currentIndex(), index);
+        panel.cancelEditor();
+    }
+}
+
+// With no panel settings saved yet and no panel on COM1, the editor opens by
+// itself with the list: once, and never once settings are saved.
+TEST_F(PanelWindowTest, AFirstStartWithoutAPanelOpensTheEditorOnce)
+{
+    enum class Port
+    {
+        Refuses,
+        Silent,
+        Answers
+    };
+    struct Case
+    {
+        const char *name;
+        bool settingsSaved;
+        Port port;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"no settings, COM1 cannot be opened", false, Port::Refuses, true},
+        {"no settings, COM1 does not answer V01", false, Port::Silent, true},
+        {"no settings, a panel answers", false, Port::Answers, false},
+        {"settings saved, COM1 cannot be opened", true, Port::Refuses, false},
+        {"settings saved, COM1 does not answer", true, Port::Silent, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(m_test.folder.file(QStringLiteral("quenovarsPanel1.ini")));
+        if (c.settingsSaved)
+            m_test.folder.write(QStringLiteral("quenovarsPanel1.ini"),
+                                "\"1\",\"9600\",\"\",\"Kotao\"\r\n");
+        m_panel = std::make_unique<Panel1>(m_test.context, m_statusLine, m_makePort);
+        m_panel->setDeviceSource(
+            std::make_unique<FixedSerialDevices>(machine(m_test.folder.path())));
+        m_port->refuseWith(c.port == Port::Refuses ? QStringLiteral("No such device") : QString());
+        auto *editor = child<QGroupBox>("FrameSet");
+        // Cycles of V01 alone: answered or timed out.
+        auto cycle = [&] {
+            m_panel->SendRequest(1);
+            if (c.port == Port::Answers)
+                m_port->feed("V01=20\r");
+            else
+                m_panel->link().protocol().onTimerCom();
+        };
+        m_panel->load();
+        cycle();
+        EXPECT_EQ(editor->isVisibleTo(m_panel.get()), c.opens);
+        if (!c.opens)
+            continue;
+        EXPECT_EQ(child<QComboBox>("cboPorts")->count(), 3);
+        EXPECT_TRUE(text("lblTest").contains(QStringLiteral("choose its port")))
+            << qPrintable(text("lblTest"));
+        m_panel->cancelEditor();
+        cycle();
+        cycle();
+        EXPECT_FALSE(editor->isVisibleTo(m_panel.get())) << "once";
+    }
+}
+
+// "Test" asks on a port of its own and shows the reply; the logger's own
+// port is not asked at all: the last reply it had is shown instead.
+TEST_F(PanelWindowTest, TestAsksAnotherPortButNeverTheLoggersOwn)
+{
+    Panel1 &panel = start();
+    FakeBytePort *logger = m_port;
+    panel.SendRequest(1);
+    logger->feed("V01=21.5\r");
+    logger->takeWritten();
+    panel.showEditor();
+
+    // COM1 is the logger's port.
+    child<QPushButton>("cmdTest")->click();
+    EXPECT_EQ(m_made.size(), 1) << "no second port on the logger's device";
+    EXPECT_TRUE(logger->takeWritten().isEmpty());
+    EXPECT_TRUE(logger->isOpen());
+    EXPECT_EQ(text("lblTest"),
+              QStringLiteral("/dev/ttyUSB0 is the port this logger reads; not asked again, so "
+                             "that no reading is lost. Its last V01: 21.5 at 09:07."));
+
+    // Another port, with the address and rate typed, answers on its own.
+    logger->setDevice(QStringLiteral("/dev/ttyUSB4"));
+    child<QLineEdit>("txtCom")->setText(QStringLiteral("5"));
+    child<QLineEdit>("txtBaud")->setText(QStringLiteral("19200"));
+    child<QLineEdit>("txtID")->setText(QStringLiteral("A"));
+    child<QPushButton>("cmdTest")->click();
+    ASSERT_EQ(m_made.size(), 2);
+    FakeBytePort *tested = m_made.last();
+    EXPECT_EQ(tested->opens().first(), qMakePair(QStringLiteral("5"), QStringLiteral("19200")));
+    EXPECT_EQ(tested->takeWritten(), QByteArray("AV01\r"));
+    EXPECT_FALSE(child<QPushButton>("cmdTest")->isEnabled()) << "one test at a time";
+    const QString statusBefore = text("lblPoruka");
+    tested->feed("AV01=7.25\r");
+    EXPECT_EQ(text("lblTest"), QStringLiteral("AV01=7.25 from /dev/ttyUSB0"));
+    EXPECT_TRUE(child<QPushButton>("cmdTest")->isEnabled());
+    // The logger's values and status line are its own.
+    EXPECT_EQ(text("lblTemp1"), QStringLiteral("21.5"));
+    EXPECT_EQ(text("lblPoruka"), statusBefore);
+    EXPECT_TRUE(logger->takeWritten().isEmpty());
+}
+
+// A COMn link made while the editor is open shows in the list by itself.
+TEST_F(PanelWindowTest, TheListFollowsLinksMadeWhileTheEditorIsOpen)
+{
+    Panel1 &panel = start();
+    QTemporaryDir dev;
+    panel.setDeviceSource(std::make_unique<SystemSerialDevices>(dev.path()));
+    panel.showEditor();
+    auto *list = child<QComboBox>("cboPorts");
+    EXPECT_EQ(list->count(), 0);
+    EXPECT_EQ(list->placeholderText(), QStringLiteral("No serial ports found"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), m_test.folder.file("COM4")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->count() == 1; }, 5000));
+    EXPECT_EQ(list->itemText(0), QStringLiteral("COM4 -> /dev/null"));
+    ASSERT_TRUE(QFile::remove(m_test.folder.file("COM4")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->count() == 0; }, 5000));
 }
 
 } // namespace
