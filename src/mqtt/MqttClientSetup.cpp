@@ -4,6 +4,10 @@
 
 #include <cerrno>
 #include <mosquitto.h>
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <pthread.h>
+#endif
 
 namespace MqttClientSetup {
 
@@ -33,6 +37,16 @@ QString apply(mosquitto *client, const MqttSettings &settings, const MqttReasons
     if (rc != MOSQ_ERR_SUCCESS)
         return reasons.forCode(rc, errno, {});
     return {};
+}
+
+void ignoreBrokenPipeOnThisThread()
+{
+#ifdef Q_OS_UNIX
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+#endif
 }
 
 } // namespace MqttClientSetup

@@ -16,4 +16,9 @@ namespace MqttClientSetup {
 // Empty when the client is set up; otherwise why not, in `reasons`' words.
 QString apply(mosquitto *client, const MqttSettings &settings, const MqttReasons &reasons);
 
+// For the thread a client runs on: a broker that goes away while a TLS record
+// is being written would otherwise end the whole program with SIGPIPE; the
+// write fails instead, and the client says so.
+void ignoreBrokenPipeOnThisThread();
+
 } // namespace MqttClientSetup

@@ -8,10 +8,6 @@
 #include <cerrno>
 #include <mosquitto.h>
 #include <mqtt_protocol.h>
-#ifdef Q_OS_UNIX
-#include <csignal>
-#include <pthread.h>
-#endif
 
 namespace {
 
@@ -137,14 +133,7 @@ void MqttConnectionCheck::start(const MqttSettings &settings)
     stopThread();
     m_cancel = std::make_shared<std::atomic<bool>>(false);
     m_thread.reset(QThread::create([this, settings, cancel = m_cancel] {
-#ifdef Q_OS_UNIX
-        // A broker that goes away during the TLS handshake must not end the
-        // program with SIGPIPE.
-        sigset_t pipe;
-        sigemptyset(&pipe);
-        sigaddset(&pipe, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
-#endif
+        MqttClientSetup::ignoreBrokenPipeOnThisThread();
         const Result result =
             run(settings, std::chrono::duration_cast<std::chrono::milliseconds>(Deadline), *cancel);
         if (*cancel)

@@ -11,10 +11,6 @@
 #include <cmath>
 #include <mosquitto.h>
 #include <mqtt_protocol.h>
-#ifdef Q_OS_UNIX
-#include <csignal>
-#include <pthread.h>
-#endif
 
 namespace {
 const QByteArray Online = QByteArrayLiteral("online");
@@ -38,14 +34,7 @@ MqttLink::~MqttLink()
 
 void MqttLink::start()
 {
-#ifdef Q_OS_UNIX
-    // A broker that goes away while a TLS record is being written would
-    // otherwise end the whole program with SIGPIPE; the write fails instead.
-    sigset_t pipe;
-    sigemptyset(&pipe);
-    sigaddset(&pipe, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
-#endif
+    MqttClientSetup::ignoreBrokenPipeOnThisThread();
     m_retry = new QTimer(this);
     m_retry->setSingleShot(true);
     connect(m_retry, &QTimer::timeout, this, &MqttLink::tryConnect);

@@ -3,6 +3,7 @@
 // holds none of the others up; an outbox folder that cannot be written still
 // sends what is in it and what comes new.
 #include "MqttBroker.h"
+#include "MqttE2EReadings.h"
 #include "MqttSubscriber.h"
 #include "core/StatusLine.h"
 #include "mqtt/MqttLink.h"
@@ -33,24 +34,11 @@ bool waitFor(const std::function<bool()> &condition)
     return QTest::qWaitFor(condition, DeadlineMs);
 }
 
-ReadingMessage reading(int i)
-{
-    ReadingMessage m;
-    m.time = QDateTime(QDate(2024, 12, 3), QTime(9, 7)).addSecs(i);
-    m.values = {float(i), 0.5f, std::nullopt, -1};
-    m.labels = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")};
-    m.panel = QStringLiteral("Sim");
-    return m;
-}
+using MqttE2EReadings::reading;
 
 MqttSettingsFile::Loaded settingsFor(const MqttBroker &broker)
 {
-    MqttSettingsFile::Loaded loaded;
-    loaded.found = true;
-    loaded.settings.host = QStringLiteral("127.0.0.1");
-    loaded.settings.port = broker.port();
-    loaded.settings.topic = Topic;
-    return loaded;
+    return MqttE2EReadings::settingsFor(broker, Topic);
 }
 
 // The seqs the historian got, in order; every payload must be the reading
