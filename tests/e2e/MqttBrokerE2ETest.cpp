@@ -32,7 +32,7 @@ using MqttE2EReadings::reading;
 
 MqttSettingsFile::Loaded settingsFor(const MqttBroker &broker)
 {
-    return MqttE2EReadings::settingsFor(broker, Topic);
+    return MqttE2EReadings::settingsFor(broker.port(), Topic);
 }
 
 // A publisher with its outbox in a folder of its own.

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "MqttBroker.h"
 #include "mqtt/MqttSettingsFile.h"
 #include "mqtt/ReadingMessage.h"
 
@@ -21,13 +20,13 @@ inline ReadingMessage reading(int i)
     return m;
 }
 
-// Publishing to `broker` on 127.0.0.1, to `topic`.
-inline MqttSettingsFile::Loaded settingsFor(const MqttBroker &broker, const QString &topic)
+// Publishing to the broker listening on 127.0.0.1:`port`, to `topic`.
+inline MqttSettingsFile::Loaded settingsFor(quint16 port, const QString &topic)
 {
     MqttSettingsFile::Loaded loaded;
     loaded.found = true;
     loaded.settings.host = QStringLiteral("127.0.0.1");
-    loaded.settings.port = broker.port();
+    loaded.settings.port = port;
     loaded.settings.topic = topic;
     return loaded;
 }

@@ -38,7 +38,7 @@ using MqttE2EReadings::reading;
 
 MqttSettingsFile::Loaded settingsFor(const MqttBroker &broker)
 {
-    return MqttE2EReadings::settingsFor(broker, Topic);
+    return MqttE2EReadings::settingsFor(broker.port(), Topic);
 }
 
 // The seqs the historian got, in order; every payload must be the reading

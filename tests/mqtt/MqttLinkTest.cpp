@@ -4,6 +4,7 @@
 // and a reading the broker refuses stays. And the waits between tries.
 #include "core/StatusLine.h"
 #include "e2e/FakeMqttBroker.h"
+#include "e2e/MqttE2EReadings.h"
 #include "mqtt/MqttBackoff.h"
 #include "mqtt/MqttPublisher.h"
 #include "support/ManualClock.h"
@@ -43,11 +44,7 @@ TEST(MqttLink, AReadingLeavesTheOutboxOnItsAcknowledgementOnlyAndInOrder)
     ASSERT_NE(broker.port(), 0);
     QTemporaryDir dir;
     ManualClock clock;
-    MqttSettingsFile::Loaded settings;
-    settings.found = true;
-    settings.settings.host = QStringLiteral("127.0.0.1");
-    settings.settings.port = broker.port();
-    settings.settings.topic = Topic;
+    const MqttSettingsFile::Loaded settings = MqttE2EReadings::settingsFor(broker.port(), Topic);
     StatusLine status;
     MqttPublisher publisher(settings, QDir(dir.path()).filePath(QStringLiteral("outbox")), clock,
                             status);
@@ -103,11 +100,7 @@ TEST(MqttLink, AReadingTheBrokerRefusesStaysAndNothingAfterItIsAcknowledged)
     FakeMqttBroker broker(Topic);
     QTemporaryDir dir;
     ManualClock clock;
-    MqttSettingsFile::Loaded settings;
-    settings.found = true;
-    settings.settings.host = QStringLiteral("127.0.0.1");
-    settings.settings.port = broker.port();
-    settings.settings.topic = Topic;
+    const MqttSettingsFile::Loaded settings = MqttE2EReadings::settingsFor(broker.port(), Topic);
     StatusLine status;
     MqttPublisher publisher(settings, QDir(dir.path()).filePath(QStringLiteral("outbox")), clock,
                             status);
