@@ -56,6 +56,13 @@ Graf1::Graf1(const AppContext &context, QWidget *parent) : QWidget(parent), m_co
 
     m_chtGraf1 = new GrafChart(GrafChart::screenStyle(), this);
     m_chtGraf1->setObjectName(QStringLiteral("chtGraf1"));
+    m_chtGraf1->setZoomable(true);
+    // Home on a chart that is not zoomed gives back the whole file after a
+    // window of records.
+    connect(m_chtGraf1, &GrafChart::unzoomedHomeAsked, this, [this] {
+        if (m_windowRecords)
+            showWholeFile();
+    });
 
     m_lblGrafPoruka = new QLabel(this);
     m_lblGrafPoruka->setObjectName(QStringLiteral("lblGrafPoruka"));
@@ -337,20 +344,38 @@ bool Graf1::showLoaded(const QString &path, const CAutoData4P::Result &loaded, b
     }
     m_lblGrafPoruka->hide();
     m_lblGrafPoruka->clear();
+    // A window the operator chose stays while the day grows; another file,
+    // or a file opened again, shows whole.
+    const bool sameDay = !saved && path == currentFile();
+    const int loadedBefore = m_LoadedRecords;
     setCurrentFile(path);
     m_GrafData = loaded.table;
     m_position = loaded.position;
     m_lblGrafDay->setText(DayCaption::text(path, saved));
     m_chtGraf1->setSamplingPeriod(saved ? 0 : m_samplingPeriod);
-    m_chtGraf1->setData(m_GrafData);
-    m_LoadedRecords = m_chtGraf1->recordCount();
-    {
+    m_LoadedRecords = m_GrafData.slotCount();
+    if (sameDay && m_windowRecords) {
+        // A window that reaches the newest reading moves on with it; any
+        // other stays where it is.
+        const int vs = *m_windowRecords;
+        const int endBefore = std::max(loadedBefore - vs, 0);
+        int hs = m_HScroll1->value();
+        if (hs >= endBefore - 1)
+            hs = std::max(m_LoadedRecords - vs, 0) - (endBefore - hs);
+        showWindow(vs, hs);
+    } else {
+        if (!sameDay)
+            m_chtGraf1->resetZoom();
+        m_windowRecords.reset();
+        m_chtGraf1->setData(m_GrafData);
+        m_LoadedRecords = m_chtGraf1->recordCount();
         // The bar spans the new table at once; otherwise a bar whose maximum
         // went to 0 (a scroll before any load, a file shorter than the window)
         // could never move again to ask for a window.
         const QSignalBlocker quiet(m_HScroll1);
         m_HScroll1->setMaximum(std::max(m_LoadedRecords - m_VScroll1->value(), 0));
     }
+    showScrollTips();
     emit printTableChanged(m_GrafData, m_LoadedRecords);
     emit printFileChanged(path);
     return true;
@@ -358,8 +383,14 @@ bool Graf1::showLoaded(const QString &path, const CAutoData4P::Result &loaded, b
 
 void Graf1::HScroll1_Change()
 {
-    const ScrollWindow::Result window =
-        ScrollWindow::apply(m_GrafData, m_LoadedRecords, m_VScroll1->value(), m_HScroll1->value());
+    // A window from another place is a new look at the day: no zoom.
+    m_chtGraf1->resetZoom();
+    showWindow(m_VScroll1->value(), m_HScroll1->value());
+}
+
+void Graf1::showWindow(int vs, int hs)
+{
+    const ScrollWindow::Result window = ScrollWindow::apply(m_GrafData, m_LoadedRecords, vs, hs);
     {
         // A value moved down by the new maximum is taken here, not as a
         // second change.
@@ -369,8 +400,18 @@ void Graf1::HScroll1_Change()
     }
     if (!window.window)
         return;
+    m_windowRecords = vs;
     m_chtGraf1->setData(*window.window);
-    m_chtGraf1->setRecordCount(m_VScroll1->value());
+    m_chtGraf1->setRecordCount(vs);
+    showScrollTips();
+}
+
+void Graf1::showWholeFile()
+{
+    m_windowRecords.reset();
+    m_chtGraf1->resetZoom();
+    m_chtGraf1->setData(m_GrafData);
+    showScrollTips();
 }
 
 void Graf1::showScrollTips()
@@ -378,10 +419,17 @@ void Graf1::showScrollTips()
     m_VScroll1->setToolTip(
         QStringLiteral("Records in a window: %1 (taken when the bar below is moved)")
             .arg(m_VScroll1->value()));
-    m_HScroll1->setToolTip(QStringLiteral("A window of %1 records from record %2; the next "
-                                          "reading or file shown brings back the whole day")
-                               .arg(m_VScroll1->value())
-                               .arg(m_HScroll1->value() + 1));
+    m_HScroll1->setToolTip(
+        m_windowRecords
+            ? QStringLiteral("A window of %1 records from record %2; it stays while readings "
+                             "come (at the newest, it moves on with them); Home on the chart "
+                             "shows the whole file again")
+                  .arg(*m_windowRecords)
+                  .arg(m_HScroll1->value() + 1)
+            : QStringLiteral("The whole file shows; moving this bar shows a window of %1 "
+                             "records from record %2")
+                  .arg(m_VScroll1->value())
+                  .arg(m_HScroll1->value() + 1));
 }
 
 QString Graf1::chooseWithDialog(const QString &startFolder)

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class GrafChart;
 class QLabel;
@@ -94,6 +95,10 @@ private:
     struct SavedLoad;
     void savedLoaded();
     void HScroll1_Change();
+    // Shows records `hs` on of the table, `vs` of them: the operator's window.
+    void showWindow(int vs, int hs);
+    // Leaves the operator's window for the whole file.
+    void showWholeFile();
     // The bars' tooltips say what they choose now.
     void showScrollTips();
     QString chooseWithDialog(const QString &startFolder);
@@ -114,6 +119,9 @@ private:
     int m_LastColumn = LabelGrafSet2;
     int m_LoadedRecords = 0;
     int m_samplingPeriod = 0; // seconds; 0 when not known
+    // The window size of the window the operator chose with the bars; none
+    // while the whole file shows.
+    std::optional<int> m_windowRecords;
     GrafData m_GrafData;
     CAutoData4P::Position m_position;   // where the table's file was read to
     std::shared_ptr<SavedLoad> m_saved; // a "View saved" read under way

@@ -6,11 +6,14 @@
 #include <QCategoryAxis>
 #include <QFontMetrics>
 #include <QHash>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineSeries>
 #include <QMouseEvent>
 #include <QValueAxis>
+#include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 
 GrafChart::Style GrafChart::screenStyle()
 {
@@ -139,8 +142,10 @@ void GrafChart::rebuild()
     const int shown = std::min(m_recordCount, m_data.slotCount());
     m_thinColumns = thinColumns();
     m_labelRoom = labelRoom();
+    const TimeZoom::Span whole = wholeSpan();
     const GrafLines drawn =
-        GrafLines::of(m_data, shown, m_thinColumns, m_labelRoom, m_periodMinutes);
+        GrafLines::of(m_data, shown, m_thinColumns, m_labelRoom, m_periodMinutes,
+                      m_zoom.active() ? GrafLines::View(m_zoom.range(whole)) : std::nullopt);
 
     // Every change of an axis makes each series lay out its whole line again;
     // the axes change while the series are empty, and each series gets its
@@ -252,7 +257,17 @@ QString GrafChart::hoverText(const QPoint &at) const
 
 void GrafChart::mouseMoveEvent(QMouseEvent *event)
 {
-    QChartView::mouseMoveEvent(event);
+    if (m_dragFrom) {
+        // The readings follow the pointer: dragging right shows earlier ones.
+        const double plotWidth = chart()->plotArea().width();
+        const auto [from, to] = shownSpan();
+        if (plotWidth > 0)
+            panBy(-(event->position().x() - m_dragFrom->x()) * (to - from) / plotWidth);
+        m_dragFrom = event->position();
+        event->accept();
+    } else {
+        QChartView::mouseMoveEvent(event);
+    }
     showHover(event->position().toPoint());
 }
 
@@ -316,6 +331,160 @@ void GrafChart::followPlotWidth()
     const int room = labelRoom();
     if (room != m_labelRoom) {
         m_labelRoom = room;
-        showTimeLabels(GrafLines::labelsOf(m_data, m_recordCount, m_labelRoom));
+        showTimeLabels(GrafLines::labelsOf(
+            m_data, m_recordCount, m_labelRoom,
+            m_zoom.active() ? GrafLines::View(m_zoom.range(wholeSpan())) : std::nullopt));
     }
+}
+
+TimeZoom::Span GrafChart::wholeSpan() const
+{
+    return GrafLines::span(m_data, GrafLines::recordsShown(m_data, m_recordCount));
+}
+
+std::pair<double, double> GrafChart::shownSpan() const
+{
+    return m_zoom.range(wholeSpan());
+}
+
+void GrafChart::setZoomable(bool zoomable)
+{
+    m_zoomable = zoomable;
+    // Reached by Tab and by a click, so the keys work where the wheel does.
+    setFocusPolicy(zoomable ? Qt::StrongFocus : Qt::NoFocus);
+    if (!zoomable)
+        resetZoom();
+    showZoomCursor();
+}
+
+void GrafChart::resetZoom()
+{
+    m_dragFrom.reset();
+    if (!m_zoom.active())
+        return;
+    m_zoom.reset();
+    rebuild();
+    showZoomCursor();
+}
+
+void GrafChart::homeAsked()
+{
+    if (m_zoom.active())
+        resetZoom();
+    else
+        emit unzoomedHomeAsked();
+}
+
+void GrafChart::zoomBy(double factor, std::optional<QPointF> at)
+{
+    const TimeZoom::Span whole = wholeSpan();
+    const TimeZoom::Span before = m_zoom.range(whole);
+    const QRectF plot = chart()->plotArea();
+    double place = (before.first + before.second) / 2;
+    if (at && plot.width() > 0) {
+        const double fraction =
+            std::clamp((mapToScene(at->toPoint()).x() - plot.left()) / plot.width(), 0.0, 1.0);
+        place = before.first + fraction * (before.second - before.first);
+    }
+    m_zoom.zoom(whole, place, factor);
+    if (m_zoom.range(whole) != before)
+        rebuild();
+    showZoomCursor();
+}
+
+void GrafChart::panBy(double minutes)
+{
+    const TimeZoom::Span whole = wholeSpan();
+    const TimeZoom::Span before = m_zoom.range(whole);
+    m_zoom.pan(whole, minutes);
+    if (m_zoom.range(whole) != before)
+        rebuild();
+}
+
+void GrafChart::showZoomCursor()
+{
+    if (m_dragFrom)
+        viewport()->setCursor(Qt::ClosedHandCursor);
+    else if (m_zoomable && m_zoom.active())
+        viewport()->setCursor(Qt::OpenHandCursor);
+    else
+        viewport()->unsetCursor();
+}
+
+void GrafChart::wheelEvent(QWheelEvent *event)
+{
+    if (!m_zoomable || m_recordCount == 0) {
+        QChartView::wheelEvent(event);
+        return;
+    }
+    // One notch of a wheel (120 eighths of a degree) shows a fifth less
+    // time; a touchpad's smaller steps zoom in proportion.
+    const int eighths = event->angleDelta().y();
+    if (eighths != 0)
+        zoomBy(std::pow(0.8, eighths / 120.0), event->position());
+    event->accept();
+}
+
+void GrafChart::mousePressEvent(QMouseEvent *event)
+{
+    if (m_zoomable && m_zoom.active() && event->button() == Qt::LeftButton) {
+        m_dragFrom = event->position();
+        showZoomCursor();
+        event->accept();
+        return;
+    }
+    QChartView::mousePressEvent(event);
+}
+
+void GrafChart::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_dragFrom && event->button() == Qt::LeftButton) {
+        m_dragFrom.reset();
+        showZoomCursor();
+        event->accept();
+        return;
+    }
+    QChartView::mouseReleaseEvent(event);
+}
+
+void GrafChart::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (m_zoomable && event->button() == Qt::LeftButton) {
+        m_dragFrom.reset();
+        homeAsked();
+        event->accept();
+        return;
+    }
+    QChartView::mouseDoubleClickEvent(event);
+}
+
+void GrafChart::keyPressEvent(QKeyEvent *event)
+{
+    if (!m_zoomable) {
+        QChartView::keyPressEvent(event);
+        return;
+    }
+    const auto [from, to] = shownSpan();
+    switch (event->key()) {
+    case Qt::Key_Home:
+        homeAsked();
+        break;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        zoomBy(0.5);
+        break;
+    case Qt::Key_Minus:
+        zoomBy(2);
+        break;
+    case Qt::Key_Left:
+        panBy(-(to - from) / 10);
+        break;
+    case Qt::Key_Right:
+        panBy((to - from) / 10);
+        break;
+    default:
+        QChartView::keyPressEvent(event);
+        return;
+    }
+    event->accept();
 }

@@ -2,6 +2,7 @@
 
 #include "graph/GrafData.h"
 #include "graph/GrafLines.h"
+#include "graph/TimeZoom.h"
 
 #include <QChartView>
 #include <QColor>
@@ -20,6 +21,11 @@ class QValueAxis;
 // in their style. Hovering shows the nearest reading's time and values in a
 // tip beside the pointer, dark on light whatever the chart's colours, for as
 // long as the pointer rests over the plot.
+//
+// The screen chart zooms its time axis: the mouse wheel around the pointer
+// ("+" and "-" around the middle), dragging or the arrow keys move along,
+// Home or a double-click shows all its records again. New data keeps the
+// stretch zoomed to, as far as the data reaches.
 class GrafChart : public QChartView
 {
     Q_OBJECT
@@ -69,9 +75,28 @@ public:
     QCategoryAxis *timeAxis() const { return m_axisX; }
     QValueAxis *valueAxis() const { return m_axisY; }
 
+    // Whether the operator may zoom and pan (the screen chart; the printed
+    // one shows what it is given).
+    void setZoomable(bool zoomable);
+    bool isZoomed() const { return m_zoom.active(); }
+    // The stretch of the time axis shown, in minutes.
+    std::pair<double, double> shownSpan() const;
+    // Shows all the records again.
+    void resetZoom();
+
+signals:
+    // Home or a double-click on a chart that was not zoomed: the window
+    // that shows it may have more to give back.
+    void unzoomedHomeAsked();
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     bool viewportEvent(QEvent *event) override;
 
 private:
@@ -85,6 +110,13 @@ private:
     int labelRoom() const;
     int thinColumns() const;
     void followPlotWidth();
+    // The span of the records shown, which the zoom lies within.
+    TimeZoom::Span wholeSpan() const;
+    // Zooms around `at` of the viewport (none: the middle of the plot).
+    void zoomBy(double factor, std::optional<QPointF> at = std::nullopt);
+    void panBy(double minutes);
+    void homeAsked();
+    void showZoomCursor();
 
     Style m_style;
     GrafData m_data;
@@ -100,4 +132,7 @@ private:
     bool m_rebuilding = false;
     QLabel *m_hoverTip = nullptr;
     std::optional<QPoint> m_hoverAt; // the pointer over the viewport while the tip shows
+    bool m_zoomable = false;
+    TimeZoom m_zoom;
+    std::optional<QPointF> m_dragFrom; // where a drag along the time axis last was
 };

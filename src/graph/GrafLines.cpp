@@ -22,10 +22,18 @@ std::pair<double, double> GrafLines::span(const GrafData &table, int records)
 }
 
 GrafLines GrafLines::of(const GrafData &table, int shown, int columns, int labelRoom,
-                        double periodMinutes)
+                        double periodMinutes, const View &view)
 {
     const int records = recordsShown(table, shown);
     const LineSummary &summary = table.summary();
+    const auto whole = span(table, records);
+    if (view) {
+        // As many columns across the whole span as the plot has across the
+        // stretch shown; short lines come back whole long before the cap.
+        const double scale = (whole.second - whole.first) / (view->second - view->first);
+        constexpr double MostColumns = 1 << 22;
+        columns = int(std::clamp(columns * scale, double(columns), MostColumns));
+    }
 
     // Each line thinned from the table's summary, which a growing day keeps
     // up to date a record at a time, so a new reading costs the same however
@@ -53,12 +61,16 @@ GrafLines GrafLines::of(const GrafData &table, int shown, int columns, int label
     }
     out.values = low <= high ? AxisTicks::niceRange(low, high) : AxisTicks::niceRange(0, 1);
     out.valueLabels = AxisTicks::valueFormat(out.values);
-    std::tie(out.from, out.to) = span(table, records);
-    out.labels = labelsOf(table, shown, labelRoom);
+    std::tie(out.from, out.to) = view ? *view : whole;
+    if (view)
+        for (LineSummary::Line &line : out.lines)
+            line = within(line, view->first, view->second);
+    out.labels = labelsOf(table, shown, labelRoom, view);
     return out;
 }
 
-QList<GrafLines::Label> GrafLines::labelsOf(const GrafData &table, int shown, int labelRoom)
+QList<GrafLines::Label> GrafLines::labelsOf(const GrafData &table, int shown, int labelRoom,
+                                            const View &view)
 {
     const int records = recordsShown(table, shown);
     QList<Label> out;
@@ -67,13 +79,48 @@ QList<GrafLines::Label> GrafLines::labelsOf(const GrafData &table, int shown, in
     const LineSummary &summary = table.summary();
     if (summary.hasTimes()) {
         // Round times, only between the first and last reading shown.
-        const auto [from, to] = summary.extent(records);
+        const auto [from, to] = view ? *view : summary.extent(records);
         for (double place : AxisTicks::roundTimes(from, to, labelRoom))
             out.append({place, AxisTicks::timeText(place)});
         return out;
     }
-    // Texts that are not times: every so many records, with their texts.
-    for (int r : AxisTicks::labelled(summary.timeChanges(records), records, labelRoom))
-        out.append({summary.placeOf(r, records), table.timeText(r)});
+    // Texts that are not times: every so many records, with their texts;
+    // closer together in a stretch, so that it holds as many.
+    const auto [from, to] = span(table, records);
+    const int room =
+        view
+            ? int(std::min(labelRoom * (to - from) / (view->second - view->first), double(records)))
+            : labelRoom;
+    for (int r : AxisTicks::labelled(summary.timeChanges(records), records, room)) {
+        const double place = summary.placeOf(r, records);
+        if (!view || (place >= view->first && place <= view->second))
+            out.append({place, table.timeText(r)});
+    }
+    return out;
+}
+
+LineSummary::Line GrafLines::within(const LineSummary::Line &line, double from, double to)
+{
+    LineSummary::Line out;
+    const qsizetype runs = line.runStarts.size();
+    for (qsizetype i = 0; i < runs; ++i) {
+        const qsizetype start = line.runStarts[i];
+        const qsizetype end = i + 1 < runs ? line.runStarts[i + 1] : line.points.size();
+        // A piece of line from p to q shows when it reaches into the stretch;
+        // places rise along a run, so what is kept of a run is one stretch.
+        const auto shows = [&](qsizetype p, qsizetype q) {
+            return line.points[p].x() <= to && line.points[q].x() >= from;
+        };
+        bool open = false;
+        for (qsizetype p = start; p < end; ++p) {
+            const bool keep =
+                shows(p, p) || (p + 1 < end && shows(p, p + 1)) || (p > start && shows(p - 1, p));
+            if (keep && !open)
+                out.runStarts.append(out.points.size());
+            if (keep)
+                out.points.append(line.points[p]);
+            open = keep;
+        }
+    }
     return out;
 }

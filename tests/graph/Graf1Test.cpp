@@ -9,6 +9,7 @@
 #include <QCategoryAxis>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QLineSeries>
 #include <QPlainTextEdit>
@@ -18,6 +19,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QValueAxis>
+#include <QWheelEvent>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -303,6 +305,175 @@ TEST_F(Graf1Test, TheScrollBarShowsAWindowAtEveryPosition)
     }
     // The print page always gets the whole file, never a window.
     EXPECT_EQ(m_tables.last().at(1).toInt(), 11);
+}
+
+// A window the operator chose stays while the day grows; one that shows the
+// newest reading moves on with each new one; Home on the chart, or another
+// file, shows the whole file again.
+TEST_F(Graf1Test, AChosenWindowStaysWhileReadingsCome)
+{
+    DailyLog log(m_test.folder.paths());
+    int written = 0;
+    const auto addReadings = [&](int n) {
+        QString path;
+        for (int i = 0; i < n; ++i, ++written)
+            path = log.WriteLog({float(written), 0, 0, 0},
+                                QDateTime(QDate(2024, 12, 3), QTime(8, 0)).addSecs(60 * written))
+                       .filePath;
+        m_graf.setCurrentFile(path);
+        m_graf.refreshCurrentFile();
+    };
+    addReadings(10);
+    QScrollBar &hs = m_graf.HScroll1();
+    m_graf.VScroll1().setValue(3);
+    hs.setValue(2);
+    const GrafChart &chart = m_graf.chtGraf1();
+    ASSERT_EQ(ys(chart.lineSeries(0)), QList<qreal>({2, 3, 4}));
+
+    struct Step
+    {
+        const char *what;
+        int newReadings;
+        int moveBarTo; // -1: leave it
+        QList<qreal> shown;
+    };
+    const Step steps[] = {
+        {"a reading later, the window is where it was", 1, -1, {2, 3, 4}},
+        {"two more", 2, -1, {2, 3, 4}},
+        {"the bar at its end shows the newest", 0, 11, {11, 12}},
+        {"which the next reading moves on to", 1, -1, {12, 13}},
+        {"and the next", 1, -1, {13, 14}},
+        {"one before the end shows the newest too", 0, 12, {12, 13, 14}},
+        {"and moves on", 2, -1, {14, 15, 16}},
+    };
+    for (const Step &step : steps) {
+        if (step.moveBarTo >= 0)
+            hs.setValue(step.moveBarTo);
+        addReadings(step.newReadings);
+        EXPECT_EQ(ys(chart.lineSeries(0)), step.shown) << step.what;
+        EXPECT_EQ(chart.recordCount(), 3) << step.what;
+        EXPECT_EQ(hs.maximum(), written + 1 - 3) << step.what;
+        EXPECT_EQ(hs.value(), int(step.shown.front())) << step.what;
+        EXPECT_TRUE(hs.toolTip().contains(QStringLiteral("stays while readings come")))
+            << qPrintable(hs.toolTip());
+    }
+    // The print page gets the whole file all the while.
+    EXPECT_EQ(m_tables.last().at(1).toInt(), written + 1);
+
+    // Home on the chart: the whole file, and the next reading keeps it so.
+    QTest::keyClick(&m_graf.chtGraf1(), Qt::Key_Home);
+    EXPECT_EQ(chart.recordCount(), written + 1);
+    addReadings(1);
+    EXPECT_EQ(chart.recordCount(), written + 1);
+    EXPECT_EQ(ys(chart.lineSeries(0)).size(), written);
+    EXPECT_TRUE(hs.toolTip().startsWith(QStringLiteral("The whole file shows")))
+        << qPrintable(hs.toolTip());
+
+    // A window, then a file opened: it shows whole.
+    hs.setValue(4);
+    ASSERT_EQ(chart.recordCount(), 3);
+    m_graf.setFileChooser([&](const QString &) { return m_graf.currentFile(); });
+    viewSaved();
+    EXPECT_EQ(chart.recordCount(), written + 1);
+}
+
+// The wheel zooms the time axis around the pointer, a drag moves along it,
+// a double-click or Home shows all the records again; a new reading keeps
+// the stretch zoomed to.
+TEST_F(Graf1Test, TheWheelZoomsTheTimeAxisAroundThePointer)
+{
+    m_graf.resize(1200, 600);
+    m_graf.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_graf));
+    // 08:00 to 17:59, a minute apart, written at once (the log would sync
+    // each record).
+    const QString path = m_test.folder.file(QStringLiteral("241203.txt"));
+    {
+        QFile day(path);
+        ASSERT_TRUE(day.open(QIODevice::WriteOnly));
+        for (int r = 0; r < 600; ++r)
+            day.write(QStringLiteral("\"%1\",%2,0,0,0\r\n")
+                          .arg(QTime(8, 0).addSecs(60 * r).toString(QStringLiteral("hh:mm")))
+                          .arg(r % 50)
+                          .toLatin1());
+    }
+    m_graf.setCurrentFile(path);
+    m_graf.refreshCurrentFile();
+    GrafChart &chart = m_graf.chtGraf1();
+    QWidget *viewport = chart.viewport();
+    QCategoryAxis *axis = chart.timeAxis();
+    const auto at = [&](double minute) {
+        return chart.mapFromScene(
+            chart.chart()->mapToPosition(QPointF(minute, 25), chart.lineSeries(0)));
+    };
+    const auto wheel = [&](const QPoint &where, int notches) {
+        QWheelEvent event(where, viewport->mapToGlobal(where), {}, {0, 120 * notches}, Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(viewport, &event);
+    };
+    ASSERT_EQ(axis->min(), 480);
+    ASSERT_EQ(axis->max(), 1079);
+
+    // Three notches in with the pointer at 10:00: 10:00 stays under it.
+    const QPoint tenOClock = at(600);
+    wheel(tenOClock, 3);
+    EXPECT_TRUE(chart.isZoomed());
+    const double span = 599 * std::pow(0.8, 3);
+    EXPECT_NEAR(axis->max() - axis->min(), span, 1e-6);
+    // (within a pixel: the pointer is at a whole pixel)
+    const double pixel = 599 / chart.chart()->plotArea().width();
+    EXPECT_NEAR(axis->min() + (axis->max() - axis->min()) * (600.0 - 480) / 599, 600, pixel);
+    // Drawn: what lies in the stretch, as finely as the readings go, and
+    // the time labels within it.
+    const QList<qreal> drawn = xs(chart.lineSeries(0));
+    ASSERT_FALSE(drawn.isEmpty());
+    EXPECT_GE(drawn.front(), axis->min() - 1);
+    EXPECT_LE(drawn.back(), axis->max() + 1);
+    EXPECT_GE(drawn.size(), int(span) - 1);
+    for (const QString &label : axis->categoriesLabels()) {
+        EXPECT_GE(axis->endValue(label), axis->min()) << qPrintable(label);
+        EXPECT_LE(axis->endValue(label), axis->max()) << qPrintable(label);
+    }
+
+    // Dragging right by a fifth of the plot shows earlier readings.
+    const double before = axis->min();
+    const int fifth = int(chart.chart()->plotArea().width() / 5);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, tenOClock);
+    QTest::mouseMove(viewport, tenOClock + QPoint(fifth, 0));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, tenOClock + QPoint(fifth, 0));
+    EXPECT_NEAR(axis->min(), before - span / 5, span / 50);
+
+    // The next reading keeps the stretch.
+    const double zoomedFrom = axis->min();
+    {
+        QFile day(path);
+        ASSERT_TRUE(day.open(QIODevice::Append));
+        day.write("\"18:00\",1,1,1,1\r\n");
+    }
+    m_graf.refreshCurrentFile();
+    EXPECT_TRUE(chart.isZoomed());
+    EXPECT_EQ(axis->min(), zoomedFrom);
+
+    // A double-click shows all of it; zooming out past all of it too.
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, tenOClock);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, tenOClock); // as a real double-click ends
+    EXPECT_FALSE(chart.isZoomed());
+    EXPECT_EQ(axis->min(), 480);
+    EXPECT_EQ(axis->max(), 1080);
+    wheel(tenOClock, 1);
+    ASSERT_TRUE(chart.isZoomed());
+    wheel(tenOClock, -2);
+    EXPECT_FALSE(chart.isZoomed());
+
+    // From the keyboard: "+" around the middle, arrows along, Home back.
+    chart.setFocus();
+    QTest::keyClick(&chart, Qt::Key_Plus);
+    EXPECT_NEAR(axis->max() - axis->min(), 300, 1e-6);
+    EXPECT_NEAR(axis->min(), 630, 1e-6);
+    QTest::keyClick(&chart, Qt::Key_Right);
+    EXPECT_NEAR(axis->min(), 660, 1e-6);
+    QTest::keyClick(&chart, Qt::Key_Home);
+    EXPECT_FALSE(chart.isZoomed());
 }
 
 // Today's chart breaks its lines by the sampling period, but a day sampled
