@@ -18,14 +18,26 @@
 GrafChart::Style GrafChart::screenStyle()
 {
     // Smooth lines a little heavier than a pixel read better on a screen.
-    return {Colours::probesOnScreen(), 1.5,  true, Qt::white, QColor(96, 96, 96),
-            QColor(128, 128, 128),     false};
+    return {Colours::probesOnScreen(),
+            1.5,
+            true,
+            Qt::white,
+            QColor(96, 96, 96),
+            QColor(128, 128, 128),
+            false,
+            QColor(255, 96, 96)};
 }
 
 GrafChart::Style GrafChart::printStyle()
 {
-    return {Colours::probesOnPaper(), 2,   true, Qt::black, QColor(128, 128, 128),
-            QColor(128, 128, 128),    true};
+    return {Colours::probesOnPaper(),
+            2,
+            true,
+            Qt::black,
+            QColor(128, 128, 128),
+            QColor(128, 128, 128),
+            true,
+            QColor(204, 0, 0)};
 }
 
 GrafChart::GrafChart(const Style &style, QWidget *parent) : QChartView(parent), m_style(style)
@@ -143,9 +155,9 @@ void GrafChart::rebuild()
     m_thinColumns = thinColumns();
     m_labelRoom = labelRoom();
     const TimeZoom::Span whole = wholeSpan();
-    const GrafLines drawn =
-        GrafLines::of(m_data, shown, m_thinColumns, m_labelRoom, m_periodMinutes,
-                      m_zoom.active() ? GrafLines::View(m_zoom.range(whole)) : std::nullopt);
+    const GrafLines drawn = GrafLines::of(
+        m_data, shown, m_thinColumns, m_labelRoom, m_periodMinutes,
+        m_zoom.active() ? GrafLines::View(m_zoom.range(whole)) : std::nullopt, m_marks);
 
     // Every change of an axis makes each series lay out its whole line again;
     // the axes change while the series are empty, and each series gets its
@@ -173,10 +185,64 @@ void GrafChart::rebuild()
             series->replace(line.points.mid(start, end - start)); // point by point is quadratic
         }
     }
+    drawMarks(drawn);
     m_rebuilding = false;
     // A new reading may be the nearest now.
     if (m_hoverAt)
         showHover(*m_hoverAt);
+}
+
+void GrafChart::setMarks(const ChartMarks &marks)
+{
+    if (marks == m_marks)
+        return;
+    m_marks = marks;
+    rebuild();
+}
+
+void GrafChart::keepMarkSeries(QList<QLineSeries *> &series, qsizetype count, const QPen &pen)
+{
+    while (series.size() > count)
+        delete series.takeLast(); // the chart lets go of a series deleted
+    while (series.size() < count) {
+        auto *line = new QLineSeries(this);
+        chart()->addSeries(line);
+        line->attachAxis(m_axisX);
+        line->attachAxis(m_axisY);
+        series.append(line);
+    }
+    for (QLineSeries *line : series)
+        line->setPen(pen);
+}
+
+void GrafChart::drawMarks(const GrafLines &drawn)
+{
+    const bool anyRecords = GrafLines::recordsShown(m_data, m_recordCount) > 0;
+    // Limits: thin dashes in the probe's colour, across the whole plot.
+    keepMarkSeries(m_limitLines, anyRecords ? m_marks.limits.size() : 0, QPen());
+    for (qsizetype i = 0; i < m_limitLines.size(); ++i) {
+        const ChartMarks::Limit &limit = m_marks.limits[i];
+        QPen pen(m_style.series[size_t(std::clamp(limit.line, 0, 3))], 1, Qt::DashLine);
+        m_limitLines[i]->setPen(pen);
+        m_limitLines[i]->replace(
+            QList<QPointF>{{drawn.from, limit.value}, {drawn.to, limit.value}});
+    }
+    // Alarm stretches: a bar along the bottom of the plot, cut to what shows.
+    QList<std::pair<double, double>> shown;
+    if (anyRecords)
+        for (const auto &[from, to] : m_marks.alarmPeriods)
+            if (to >= drawn.from && from <= drawn.to)
+                shown.append({std::max(from, drawn.from), std::min(to, drawn.to)});
+    QPen bar(m_style.alarm, m_style.penWidth * 4);
+    bar.setCapStyle(Qt::FlatCap);
+    keepMarkSeries(m_periodLines, shown.size(), bar);
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const double y = drawn.values.min;
+        // A stretch shorter than a pixel still shows: its ends a little apart.
+        const double minimum = (drawn.to - drawn.from) / 400;
+        const double to = std::max(shown[i].second, shown[i].first + minimum);
+        m_periodLines[i]->replace(QList<QPointF>{{shown[i].first, y}, {to, y}});
+    }
 }
 
 int GrafChart::thinColumns() const

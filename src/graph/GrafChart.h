@@ -1,5 +1,6 @@
 #pragma once
 
+#include "graph/ChartMarks.h"
 #include "graph/GrafData.h"
 #include "graph/GrafLines.h"
 #include "graph/TimeZoom.h"
@@ -39,6 +40,7 @@ public:
         QColor grid;
         QColor axisLine;
         bool border = false;
+        QColor alarm; // the stretches an alarm was on
     };
     static Style screenStyle();
     static Style printStyle();
@@ -56,6 +58,14 @@ public:
     // Shows only the first `count` records of the data.
     int recordCount() const { return m_recordCount; }
     void setRecordCount(int count);
+
+    // The alarm limits and the stretches an alarm was on.
+    void setMarks(const ChartMarks &marks);
+    const ChartMarks &marks() const { return m_marks; }
+    // What draws them: a series of two points for each limit, and one along
+    // the bottom of the plot for each stretch that shows.
+    const QList<QLineSeries *> &limitLines() const { return m_limitLines; }
+    const QList<QLineSeries *> &alarmPeriodLines() const { return m_periodLines; }
 
     // The values' unit ("°C"), the value axis's title and after each value
     // of the hover text; empty for none.
@@ -106,6 +116,9 @@ private:
     void rebuild();
     void showTimeLabels(const QList<GrafLines::Label> &labels);
     QLineSeries *addPiece(int index);
+    // The series of the marks, as many as `count`, each with `pen`.
+    void keepMarkSeries(QList<QLineSeries *> &series, qsizetype count, const QPen &pen);
+    void drawMarks(const GrafLines &drawn);
     qreal plotWidth() const;
     int labelRoom() const;
     int thinColumns() const;
@@ -124,6 +137,9 @@ private:
     double m_periodMinutes = 0;
     QString m_unit;
     std::array<QList<QLineSeries *>, 4> m_series;
+    ChartMarks m_marks;
+    QList<QLineSeries *> m_limitLines;
+    QList<QLineSeries *> m_periodLines;
     QCategoryAxis *m_axisX = nullptr;
     QValueAxis *m_axisY = nullptr;
     int m_labelRoom = 0;   // the label count the time axis was last laid out for

@@ -1,6 +1,7 @@
 #include "graph/GrafLines.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 int GrafLines::recordsShown(const GrafData &table, int shown)
@@ -22,7 +23,7 @@ std::pair<double, double> GrafLines::span(const GrafData &table, int records)
 }
 
 GrafLines GrafLines::of(const GrafData &table, int shown, int columns, int labelRoom,
-                        double periodMinutes, const View &view)
+                        double periodMinutes, const View &view, const ChartMarks &marks)
 {
     const int records = recordsShown(table, shown);
     const LineSummary &summary = table.summary();
@@ -59,6 +60,13 @@ GrafLines GrafLines::of(const GrafData &table, int shown, int columns, int label
             high = std::max(high, p.y());
         }
     }
+    // A limit is drawn where the operator can see how near the readings come.
+    if (records > 0)
+        for (const ChartMarks::Limit &limit : marks.limits)
+            if (std::isfinite(limit.value)) {
+                low = std::min(low, limit.value);
+                high = std::max(high, limit.value);
+            }
     out.values = low <= high ? AxisTicks::niceRange(low, high) : AxisTicks::niceRange(0, 1);
     out.valueLabels = AxisTicks::valueFormat(out.values);
     std::tie(out.from, out.to) = view ? *view : whole;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "graph/AxisTicks.h"
+#include "graph/ChartMarks.h"
 #include "graph/GrafData.h"
 #include "graph/LineSummary.h"
 
@@ -44,9 +45,11 @@ struct GrafLines
     // thinned as finely within it as they would be across the whole plot and
     // hold only what lies in it (and the points just outside, which carry
     // each line to the edge); the value axis stays as for all the readings,
-    // so that it holds still while the operator zooms and pans.
+    // so that it holds still while the operator zooms and pans. The value
+    // axis also holds the limits of `marks`.
     static GrafLines of(const GrafData &table, int shown, int columns, int labelRoom,
-                        double periodMinutes, const View &view = std::nullopt);
+                        double periodMinutes, const View &view = std::nullopt,
+                        const ChartMarks &marks = {});
 
     // The time labels of the first `shown` slots for room for `labelRoom`,
     // within `view` when there is one.

@@ -640,6 +640,49 @@ TEST(GrafChartHover, TheNearestReadingsTimeAndValues)
     EXPECT_EQ(chart.valueAxis()->titleText(), QStringLiteral("°C"));
 }
 
+// Limits are lines across the plot that the value axis makes room for;
+// alarm stretches lie along its bottom, cut to the time shown, and a zoom
+// that leaves them out draws none.
+TEST(GrafChartMarks, LimitsAcrossThePlotAndAlarmStretchesAlongTheTimeAxis)
+{
+    GrafData day;
+    for (int m = 0; m <= 50; m += 10)
+        GrafTables::append(day, QStringLiteral("10:%1").arg(m, 2, 10, QLatin1Char('0')),
+                           {20.0 + m / 10, 30, 40, 50});
+    GrafChart chart(GrafChart::screenStyle());
+    chart.resize(800, 400);
+    chart.setData(day);
+    EXPECT_TRUE(chart.limitLines().isEmpty());
+    ASSERT_LT(chart.valueAxis()->max(), 80);
+
+    ChartMarks marks;
+    marks.limits = {{0, 80}, {0, 5}};
+    marks.alarmPeriods = {{595, 615}, {700, 800}, {620, 630}};
+    chart.setMarks(marks);
+    ASSERT_EQ(chart.limitLines().size(), 2);
+    const QLineSeries *high = chart.limitLines()[0];
+    EXPECT_EQ(ys(high), QList<qreal>({80, 80}));
+    EXPECT_EQ(xs(high), QList<qreal>({chart.timeAxis()->min(), chart.timeAxis()->max()}));
+    EXPECT_EQ(high->pen().color(), GrafChart::screenStyle().series[0]);
+    EXPECT_GE(chart.valueAxis()->max(), 80);
+    EXPECT_LE(chart.valueAxis()->min(), 5);
+    // 09:55 to 10:15 starts before the first reading: cut at 10:00; 11:40 on
+    // lies after the readings shown: left out.
+    ASSERT_EQ(chart.alarmPeriodLines().size(), 2);
+    EXPECT_EQ(xs(chart.alarmPeriodLines()[0]), QList<qreal>({600, 615}));
+    EXPECT_EQ(xs(chart.alarmPeriodLines()[1]), QList<qreal>({620, 630}));
+    EXPECT_EQ(ys(chart.alarmPeriodLines()[0]).front(), chart.valueAxis()->min());
+
+    chart.setRecordCount(0);
+    EXPECT_TRUE(chart.limitLines().isEmpty());
+    EXPECT_TRUE(chart.alarmPeriodLines().isEmpty());
+    chart.setRecordCount(day.slotCount());
+    chart.setMarks({});
+    EXPECT_TRUE(chart.limitLines().isEmpty());
+    EXPECT_TRUE(chart.alarmPeriodLines().isEmpty());
+    EXPECT_LT(chart.valueAxis()->max(), 80);
+}
+
 namespace {
 // WCAG's contrast ratio of two colours: 1 (same) to 21 (black on white).
 double contrast(const QColor &a, const QColor &b)
