@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   qt6-base-dev qt6-serialport-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libgl-dev
+  qt6-multimedia-dev # the alarm's sound
   cmake ninja-build g++ libgtest-dev libbenchmark-dev clang-format
   xvfb xauth socat poppler-utils fonts-dejavu-core
   cups-daemon cups-client printer-driver-cups-pdf
