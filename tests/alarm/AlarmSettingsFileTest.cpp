@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -54,10 +55,14 @@ AlarmSettings::Probe limits(std::optional<double> high, std::optional<double> lo
 class AlarmSettingsFileTest : public ::testing::Test
 {
 protected:
-    QString path() const { return m_folder.paths().alarmSettingsPath(); }
+    QString path() const { return m_folder->paths().alarmSettingsPath(); }
     AlarmSettingsFile::Loaded load() const { return AlarmSettingsFile::load(path()); }
+    // Each case of a table in a folder of its own: the toolkit's INI reader
+    // keeps what it read of a path, and a file written again within the
+    // file system's time stamp step, at the same size, would not be read anew.
+    void nextCase() { m_folder = std::make_unique<TempProgramFolder>(); }
 
-    TempProgramFolder m_folder;
+    std::unique_ptr<TempProgramFolder> m_folder = std::make_unique<TempProgramFolder>();
 };
 
 TEST_F(AlarmSettingsFileTest, NoFileWatchesNothingAndWritesNothing)
@@ -67,7 +72,7 @@ TEST_F(AlarmSettingsFileTest, NoFileWatchesNothingAndWritesNothing)
     EXPECT_EQ(loaded.settings, AlarmSettings{});
     EXPECT_TRUE(loaded.problems.isEmpty());
     EXPECT_TRUE(AlarmSettingsFile::note(path(), loaded).isEmpty());
-    EXPECT_TRUE(m_folder.entries().isEmpty());
+    EXPECT_TRUE(m_folder->entries().isEmpty());
 }
 
 TEST_F(AlarmSettingsFileTest, ValuesAsTypedWithTheirDefaults)
@@ -127,7 +132,8 @@ TEST_F(AlarmSettingsFileTest, ValuesAsTypedWithTheirDefaults)
         {"an empty file watches nothing", "", AlarmSettings{}},
     };
     for (const Case &c : cases) {
-        m_folder.write(Name, c.ini);
+        nextCase();
+        m_folder->write(Name, c.ini);
         const AlarmSettingsFile::Loaded loaded = load();
         EXPECT_TRUE(loaded.found) << c.name;
         EXPECT_TRUE(loaded.read.ok) << c.name;
@@ -193,7 +199,8 @@ TEST_F(AlarmSettingsFileTest, AWrongValueTurnsOffItsAlarmOnly)
     AlarmSettings::Probe v02 = limits(30, 10);
     v02.delay = 5;
     for (const Case &c : cases) {
-        m_folder.write(Name, "[V01]\n" + c.v01 + "[V02]\nhigh=30\nlow=10\ndelay=5\n");
+        nextCase();
+        m_folder->write(Name, "[V01]\n" + c.v01 + "[V02]\nhigh=30\nlow=10\ndelay=5\n");
         const AlarmSettingsFile::Loaded loaded = load();
         AlarmSettings expected;
         expected.probes[0] = c.expected;
@@ -233,7 +240,8 @@ TEST_F(AlarmSettingsFileTest, WrongSectionsAndPanelValuesAreNamed)
           "[Panel] has no key \"high\"; ignored"}},
     };
     for (const Case &c : cases) {
-        m_folder.write(Name, c.ini);
+        nextCase();
+        m_folder->write(Name, c.ini);
         const AlarmSettingsFile::Loaded loaded = load();
         AlarmSettings expected;
         expected.panel = c.panel;
@@ -310,6 +318,7 @@ TEST_F(AlarmSettingsFileTest, SavedSettingsLoadBackTheSame)
         {"nothing", AlarmSettings{}, AlarmSettings{}},
     };
     for (const Case &c : cases) {
+        nextCase();
         ASSERT_TRUE(AlarmSettingsFile::save(path(), c.saved).ok) << c.name;
         const AlarmSettingsFile::Loaded loaded = load();
         EXPECT_EQ(describe(loaded.settings), describe(c.loaded)) << c.name;
@@ -318,10 +327,11 @@ TEST_F(AlarmSettingsFileTest, SavedSettingsLoadBackTheSame)
             << loaded.problems.join(QLatin1Char('\n')).toStdString();
     }
     // In a language whose decimal separator is a comma the file still has points.
+    nextCase();
     QLocale::setDefault(QLocale(QLocale::German));
     ASSERT_TRUE(AlarmSettingsFile::save(path(), settings).ok);
     QLocale::setDefault(QLocale::c());
-    EXPECT_TRUE(m_folder.read(Name).contains("high=80.25\n"));
+    EXPECT_TRUE(m_folder->read(Name).contains("high=80.25\n"));
 }
 
 TEST_F(AlarmSettingsFileTest, AFailedSaveKeepsTheOldFile)
@@ -329,9 +339,9 @@ TEST_F(AlarmSettingsFileTest, AFailedSaveKeepsTheOldFile)
     AlarmSettings settings;
     settings.probes[0] = limits(80, 5);
     ASSERT_TRUE(AlarmSettingsFile::save(path(), settings).ok);
-    const QByteArray before = m_folder.read(Name);
+    const QByteArray before = m_folder->read(Name);
 
-    ReadOnlyFolder readOnly(m_folder.path());
+    ReadOnlyFolder readOnly(m_folder->path());
     if (!readOnly.ok())
         GTEST_SKIP() << readOnly.why().toStdString();
     settings.probes[0]->high = 90;
@@ -339,7 +349,7 @@ TEST_F(AlarmSettingsFileTest, AFailedSaveKeepsTheOldFile)
     readOnly.undo();
     EXPECT_FALSE(saved.ok);
     EXPECT_FALSE(saved.reason.isEmpty());
-    EXPECT_EQ(m_folder.read(Name), before);
+    EXPECT_EQ(m_folder->read(Name), before);
 }
 
 } // namespace
