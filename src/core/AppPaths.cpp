@@ -77,6 +77,16 @@ QString AppPaths::printFolder() const
     return inProgramFolder(m_exeName + QStringLiteral("Print"));
 }
 
+QString AppPaths::alarmSettingsPath() const
+{
+    return inProgramFolder(m_exeName + QStringLiteral("Alarms.ini"));
+}
+
+QString AppPaths::alarmJournalFolder() const
+{
+    return inProgramFolder(m_exeName + QStringLiteral("Alarms"));
+}
+
 QString AppPaths::lockPath() const
 {
     return inProgramFolder(m_exeName + QStringLiteral(".lock"));

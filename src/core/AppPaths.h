@@ -53,6 +53,10 @@ public:
     QString logFolder() const;
     // Where prints go as PDF when there is no printer: ExeName + "Print".
     QString printFolder() const;
+    // The alarm limits and settings: ExeName + "Alarms.ini".
+    QString alarmSettingsPath() const;
+    // The alarm journal, one file per day: ExeName + "Alarms".
+    QString alarmJournalFolder() const;
     // The mark of the logger that runs on this folder: ExeName + ".lock".
     QString lockPath() const;
     // A file or link in the program folder (used for COMn port links).

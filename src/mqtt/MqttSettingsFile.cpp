@@ -20,20 +20,6 @@ const QStringList Keys = {QStringLiteral("host"),     QStringLiteral("port"),
                           QStringLiteral("tls"),      QStringLiteral("ca_file"),
                           QStringLiteral("qos"),      QStringLiteral("max_rate")};
 
-bool readSwitch(const QString &value, bool &on)
-{
-    const QString v = value.trimmed().toLower();
-    if (v == QLatin1String("true") || v == QLatin1String("yes") || v == QLatin1String("on") ||
-        v == QLatin1String("1"))
-        on = true;
-    else if (v == QLatin1String("false") || v == QLatin1String("no") || v == QLatin1String("off") ||
-             v == QLatin1String("0") || v.isEmpty())
-        on = false;
-    else
-        return false;
-    return true;
-}
-
 } // namespace
 
 Loaded load(const QString &path, const QString &machineName)
@@ -90,7 +76,9 @@ Loaded load(const QString &path, const QString &machineName)
     s.password = IniValue::text(file, QStringLiteral("password"));
 
     const QString tls = IniValue::text(file, QStringLiteral("tls"));
-    if (!readSwitch(tls, s.tls))
+    if (const std::optional<bool> on = IniValue::toSwitch(tls))
+        s.tls = *on;
+    else
         loaded.problems << QStringLiteral("tls \"%1\" in %2 is neither true nor false")
                                .arg(tls.trimmed(), name);
 

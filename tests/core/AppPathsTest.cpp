@@ -77,6 +77,8 @@ TEST(AppPaths, SameNamesInTheChosenFolder)
     EXPECT_EQ(paths.autoPrintMarkPath(), d + QStringLiteral("quenovarsAutoPrint.ini"));
     EXPECT_EQ(paths.logFolder(), d + QStringLiteral("quenovarsLog"));
     EXPECT_EQ(paths.printFolder(), d + QStringLiteral("quenovarsPrint"));
+    EXPECT_EQ(paths.alarmSettingsPath(), d + QStringLiteral("quenovarsAlarms.ini"));
+    EXPECT_EQ(paths.alarmJournalFolder(), d + QStringLiteral("quenovarsAlarms"));
     EXPECT_EQ(paths.lockPath(), d + QStringLiteral("quenovars.lock"));
     EXPECT_EQ(paths.inProgramFolder(QStringLiteral("COM1")), d + QStringLiteral("COM1"));
 }

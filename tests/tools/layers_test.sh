@@ -17,6 +17,7 @@ declare -A allowed=(
   [print]="core ui graph"
   [help]="core ui"
   [mqtt]="core"
+  [alarm]="core"
   [app]="core ui log panel graph print help mqtt"
 )
 
