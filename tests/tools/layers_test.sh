@@ -17,8 +17,8 @@ declare -A allowed=(
   [print]="core ui graph"
   [help]="core ui"
   [mqtt]="core"
-  [alarm]="core"
-  [app]="core ui log panel graph print help mqtt"
+  [alarm]="core ui"
+  [app]="core ui log panel graph print help mqtt alarm"
 )
 
 status=0
