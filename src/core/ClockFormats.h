@@ -6,9 +6,13 @@
 
 // The clock patterns the program's texts and file names use.
 namespace ClockFormats {
+inline QString yymmdd(const QDate &d)
+{
+    return d.toString(QStringLiteral("yyMMdd"));
+}
 inline QString yymmdd(const QDateTime &t)
 {
-    return t.toString(QStringLiteral("yyMMdd"));
+    return yymmdd(t.date());
 }
 inline QString ddmmyyyy(const QDateTime &t)
 {
