@@ -23,6 +23,12 @@ QuotedRecordWriter &QuotedRecordWriter::single(float value)
     return *this;
 }
 
+QuotedRecordWriter &QuotedRecordWriter::emptyField()
+{
+    separate();
+    return *this;
+}
+
 QString QuotedRecordWriter::quotable(const QString &value)
 {
     QString out = value;

@@ -10,6 +10,8 @@ public:
     QuotedRecordWriter &text(const QString &value);
     QuotedRecordWriter &int16(qint16 value);
     QuotedRecordWriter &single(float value);
+    // A field with nothing in it: a number that is not there.
+    QuotedRecordWriter &emptyField();
 
     // The record with its CR LF.
     QString line() const { return m_line + QStringLiteral("\r\n"); }

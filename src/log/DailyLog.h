@@ -17,7 +17,7 @@
 // written, in order and to its own day's file, at the next write that succeeds.
 // A last line that a power cut left without its line end is never continued:
 // it is moved into a file beside the day file, the day file's name with
-// TornSuffix, before the next record is written.
+// DurableFile::TornSuffix, before the next record is written.
 class DailyLog
 {
 public:
@@ -45,8 +45,6 @@ public:
         // where from and where to. Empty otherwise.
         QString setAside;
     };
-
-    static constexpr char TornSuffix[] = ".torn";
 
     // Readings kept while the disk refuses them; past this the oldest go first.
     static constexpr int MaxKept = 10000;

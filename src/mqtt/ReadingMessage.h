@@ -29,11 +29,7 @@ struct ReadingMessage
                                       const std::array<bool, 4> &given,
                                       const std::array<QString, 4> &labels, const QString &panel);
 
+    // The time with its offset from UTC (ClockFormats::withOffset), the
+    // strings and numbers as JsonText writes them.
     QByteArray json(qint64 seq) const;
-
-    // The time with its offset from UTC: "2026-12-13T14:05:10+01:00".
-    static QString timeText(const QDateTime &time);
-    // A JSON string: quoted, with quotes, backslashes and control characters
-    // escaped.
-    static QByteArray jsonString(const QString &text);
 };

@@ -73,8 +73,12 @@ TEST(ReadingMessage, TheTimeCarriesItsOffsetFromUtc)
         {-(5 * 3600 + 30 * 60), "2026-12-13T14:05:10-05:30"},
         {13 * 3600 + 45 * 60, "2026-12-13T14:05:10+13:45"},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(ReadingMessage::timeText(at(c.offset)), QString::fromLatin1(c.text));
+    for (const auto &c : cases) {
+        ReadingMessage m = example();
+        m.time = at(c.offset);
+        EXPECT_EQ(parse(m.json(1)).value(QStringLiteral("time")).toString(),
+                  QString::fromLatin1(c.text));
+    }
 }
 
 // Each value reads back as the same single-precision number the day's log

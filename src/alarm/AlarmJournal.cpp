@@ -1,0 +1,211 @@
+#include "alarm/AlarmJournal.h"
+
+#include "core/ClockFormats.h"
+#include "core/DurableFile.h"
+#include "core/FileText.h"
+#include "core/InvariantNumber.h"
+#include "core/QuotedRecordReader.h"
+#include "core/QuotedRecordWriter.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+#include <cmath>
+
+namespace {
+
+// A value or a limit as the journal keeps it: a single-precision number, as
+// the panel's readings are; none for no number at all.
+std::optional<float> asSingle(const std::optional<double> &value)
+{
+    if (!value)
+        return std::nullopt;
+    const auto single = static_cast<float>(*value);
+    if (!std::isfinite(single))
+        return std::nullopt;
+    return single;
+}
+
+QuotedRecordWriter &number(QuotedRecordWriter &writer, const std::optional<double> &value)
+{
+    const std::optional<float> single = asSingle(value);
+    return single ? writer.single(*single) : writer.emptyField();
+}
+
+QByteArray lineOf(const AlarmEvent &event)
+{
+    QuotedRecordWriter writer;
+    writer.text(ClockFormats::withOffset(event.when))
+        .text(event.source)
+        .text(AlarmText::condition(event.condition))
+        .text(AlarmText::kind(event.kind));
+    number(writer, event.value);
+    number(writer, event.limit);
+    return FileText::encode(writer.line());
+}
+
+// A value or limit field back: empty is none; anything else must be a
+// number within single precision.
+bool readNumber(QuotedRecordReader &reader, std::optional<double> &out)
+{
+    QString field;
+    if (!reader.readText(field))
+        return false;
+    if (field.isEmpty()) {
+        out.reset();
+        return true;
+    }
+    const std::optional<double> number = InvariantNumber::read(field);
+    if (!number)
+        return false;
+    const auto single = static_cast<float>(*number);
+    if (!std::isfinite(single))
+        return false;
+    out = double(single);
+    return true;
+}
+
+// One line of a journal file (without its line end) back into its event;
+// nothing for a line that is not exactly one of ours.
+std::optional<AlarmEvent> eventOf(const QString &line)
+{
+    QuotedRecordReader reader(line);
+    QString time, source, condition, kind;
+    AlarmEvent event;
+    if (!reader.readText(time) || !reader.readText(source) || !reader.readText(condition) ||
+        !reader.readText(kind) || !readNumber(reader, event.value) ||
+        !readNumber(reader, event.limit))
+        return std::nullopt;
+    // Six fields and no more: a seventh is a line that is not ours.
+    if (QString extra; reader.readText(extra))
+        return std::nullopt;
+
+    // The time in exactly the shape the journal writes, offset included: a
+    // time without its offset would be a different moment on another clock.
+    event.when = QDateTime::fromString(time, Qt::ISODate);
+    if (!event.when.isValid() || ClockFormats::withOffset(event.when) != time)
+        return std::nullopt;
+    const std::optional<AlarmCondition> c = AlarmText::parseCondition(condition);
+    const std::optional<AlarmEventKind> k = AlarmText::parseKind(kind);
+    if (source.isEmpty() || !c || !k)
+        return std::nullopt;
+    event.source = source;
+    event.condition = *c;
+    event.kind = *k;
+    return event;
+}
+
+} // namespace
+
+AlarmJournal::AlarmJournal(QString folder) : m_folder(std::move(folder)) {}
+
+QString AlarmJournal::filePathFor(const QDate &day) const
+{
+    return QDir(m_folder).filePath(ClockFormats::yymmdd(day) + QStringLiteral(".txt"));
+}
+
+AlarmJournal::Result AlarmJournal::append(const AlarmEvent &event)
+{
+    return append(std::vector<AlarmEvent>{event});
+}
+
+AlarmJournal::Result AlarmJournal::append(const std::vector<AlarmEvent> &events)
+{
+    // The events join the end of the queue, so a file never gets an event
+    // ahead of an older one that is still waiting.
+    m_kept.insert(m_kept.end(), events.begin(), events.end());
+    Result result;
+    QStringList notes;
+    result.written = writeKept(notes);
+    result.setAside = notes.join(QLatin1Char('\n'));
+    // Only what is still waiting counts against the bound.
+    while (m_kept.size() > size_t(MaxKept)) {
+        m_kept.pop_front();
+        ++m_dropped;
+    }
+    result.kept = int(m_kept.size());
+    result.dropped = m_dropped;
+    return result;
+}
+
+Outcome AlarmJournal::writeKept(QStringList &notes)
+{
+    while (!m_kept.empty()) {
+        if (const Outcome made = DurableFile::makeFolder(m_folder, QStringLiteral("alarm journal"));
+            !made.ok)
+            return made;
+
+        // The oldest kept events of one day go in one write to its file.
+        const QDate day = m_kept.front().when.date();
+        size_t count = 0;
+        QByteArray lines;
+        while (count < m_kept.size() && m_kept[count].when.date() == day) {
+            lines += lineOf(m_kept[count]);
+            ++count;
+        }
+
+        const DurableFile::Appended appended = DurableFile::appendRecords(filePathFor(day), lines);
+        if (!appended.setAside.isEmpty())
+            notes << appended.setAside;
+        if (!appended.written.ok)
+            return appended.written;
+        m_kept.erase(m_kept.begin(), m_kept.begin() + qsizetype(count));
+    }
+    return Outcome::success();
+}
+
+AlarmJournal::Events AlarmJournal::readDay(const QDate &day) const
+{
+    Events found;
+    const QString path = filePathFor(day);
+    // (A link to nowhere is a file that is there and cannot be read.)
+    if (QFileInfo(path).exists() || QFileInfo(path).isSymLink()) {
+        const FileText::SmallFile file = FileText::readSmallFile(path, MaxDayBytes);
+        if (!file.read.ok) {
+            found.read =
+                Outcome::failure(QStringLiteral("cannot read %1: %2")
+                                     .arg(QDir::toNativeSeparators(path), file.read.reason));
+        }
+        found.cut = file.cut;
+        const QStringList lines = FileText::decode(file.bytes).split(QLatin1Char('\n'));
+        // Every line the journal wrote ends with its line end, so the text
+        // after the last one is a write that never completed: never trusted,
+        // however whole it looks.
+        if (!lines.last().isEmpty())
+            ++found.skipped;
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+            QString line = lines[i];
+            if (line.endsWith(QLatin1Char('\r')))
+                line.chop(1);
+            if (line.trimmed().isEmpty())
+                continue;
+            if (std::optional<AlarmEvent> event = eventOf(line))
+                found.events.push_back(*std::move(event));
+            else
+                ++found.skipped;
+        }
+    }
+    for (const AlarmEvent &event : m_kept) {
+        if (event.when.date() == day)
+            found.events.push_back(event);
+    }
+    return found;
+}
+
+AlarmJournal::Events AlarmJournal::readRecent(const QDate &today, int daysBack) const
+{
+    Events found;
+    QStringList reasons;
+    for (int back = std::max(daysBack, 0); back >= 0; --back) {
+        Events day = readDay(today.addDays(-back));
+        found.events.insert(found.events.end(), std::make_move_iterator(day.events.begin()),
+                            std::make_move_iterator(day.events.end()));
+        found.skipped += day.skipped;
+        found.cut = found.cut || day.cut;
+        if (!day.read.ok)
+            reasons << day.read.reason;
+    }
+    if (!reasons.isEmpty())
+        found.read = Outcome::failure(reasons.join(QStringLiteral("; ")));
+    return found;
+}
