@@ -1,39 +1,14 @@
 #include "alarm/AlarmDescription.h"
 
-#include <charconv>
-#include <cmath>
+#include "core/QuotedRecordWriter.h"
 
 namespace AlarmDescription {
 
 QString number(std::optional<double> value)
 {
-    if (!value)
-        return {};
-    if (!std::isfinite(*value))
-        return QString::number(*value);
     // Readings are single precision: their shortest text, not a double's
     // (81.2, not 81.19999694824219).
-    char text[32];
-    const float single = float(*value);
-    const bool isSingle = double(single) == *value;
-    const auto written = isSingle ? std::to_chars(text, text + sizeof text, single)
-                                  : std::to_chars(text, text + sizeof text, *value);
-    return QString::fromLatin1(text, written.ptr - text);
-}
-
-QString state(AlarmState state)
-{
-    switch (state) {
-    case AlarmState::Normal:
-        return QStringLiteral("normal");
-    case AlarmState::ActiveUnacknowledged:
-        return QStringLiteral("active, unacknowledged");
-    case AlarmState::ActiveAcknowledged:
-        return QStringLiteral("active, acknowledged");
-    case AlarmState::ClearedUnacknowledged:
-        return QStringLiteral("cleared, unacknowledged");
-    }
-    return {};
+    return value ? QuotedRecordWriter::formatSingle(float(*value)) : QString();
 }
 
 QString line(const AlarmSummary &alarm)

@@ -13,10 +13,6 @@ namespace AlarmDescription {
 // reading back ("81.2"); empty for none.
 QString number(std::optional<double> value);
 
-// "active, unacknowledged", "active, acknowledged", "cleared, unacknowledged",
-// "normal".
-QString state(AlarmState state);
-
 // The status line's words for an alarm: "V01 High 81.2 > 80 since 14:05",
 // "V02 No reading since 14:05", "Panel lost since 14:05"; a cleared one ends
 // "cleared 14:20".

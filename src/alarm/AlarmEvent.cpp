@@ -21,6 +21,13 @@ constexpr std::array<std::pair<AlarmEventKind, const char *>, 4> KindNames{{
     {AlarmEventKind::Silenced, "silenced"},
 }};
 
+constexpr std::array<std::pair<AlarmState, const char *>, 4> StateNames{{
+    {AlarmState::Normal, "normal"},
+    {AlarmState::ActiveUnacknowledged, "active unacknowledged"},
+    {AlarmState::ActiveAcknowledged, "active acknowledged"},
+    {AlarmState::ClearedUnacknowledged, "cleared unacknowledged"},
+}};
+
 template <typename Names, typename Value> QString nameOf(const Names &names, Value value)
 {
     for (const auto &[v, name] : names) {
@@ -53,6 +60,11 @@ QString condition(AlarmCondition condition)
 QString kind(AlarmEventKind kind)
 {
     return nameOf(KindNames, kind);
+}
+
+QString state(AlarmState state)
+{
+    return nameOf(StateNames, state);
 }
 
 std::optional<AlarmCondition> parseCondition(const QString &text)

@@ -53,9 +53,11 @@ namespace AlarmText {
 
 // The names the journal, the screen and the broker use: "HighHigh", "High",
 // "Low", "LowLow", "No reading", "Panel lost"; "active", "cleared",
-// "acknowledged", "silenced".
+// "acknowledged", "silenced"; "active unacknowledged", "active acknowledged",
+// "cleared unacknowledged", "normal".
 QString condition(AlarmCondition condition);
 QString kind(AlarmEventKind kind);
+QString state(AlarmState state);
 std::optional<AlarmCondition> parseCondition(const QString &text);
 std::optional<AlarmEventKind> parseKind(const QString &text);
 

@@ -20,21 +20,6 @@ QByteArray field(const char *name, const QByteArray &json)
 
 } // namespace
 
-QByteArray AlarmMessage::stateName(AlarmState state)
-{
-    switch (state) {
-    case AlarmState::ActiveUnacknowledged:
-        return QByteArrayLiteral("active unacknowledged");
-    case AlarmState::ActiveAcknowledged:
-        return QByteArrayLiteral("active acknowledged");
-    case AlarmState::ClearedUnacknowledged:
-        return QByteArrayLiteral("cleared unacknowledged");
-    case AlarmState::Normal:
-        break;
-    }
-    return QByteArrayLiteral("normal");
-}
-
 QByteArray AlarmMessage::alarms(const std::vector<AlarmSummary> &alarms)
 {
     QByteArray out = "[";
@@ -45,7 +30,7 @@ QByteArray AlarmMessage::alarms(const std::vector<AlarmSummary> &alarms)
             out += ',';
         out += '{' + field("source", JsonText::string(alarm.source)) + ',' +
                field("condition", JsonText::string(AlarmText::condition(alarm.condition))) + ',' +
-               field("state", JsonText::string(QString::fromLatin1(stateName(alarm.state)))) + ',' +
+               field("state", JsonText::string(AlarmText::state(alarm.state))) + ',' +
                field("since", JsonText::string(ClockFormats::withOffset(alarm.since))) + ',' +
                field("value", number(alarm.value)) + ',' + field("limit", number(alarm.limit)) +
                '}';

@@ -27,8 +27,4 @@ QByteArray alarms(const std::vector<AlarmSummary> &alarms);
 //    "event":"active","value":81.2,"limit":80}
 QByteArray event(const AlarmEvent &event);
 
-// A state as the retained list names it: "active unacknowledged", "active
-// acknowledged", "cleared unacknowledged"; "normal".
-QByteArray stateName(AlarmState state);
-
 } // namespace AlarmMessage

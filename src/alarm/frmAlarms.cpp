@@ -88,7 +88,7 @@ void frmAlarms::setAlarms(const std::vector<AlarmSummary> &alarms)
         const AlarmSummary &alarm = m_alarms[size_t(r)];
         const QString cells[] = {alarm.source,
                                  AlarmText::condition(alarm.condition),
-                                 AlarmDescription::state(alarm.state),
+                                 AlarmText::state(alarm.state),
                                  timeText(alarm.since),
                                  timeText(alarm.cleared),
                                  AlarmDescription::number(alarm.value),
