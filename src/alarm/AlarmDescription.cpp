@@ -2,6 +2,9 @@
 
 #include "core/QuotedRecordWriter.h"
 
+#include <QMap>
+#include <algorithm>
+
 namespace AlarmDescription {
 
 QString number(std::optional<double> value)
@@ -11,33 +14,73 @@ QString number(std::optional<double> value)
     return value ? QuotedRecordWriter::formatSingle(float(*value)) : QString();
 }
 
+namespace {
+
+bool isAbove(AlarmCondition condition)
+{
+    return condition == AlarmCondition::HighHigh || condition == AlarmCondition::High;
+}
+
+bool isLimit(AlarmCondition condition)
+{
+    return condition != AlarmCondition::NoReading && condition != AlarmCondition::PanelLost;
+}
+
+// "V01 High", "V02 No reading", "Panel lost".
+QString what(const QString &source, AlarmCondition condition)
+{
+    if (condition == AlarmCondition::PanelLost)
+        return AlarmText::condition(condition);
+    return source + QLatin1Char(' ') + AlarmText::condition(condition);
+}
+
+// " 81.2 > 80" for a limit alarm with both numbers; empty otherwise.
+QString comparison(AlarmCondition condition, std::optional<double> value,
+                   std::optional<double> limit)
+{
+    if (!isLimit(condition) || !value || !limit)
+        return {};
+    return QStringLiteral(" %1 %2 %3")
+        .arg(number(value), isAbove(condition) ? QStringLiteral(">") : QStringLiteral("<"),
+             number(limit));
+}
+
+} // namespace
+
+QString eventLine(const AlarmEvent &event)
+{
+    QString text = event.when.time().toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("  ") +
+                   what(event.source, event.condition) + QLatin1Char(' ') +
+                   AlarmText::kind(event.kind);
+    if (event.kind == AlarmEventKind::Active || event.kind == AlarmEventKind::Cleared)
+        text += comparison(event.condition, event.value, event.limit);
+    return text;
+}
+
+QList<std::pair<QDateTime, QDateTime>> activePeriods(const std::vector<AlarmEvent> &events,
+                                                     const QDateTime &end)
+{
+    QList<std::pair<QDateTime, QDateTime>> out;
+    QMap<std::pair<QString, int>, QDateTime> open;
+    for (const AlarmEvent &event : events) {
+        const std::pair key{event.source, int(event.condition)};
+        if (event.kind == AlarmEventKind::Active && !open.contains(key))
+            open.insert(key, event.when);
+        else if (event.kind == AlarmEventKind::Cleared && open.contains(key))
+            out.append({open.take(key), event.when});
+    }
+    for (const QDateTime &since : open)
+        out.append({since, std::max(since, end)});
+    return out;
+}
+
 QString line(const AlarmSummary &alarm)
 {
     const auto time = [](const QDateTime &when) {
         return when.time().toString(QStringLiteral("HH:mm"));
     };
-    QString text;
-    switch (alarm.condition) {
-    case AlarmCondition::PanelLost:
-        text = AlarmText::condition(alarm.condition);
-        break;
-    case AlarmCondition::NoReading:
-        text = alarm.source + QLatin1Char(' ') + AlarmText::condition(alarm.condition);
-        break;
-    case AlarmCondition::HighHigh:
-    case AlarmCondition::High:
-    case AlarmCondition::Low:
-    case AlarmCondition::LowLow: {
-        const bool above =
-            alarm.condition == AlarmCondition::HighHigh || alarm.condition == AlarmCondition::High;
-        text = alarm.source + QLatin1Char(' ') + AlarmText::condition(alarm.condition);
-        if (alarm.value && alarm.limit)
-            text += QStringLiteral(" %1 %2 %3")
-                        .arg(number(alarm.value), above ? QStringLiteral(">") : QStringLiteral("<"),
-                             number(alarm.limit));
-        break;
-    }
-    }
+    QString text =
+        what(alarm.source, alarm.condition) + comparison(alarm.condition, alarm.value, alarm.limit);
     if (alarm.since.isValid())
         text += QStringLiteral(" since ") + time(alarm.since);
     if (alarm.state == AlarmState::ClearedUnacknowledged && alarm.cleared.isValid())

@@ -2,8 +2,12 @@
 
 #include "alarm/AlarmSummary.h"
 
+#include <QDateTime>
+#include <QList>
 #include <QString>
 #include <optional>
+#include <utility>
+#include <vector>
 
 // How the program words an alarm for the operator: on the status line, in
 // the alarm list and on the printed page.
@@ -17,5 +21,14 @@ QString number(std::optional<double> value);
 // "V02 No reading since 14:05", "Panel lost since 14:05"; a cleared one ends
 // "cleared 14:20".
 QString line(const AlarmSummary &alarm);
+
+// One change as the printed page lists it: "14:05:10  V01 High active 81.2 > 80",
+// "14:20:00  Panel lost cleared".
+QString eventLine(const AlarmEvent &event);
+
+// The stretches each alarm of `events` (one day's, in order) was active: from
+// its "active" to its "cleared"; one still active at the end runs to `end`.
+QList<std::pair<QDateTime, QDateTime>> activePeriods(const std::vector<AlarmEvent> &events,
+                                                     const QDateTime &end);
 
 } // namespace AlarmDescription

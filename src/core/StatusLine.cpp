@@ -63,6 +63,7 @@ PanelStatus StatusLine::shownStatus() const
     add(m_details.value(Detail::MqttFile));
     add(m_details.value(Detail::PrinterFile));
     add(m_details.value(Detail::AutoPrintFile));
+    add(m_details.value(Detail::AlarmFile));
     if (!m_held.isEmpty())
         shown.background = PanelStatus::PortError;
     for (const HeldProblem &problem : m_held) {
@@ -71,6 +72,7 @@ PanelStatus StatusLine::shownStatus() const
     }
     add(m_details.value(Detail::Mqtt));
     add(m_details.value(Detail::AutoPrint));
+    add(m_details.value(Detail::Alarms));
     shown.toolTip = tip.join(QLatin1Char('\n'));
 
     QStringList reasons;

@@ -14,14 +14,15 @@ public:
     enum class Held
     {
         Log,
-        PanelSettings
+        PanelSettings,
+        AlarmJournal
     };
 
     // Facts rather than problems, each one or more lines of the tooltip only:
     // the device in use, replies that nobody asked for, a torn record the
     // log set aside, each settings file that is there but could not be used,
     // the state of publishing to the plant's broker, a daily print dated by a
-    // clock that had run ahead.
+    // clock that had run ahead, the alarms that are not back to normal.
     enum class Detail
     {
         Port,
@@ -32,8 +33,10 @@ public:
         MqttFile,
         PrinterFile,
         AutoPrintFile,
+        AlarmFile,
         Mqtt,
-        AutoPrint
+        AutoPrint,
+        Alarms
     };
 
     // An outcome the operator should see (a print done or failed): on the
