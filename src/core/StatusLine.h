@@ -52,8 +52,9 @@ public:
     // after it, on red while any is held. The tooltip, a line (or more) for
     // each part, in this order: the port, the exchange's reason, unrequested
     // replies, the settings files, the held problems' reasons, publishing to
-    // the broker, the daily print, the alarms. The reason line: the held problems' reasons, else
-    // the exchange's reason while it has failed, else the latest outcome for OutcomeSeconds.
+    // the broker, the daily print, the alarms. The reason line: the held
+    // problems' reasons, else the exchange's reason while it has failed, else
+    // the latest outcome for OutcomeSeconds.
     PanelStatus shownStatus() const;
 
 signals:
