@@ -57,6 +57,27 @@ QString eventLine(const AlarmEvent &event)
     return text;
 }
 
+QStringList dayList(const std::vector<AlarmEvent> &events)
+{
+    QStringList out;
+    QMap<std::pair<QString, int>, qsizetype> open; // the entry of each alarm still active
+    for (const AlarmEvent &event : events) {
+        const std::pair key{event.source, int(event.condition)};
+        if (event.kind == AlarmEventKind::Active && !open.contains(key)) {
+            open.insert(key, out.size());
+            out << event.when.time().toString(QStringLiteral("HH:mm")) + QLatin1Char(' ') +
+                       what(event.source, event.condition) +
+                       comparison(event.condition, event.value, event.limit);
+        } else if (event.kind == AlarmEventKind::Cleared && open.contains(key)) {
+            out[open.take(key)] +=
+                QStringLiteral(", cleared ") + event.when.time().toString(QStringLiteral("HH:mm"));
+        }
+    }
+    for (qsizetype entry : open)
+        out[entry] += QStringLiteral(", still active");
+    return out;
+}
+
 QList<std::pair<QDateTime, QDateTime>> activePeriods(const std::vector<AlarmEvent> &events,
                                                      const QDateTime &end)
 {

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -25,6 +26,11 @@ QString line(const AlarmSummary &alarm);
 // One change as the printed page lists it: "14:05:10  V01 High active 81.2 > 80",
 // "14:20:00  Panel lost cleared".
 QString eventLine(const AlarmEvent &event);
+
+// The day's alarms as the printed page lists them, one entry for each time an
+// alarm became active: "08:00 V01 High 81.5 > 80, cleared 08:30", "09:00 Panel
+// lost, still active".
+QStringList dayList(const std::vector<AlarmEvent> &events);
 
 // The stretches each alarm of `events` (one day's, in order) was active: from
 // its "active" to its "cleared"; one still active at the end runs to `end`.

@@ -1,12 +1,21 @@
 #include "app/frmMain.h"
 
+#include "alarm/AlarmDescription.h"
+#include "alarm/AlarmMonitor.h"
+#include "alarm/AlarmSound.h"
+#include "alarm/AlarmSource.h"
+#include "alarm/frmAlarms.h"
+#include "app/AlarmMarks.h"
+
 #include "app/frmMqtt.h"
 #include "app/frmSettings.h"
 #include "core/ChartSettings.h"
+#include "core/Clock.h"
 #include "core/MessageBoxes.h"
 #include "core/SettingsFile.h"
 #include "core/SettingsFileReader.h"
 #include "core/WindowPlace.h"
+#include "graph/DayCaption.h"
 #include "graph/Graf1.h"
 #include "help/frmAbout.h"
 #include "help/frmHelp.h"
@@ -34,6 +43,7 @@
 #include <QStatusBar>
 #include <QSysInfo>
 #include <QTimer>
+#include <algorithm>
 
 frmMain::frmMain(const AppContext &context, PortFactory makePort, QWidget *parent)
     : QMainWindow(parent), m_context(context), m_scheduler(context.clock)
@@ -103,6 +113,11 @@ void frmMain::buildParts(const PortFactory &makePort)
     m_autoPrint = new DailyAutoPrint(m_context.clock, m_statusLine,
                                      m_context.paths.autoPrintMarkPath(), this);
     m_saveImage = new SaveImageCommand(m_context, *m_graf1, this);
+
+    // Made here, loaded (settings file, journal) by load().
+    m_alarms = new AlarmMonitor(m_context.paths.alarmSettingsPath(),
+                                m_context.paths.alarmJournalFolder(), m_statusLine, this);
+    m_alarmSound = new AlarmSound(this);
 }
 
 void frmMain::wireParts()
@@ -124,6 +139,13 @@ void frmMain::wireParts()
                 m_graf1->refreshCurrentFile();
             });
     connect(&m_panel1->link(), &PanelLink::readingOnDisk, this, &frmMain::publishReading);
+
+    // The alarms judge each cycle once it is over (the reading is on disk by
+    // then), and everything that shows them follows their changes.
+    connect(&m_scheduler, &ReadingScheduler::endOfCycle, this, &frmMain::judgeCycle);
+    connect(m_alarms, &AlarmMonitor::changed, this, &frmMain::showAlarms);
+    connect(m_panel1, &Panel1::alarmListWanted, this, &frmMain::mnuAlarmsList);
+    connect(m_graf1, &Graf1::printFileChanged, this, [this] { showAlarmMarks(); });
 
     // The print page charts what the graph window loaded.
     connect(m_graf1, &Graf1::printTableChanged, m_printPage,
@@ -194,6 +216,16 @@ void frmMain::buildMenus()
         ->setShortcut(QKeySequence::Print);
     item(graph, "mnuSaveImage", QStringLiteral("Save as &image..."), &frmMain::mnuSaveImage);
 
+    QMenu *alarms = menuBar()->addMenu(QStringLiteral("&Alarms"));
+    alarms->setObjectName(QStringLiteral("mnuAlarms"));
+    item(alarms, "mnuAlarmsAcknowledge", QStringLiteral("&Acknowledge all"),
+         &frmMain::mnuAlarmsAcknowledge)
+        ->setShortcut(QKeySequence(Qt::Key_F9));
+    item(alarms, "mnuAlarmsSilence", QStringLiteral("&Silence"), &frmMain::mnuAlarmsSilence)
+        ->setShortcut(QKeySequence(Qt::Key_F8));
+    item(alarms, "mnuAlarmsList", QStringLiteral("Alarm &list..."), &frmMain::mnuAlarmsList)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+
     // Ending the program from the keyboard: the same as closing the window.
     auto *quit = new QAction(QStringLiteral("Quit"), this);
     quit->setObjectName(QStringLiteral("actQuit"));
@@ -218,6 +250,7 @@ void frmMain::load()
     m_panel1->load();
     startPublishing();
     m_autoPrint->load();
+    m_alarms->load(m_context.clock.now());
 
     placeChild(m_panel1, MainLayout::PanelTopTwips, MainLayout::PanelLeftTwips);
     placeChild(m_graf1, MainLayout::GrafTopTwips, 0);
@@ -529,7 +562,7 @@ void frmMain::mnuPrintGraph()
 
 void frmMain::mnuSaveImage()
 {
-    m_saveImage->run(m_settings.LegendaGraf[1], this);
+    m_saveImage->run(m_settings.LegendaGraf[1], this, m_alarmList);
 }
 
 void frmMain::printAutomatically()
@@ -597,4 +630,111 @@ void frmMain::showSamplingState()
             m_scheduler.sTime() > 0
                 ? QStringLiteral("Sampling stopped")
                 : QStringLiteral("Sampling off (STime %1)").arg(m_scheduler.sTime()));
+}
+
+frmAlarms *frmMain::alarmList() const
+{
+    return m_frmAlarms;
+}
+
+void frmMain::judgeCycle()
+{
+    const PanelLink::CycleOutcome cycle = m_panel1->link().cycleOutcome();
+    const QDateTime now = m_context.clock.now();
+    if (cycle.portFailed)
+        m_alarms->portFailed(now);
+    else if (std::none_of(cycle.given.begin(), cycle.given.end(), [](bool given) { return given; }))
+        m_alarms->panelSilent(now);
+    else
+        m_alarms->cycle(now, cycle.values, cycle.given);
+}
+
+void frmMain::showAlarms(const std::vector<AlarmEvent> &events)
+{
+    const std::vector<AlarmSummary> alarms = m_alarms->alarms();
+    // Each value box: flashing while an alarm of its probe waits to be
+    // acknowledged, red while one is active.
+    for (int k = 1; k <= 4; ++k) {
+        Panel1::ValueAlarm look = Panel1::ValueAlarm::None;
+        for (const AlarmSummary &alarm : alarms) {
+            if (alarm.source != AlarmSource::probe(k - 1))
+                continue;
+            if (alarm.state != AlarmState::ActiveAcknowledged) {
+                look = Panel1::ValueAlarm::Flashing;
+                break;
+            }
+            look = Panel1::ValueAlarm::Steady;
+        }
+        m_panel1->setValueAlarm(k, look);
+    }
+    // The newest alarm in words, with the count of the others.
+    QString line;
+    QStringList all;
+    if (const std::optional<AlarmSummary> newest = m_alarms->newest()) {
+        line = AlarmDescription::line(*newest);
+        if (alarms.size() > 1)
+            line += QStringLiteral(" (+%1 more)").arg(alarms.size() - 1);
+    }
+    for (const AlarmSummary &alarm : alarms)
+        all << AlarmDescription::line(alarm) + QStringLiteral(" (") +
+                   AlarmText::state(alarm.state) + QLatin1Char(')');
+    const bool waiting = std::any_of(alarms.begin(), alarms.end(), [](const AlarmSummary &a) {
+        return a.state != AlarmState::ActiveAcknowledged;
+    });
+    m_panel1->setAlarmLine(line, all.join(QLatin1Char('\n')), waiting);
+    m_alarmSound->setOn(m_alarms->soundOn());
+    menuAction(QStringLiteral("mnuAlarmsSilence"))->setEnabled(m_alarms->soundOn());
+    if (m_frmAlarms) {
+        m_frmAlarms->setAlarms(alarms);
+        m_frmAlarms->setSoundOn(m_alarms->soundOn());
+    }
+    // Only a change of an alarm's activity moves the chart's marks.
+    const bool periodsMoved =
+        events.empty() || std::any_of(events.begin(), events.end(), [](const AlarmEvent &e) {
+            return e.kind == AlarmEventKind::Active || e.kind == AlarmEventKind::Cleared;
+        });
+    if (periodsMoved)
+        showAlarmMarks();
+}
+
+void frmMain::showAlarmMarks()
+{
+    const QDate day = DayCaption::dayOf(m_graf1->currentFile());
+    const std::vector<AlarmEvent> events =
+        day.isValid() ? m_alarms->dayEvents(day) : std::vector<AlarmEvent>();
+    const ChartMarks marks =
+        AlarmMarks::of(m_alarms->settings(), events, day, m_context.clock.now());
+    m_alarmList = AlarmMarks::printed(events);
+    m_graf1->setMarks(marks);
+    m_printPage->setMarks(marks);
+    m_printPage->setAlarmList(m_alarmList);
+}
+
+void frmMain::mnuAlarmsAcknowledge()
+{
+    m_alarms->acknowledgeAll(m_context.clock.now());
+}
+
+void frmMain::mnuAlarmsSilence()
+{
+    m_alarms->silence(m_context.clock.now());
+}
+
+void frmMain::mnuAlarmsList()
+{
+    if (!m_frmAlarms) {
+        m_frmAlarms = new frmAlarms(this);
+        m_frmAlarms->setAttribute(Qt::WA_DeleteOnClose);
+        connect(m_frmAlarms, &frmAlarms::acknowledgeAsked, this,
+                [this](const QString &source, AlarmCondition condition) {
+                    m_alarms->acknowledge(source, condition, m_context.clock.now());
+                });
+        connect(m_frmAlarms, &frmAlarms::acknowledgeAllAsked, this, &frmMain::mnuAlarmsAcknowledge);
+        connect(m_frmAlarms, &frmAlarms::silenceAsked, this, &frmMain::mnuAlarmsSilence);
+        m_frmAlarms->setAlarms(m_alarms->alarms());
+        m_frmAlarms->setSoundOn(m_alarms->soundOn());
+    }
+    m_frmAlarms->show();
+    m_frmAlarms->raise();
+    m_frmAlarms->activateWindow();
 }

@@ -27,6 +27,10 @@ class PrintCommands;
 class DailyAutoPrint;
 class SaveImageCommand;
 class MqttPublisher;
+class AlarmMonitor;
+class AlarmSound;
+class frmAlarms;
+struct AlarmEvent;
 
 // The main window: holds the panel and graph windows, carries the menus and
 // the reading scheduler, and brings the whole program up in a fixed order.
@@ -85,6 +89,12 @@ public:
 
     QAction *menuAction(const QString &objectName) const;
 
+    // The alarms, their sound and their list (while it is open; null
+    // otherwise).
+    AlarmMonitor &alarms() const { return *m_alarms; }
+    AlarmSound &alarmSound() const { return *m_alarmSound; }
+    frmAlarms *alarmList() const;
+
     // Publishing to the plant's broker; null when quenovarsMqtt.ini is missing
     // or names no host.
     MqttPublisher *mqttPublisher() const { return m_mqtt; }
@@ -130,6 +140,19 @@ private:
     void mnuViewSaved();
     void mnuPrintGraph();
     void mnuSaveImage();
+    void mnuAlarmsAcknowledge();
+    void mnuAlarmsSilence();
+    void mnuAlarmsList();
+
+    // At the end of each sampling cycle the alarms judge it: the values the
+    // panel gave, a cycle without any reply, or a port that failed.
+    void judgeCycle();
+    // The alarms changed (the journal has the changes): the value boxes, the
+    // alarm line, the sound, the list, the chart and the printed page follow.
+    void showAlarms(const std::vector<AlarmEvent> &events);
+    // The chart's limits and alarm stretches, and the printed page's list,
+    // for the day the graph shows.
+    void showAlarmMarks();
 
     // The daily auto-print's print: no menu command may start while the page
     // is printed.
@@ -163,6 +186,10 @@ private:
     QPointer<frmHelp> m_help;
     QPointer<frmSettings> m_frmSettings;
     QPointer<frmMqtt> m_frmMqtt;
+    AlarmMonitor *m_alarms = nullptr;
+    AlarmSound *m_alarmSound = nullptr;
+    QPointer<frmAlarms> m_frmAlarms;
+    QString m_alarmList; // the printed page's list of the day's alarms
     QActionGroup *m_timerActions = nullptr;
     MqttPublisher *m_mqtt = nullptr;
     bool m_fittedWithFrame = false;

@@ -1,3 +1,6 @@
+#include "alarm/AlarmJournal.h"
+#include "alarm/AlarmSettingsFile.h"
+#include "app/AlarmMarks.h"
 #include "app/CycleCost.h"
 #include "app/RaiseChannel.h"
 #include "app/frmMain.h"
@@ -12,6 +15,7 @@
 #include "core/SettingsFile.h"
 #include "core/SystemClock.h"
 #include "graph/CAutoData4P.h"
+#include "graph/DayCaption.h"
 #include "panel/Panel1.h"
 #include "panel/SerialBytePort.h"
 #include "panel/SerialDeviceList.h"
@@ -97,8 +101,20 @@ int render(const CommandLine &line, int argc, char *argv[])
     BasicSettings settings;
     SettingsFile::load(paths.settingsPath(), settings);
     const ChartSettings chart = ChartSettings::load(paths.windowIniPath(QStringLiteral("Chart")));
-    const ChartImage::Page page{QFileInfo(line.renderDay).absoluteFilePath(),
-                                settings.LegendaGraf[1], SystemClock().now(), chart.unit};
+    // The alarms' limits and the day's alarms, when the folder keeps them.
+    const QDateTime now = SystemClock().now();
+    const QDate day = DayCaption::dayOf(line.renderDay);
+    const std::vector<AlarmEvent> alarms =
+        day.isValid() ? AlarmJournal(paths.alarmJournalFolder()).readDay(day).events
+                      : std::vector<AlarmEvent>();
+    const ChartImage::Page page{
+        QFileInfo(line.renderDay).absoluteFilePath(),
+        settings.LegendaGraf[1],
+        now,
+        chart.unit,
+        AlarmMarks::of(AlarmSettingsFile::load(paths.alarmSettingsPath()).settings, alarms, day,
+                       now),
+        AlarmMarks::printed(alarms)};
     const Outcome saved = ChartImage::save(loaded.table, line.renderImage, line.renderSize, page);
     if (!saved.ok) {
         say(stderr, QStringLiteral("quenovars: ") + saved.reason);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 
 // The line above the chart that says which day it shows: the date (from a
@@ -9,5 +10,8 @@
 namespace DayCaption {
 
 QString text(const QString &path, bool saved);
+
+// The day a day log's name ("yymmdd.txt") stands for; invalid for other names.
+QDate dayOf(const QString &path);
 
 } // namespace DayCaption

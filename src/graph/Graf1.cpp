@@ -194,6 +194,11 @@ void Graf1::setUnit(const QString &unit)
     m_chtGraf1->setUnit(unit);
 }
 
+void Graf1::setMarks(const ChartMarks &marks)
+{
+    m_chtGraf1->setMarks(marks);
+}
+
 QString Graf1::legend() const
 {
     return m_txtLegendaGraf->toPlainText();

@@ -2,6 +2,7 @@
 
 #include "core/AppContext.h"
 #include "graph/CAutoData4P.h"
+#include "graph/ChartMarks.h"
 #include "graph/GrafData.h"
 
 #include <QWidget>
@@ -32,6 +33,8 @@ public:
     QString legend() const;
     // The values' unit on the chart's value axis and in its hover text.
     void setUnit(const QString &unit);
+    // The alarm limits and the stretches an alarm was on, on the chart.
+    void setMarks(const ChartMarks &marks);
 
     // Menu "Graph" / "View saved": the chosen file is read in the background,
     // with its progress shown and a way to cancel, so readings go on; the

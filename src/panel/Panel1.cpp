@@ -12,6 +12,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QEvent>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QFrame>
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 template <typename W> W *place(W *widget, int left, int top, int width, int height)
@@ -95,6 +97,17 @@ Panel1::Panel1(const AppContext &context, StatusLine &statusLine, const PortFact
         place(label(this, QStringLiteral("lblReason"), QString()), 11160, 120, 3615, 1590);
     m_lblReason->setWordWrap(true);
     m_lblReason->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    // The newest alarm, under the reason line; a click opens the list.
+    m_lblAlarm = place(label(this, QStringLiteral("lblAlarm"), QString()), 11160, 1770, 3615, 390);
+    m_lblAlarm->setTextFormat(Qt::PlainText);
+    m_lblAlarm->setCursor(Qt::PointingHandCursor);
+    m_lblAlarm->installEventFilter(this);
+    m_lblAlarm->hide();
+    m_flashTimer = new QTimer(this);
+    m_flashTimer->setObjectName(QStringLiteral("flashTimer"));
+    m_flashTimer->setInterval(500);
+    connect(m_flashTimer, &QTimer::timeout, this, &Panel1::flashStep);
 
     m_lblPanelNaziv = place(elidingLabel(this, QStringLiteral("lblNaziv"), QStringLiteral("--")),
                             480, 1800, 10455, 255);
@@ -474,9 +487,79 @@ void Panel1::showValueState(int k, bool stale, const QString &lastReading)
 void Panel1::paintValue(int k)
 {
     // An old value keeps its digits, dimmed, so that nobody takes it for
-    // the temperature now.
+    // the temperature now. An alarm shows as white digits on red, blinking
+    // while nobody has acknowledged it.
     const QColor colour = Colours::probesOnScreen()[size_t(k - 1)];
+    const ValueAlarm alarm = m_valueAlarm[size_t(k - 1)];
+    const bool red = alarm == ValueAlarm::Steady || (alarm == ValueAlarm::Flashing && m_flashLit);
+    const QColor digits = red ? QColor(Qt::white) : colour;
     m_lblTemp[k - 1]->setStyleSheet(
-        QStringLiteral("QLabel { color: %1; background: black; border: 1px solid grey; }")
-            .arg(Colours::styleText(m_stale[size_t(k - 1)] ? Colours::stale(colour) : colour)));
+        QStringLiteral("QLabel { color: %1; background: %2; border: %3; }")
+            .arg(Colours::styleText(m_stale[size_t(k - 1)] ? Colours::stale(digits) : digits),
+                 red ? QStringLiteral("rgb(192, 0, 0)") : QStringLiteral("black"),
+                 alarm == ValueAlarm::None ? QStringLiteral("1px solid grey")
+                                           : QStringLiteral("2px solid rgb(255, 64, 64)")));
+}
+
+void Panel1::setValueAlarm(int k, ValueAlarm look)
+{
+    if (k < 1 || k > 4 || m_valueAlarm[size_t(k - 1)] == look)
+        return;
+    m_valueAlarm[size_t(k - 1)] = look;
+    paintValue(k);
+    keepFlashing();
+}
+
+void Panel1::setAlarmLine(const QString &text, const QString &toolTip, bool flashing)
+{
+    m_lblAlarm->setText(text);
+    m_lblAlarm->setToolTip(toolTip);
+    m_lblAlarm->setVisible(!text.isEmpty());
+    m_alarmFlashing = flashing && !text.isEmpty();
+    paintAlarmLine();
+    keepFlashing();
+}
+
+QString Panel1::alarmLine() const
+{
+    return m_lblAlarm->isHidden() ? QString() : m_lblAlarm->text();
+}
+
+void Panel1::paintAlarmLine()
+{
+    const bool red = !m_alarmFlashing || m_flashLit;
+    m_lblAlarm->setStyleSheet(
+        red ? QStringLiteral("QLabel { color: white; background: rgb(192, 0, 0); "
+                             "font-weight: bold; padding-left: 4px; }")
+            : QStringLiteral("QLabel { color: rgb(255, 96, 96); background: black; "
+                             "font-weight: bold; padding-left: 4px; }"));
+}
+
+void Panel1::keepFlashing()
+{
+    const bool any = m_alarmFlashing || std::find(m_valueAlarm.begin(), m_valueAlarm.end(),
+                                                  ValueAlarm::Flashing) != m_valueAlarm.end();
+    if (any && !m_flashTimer->isActive()) {
+        m_flashTimer->start();
+    } else if (!any && m_flashTimer->isActive()) {
+        m_flashTimer->stop();
+        if (!m_flashLit)
+            flashStep(); // nothing left dark
+    }
+}
+
+bool Panel1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_lblAlarm && event->type() == QEvent::MouseButtonRelease)
+        emit alarmListWanted();
+    return QWidget::eventFilter(watched, event);
+}
+
+void Panel1::flashStep()
+{
+    m_flashLit = !m_flashLit;
+    for (int k = 1; k <= 4; ++k)
+        if (m_valueAlarm[size_t(k - 1)] == ValueAlarm::Flashing)
+            paintValue(k);
+    paintAlarmLine();
 }

@@ -87,7 +87,31 @@ public:
     // The reason line beside the status line, as shown.
     QString reasonText() const;
 
+    // How a value box shows its probe's alarms: flashing while one waits to
+    // be acknowledged, steady in the alarm colour while one is active.
+    enum class ValueAlarm
+    {
+        None,
+        Flashing,
+        Steady
+    };
+    void setValueAlarm(int k, ValueAlarm look);
+    ValueAlarm valueAlarm(int k) const { return m_valueAlarm[size_t(k - 1)]; }
+    // The newest alarm under the reason line, its whole list in the tooltip;
+    // flashing while any alarm waits to be acknowledged. Empty: none.
+    void setAlarmLine(const QString &text, const QString &toolTip, bool flashing);
+    QString alarmLine() const;
+    // One step of the alarm flashing (every half second while anything
+    // flashes); whether the flashing boxes show their alarm colour now.
+    void flashStep();
+    bool flashLit() const { return m_flashLit; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 signals:
+    // The operator clicked the alarm line: the list of alarms is wanted.
+    void alarmListWanted();
     // A log record was appended (or kept for later): the graph follows the
     // day's file in the given log folder.
     void logWritten(const QString &logFolder, const QString &filePath);
@@ -105,6 +129,8 @@ private:
     void showValue(int k, const QString &text);
     void showValueState(int k, bool stale, const QString &lastReading);
     void paintValue(int k);
+    void paintAlarmLine();
+    void keepFlashing();
 
     QString m_programFolder;
     PanelLink *m_link = nullptr;
@@ -113,6 +139,11 @@ private:
     QLabel *m_lblReason = nullptr;
     QLabel *m_lblTemp[4] = {};
     std::array<bool, 4> m_stale{};
+    std::array<ValueAlarm, 4> m_valueAlarm{};
+    QLabel *m_lblAlarm = nullptr;
+    bool m_alarmFlashing = false;
+    bool m_flashLit = true;
+    QTimer *m_flashTimer = nullptr;
     ElidingLabel *m_lblNaziv[4] = {};
     ElidingLabel *m_lblPanelNaziv = nullptr;
     QGroupBox *m_FrameSet = nullptr;

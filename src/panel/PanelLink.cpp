@@ -163,6 +163,12 @@ void PanelLink::SendRequest(int n)
     m_protocol.SendRequest(n);
 }
 
+PanelLink::CycleOutcome PanelLink::cycleOutcome() const
+{
+    return {m_protocol.Temp(), m_givenThisCycle,
+            !m_port || !m_port->isOpen() || m_failingSince.isValid()};
+}
+
 void PanelLink::setSamplingStopped(bool stopped)
 {
     if (!stopped)

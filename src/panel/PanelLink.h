@@ -63,6 +63,16 @@ public:
     // device and its last V01). Empty when it leads elsewhere.
     QString portInUse(const QString &com) const;
 
+    // How the cycle went so far, for whoever judges it at its end: the values
+    // the panel gave since its first request, and whether the port failed.
+    struct CycleOutcome
+    {
+        std::array<float, 4> values{};
+        std::array<bool, 4> given{};
+        bool portFailed = false;
+    };
+    CycleOutcome cycleOutcome() const;
+
     const PanelSettings &settings() const { return m_settings; }
     PanelProtocol &protocol() { return m_protocol; }
     BytePort *port() const { return m_port.get(); }

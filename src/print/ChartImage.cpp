@@ -69,7 +69,8 @@ Outcome cannotWrite(const QString &file, const QString &reason)
 
 // The chart as the graph window shows it: the screen style on the window's
 // black, at `size`. The window is laid out but never put on the screen.
-void paintScreen(const GrafData &table, QSize size, QPaintDevice &device, const QString &unit)
+void paintScreen(const GrafData &table, QSize size, QPaintDevice &device,
+                 const ChartImage::Page &page)
 {
     QWidget window;
     window.setAttribute(Qt::WA_DontShowOnScreen);
@@ -79,7 +80,8 @@ void paintScreen(const GrafData &table, QSize size, QPaintDevice &device, const 
     window.setPalette(black);
     auto *chart = new GrafChart(GrafChart::screenStyle(), &window);
     chart->setData(table);
-    chart->setUnit(unit);
+    chart->setUnit(page.unit);
+    chart->setMarks(page.marks);
     window.resize(size);
     chart->setGeometry(QRect(QPoint(0, 0), size));
     window.show();
@@ -90,7 +92,8 @@ void paintScreen(const GrafData &table, QSize size, QPaintDevice &device, const 
     window.render(&painter);
 }
 
-Outcome savePng(const GrafData &table, const QString &file, QSize size, const QString &unit)
+Outcome savePng(const GrafData &table, const QString &file, QSize size,
+                const ChartImage::Page &page)
 {
     QImage image(size, QImage::Format_RGB32);
     if (image.isNull())
@@ -98,7 +101,7 @@ Outcome savePng(const GrafData &table, const QString &file, QSize size, const QS
                                      .arg(size.width())
                                      .arg(size.height()));
     image.fill(Qt::black);
-    paintScreen(table, size, image, unit);
+    paintScreen(table, size, image, page);
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly))
         return cannotWrite(file, out.errorString());
@@ -114,7 +117,8 @@ Outcome savePng(const GrafData &table, const QString &file, QSize size, const QS
     return Outcome::success();
 }
 
-Outcome saveSvg(const GrafData &table, const QString &file, QSize size, const QString &unit)
+Outcome saveSvg(const GrafData &table, const QString &file, QSize size,
+                const ChartImage::Page &page)
 {
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly))
@@ -129,7 +133,7 @@ Outcome saveSvg(const GrafData &table, const QString &file, QSize size, const QS
         // Texts are sized as on the screen the chart is laid out for.
         if (const QScreen *screen = QGuiApplication::primaryScreen())
             svg.setResolution(qRound(screen->logicalDotsPerInchY()));
-        paintScreen(table, size, svg, unit);
+        paintScreen(table, size, svg, page);
     } // the generator writes the file's end when its painter is done
     if (out.error() != QFileDevice::NoError) {
         const QString reason = out.errorString();
@@ -166,6 +170,8 @@ Outcome savePdf(const GrafData &table, const QString &file, const ChartImage::Pa
     sheet.setFileLine(page.file);
     sheet.setLegend(page.legend);
     sheet.setUnit(page.unit);
+    sheet.setMarks(page.marks);
+    sheet.setAlarmList(page.alarms);
 
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
@@ -205,9 +211,9 @@ Outcome ChartImage::save(const GrafData &table, const QString &file, QSize size,
         size = defaultSize();
     switch (*format) {
     case Format::Png:
-        return savePng(table, file, size, page.unit);
+        return savePng(table, file, size, page);
     case Format::Svg:
-        return saveSvg(table, file, size, page.unit);
+        return saveSvg(table, file, size, page);
     case Format::Pdf:
         return savePdf(table, file, page);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Outcome.h"
+#include "graph/ChartMarks.h"
 #include "graph/GrafData.h"
 
 #include <QDateTime>
@@ -29,13 +30,15 @@ public:
     static QSize defaultSize() { return {1280, 560}; }
 
     // What the printed page shows around the chart (a PDF only), and the
-    // values' unit (every format).
+    // values' unit and the alarm marks (every format).
     struct Page
     {
         QString file;      // shown after " File:"
         QString legend;    // the legend under the chart
         QDateTime printed; // the heading's date and time
         QString unit;      // on the value axis; empty for none
+        ChartMarks marks;  // the alarm limits and the stretches an alarm was on
+        QString alarms;    // the day's alarms, under the legend
     };
 
     // Writes the chart of `table` into `file`. The image is drawn into a

@@ -15,7 +15,7 @@ SaveImageCommand::SaveImageCommand(const AppContext &context, const Graf1 &graf,
 {
 }
 
-void SaveImageCommand::run(const QString &legend, QWidget *dialogParent)
+void SaveImageCommand::run(const QString &legend, QWidget *dialogParent, const QString &alarms)
 {
     // Named after the day shown, beside the program's other files.
     const QString day = QFileInfo(m_graf.currentFile()).completeBaseName();
@@ -34,7 +34,8 @@ void SaveImageCommand::run(const QString &legend, QWidget *dialogParent)
     const GrafChart &chart = m_graf.chtGraf1();
     GrafData shown = chart.data();
     shown.resizeSlots(chart.recordCount());
-    const ChartImage::Page page{m_graf.currentFile(), legend, m_context.clock.now(), chart.unit()};
+    const ChartImage::Page page{m_graf.currentFile(), legend,        m_context.clock.now(),
+                                chart.unit(),         chart.marks(), alarms};
     const Outcome saved = ChartImage::save(shown, file, chart.size(), page);
     if (saved.ok)
         return;

@@ -26,7 +26,7 @@ public:
 
     // `legend` goes under a PDF page's chart; `dialogParent` carries the
     // file dialog.
-    void run(const QString &legend, QWidget *dialogParent);
+    void run(const QString &legend, QWidget *dialogParent, const QString &alarms = {});
 
 private:
     const AppContext &m_context;

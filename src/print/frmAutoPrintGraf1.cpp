@@ -116,13 +116,33 @@ void frmAutoPrintGraf1::fitHeadingFont()
 
 void frmAutoPrintGraf1::setLegend(const QString &text)
 {
-    m_txtLegendaPrintGrafa->setPlainText(text);
+    m_legend = text;
+    showLegend();
+}
+
+void frmAutoPrintGraf1::setAlarmList(const QString &text)
+{
+    m_alarmList = text;
+    showLegend();
+}
+
+void frmAutoPrintGraf1::showLegend()
+{
+    m_txtLegendaPrintGrafa->setPlainText(m_legend);
+    m_shownLegend = m_txtLegendaPrintGrafa->toPlainText(); // its line ends as the box keeps them
+    if (!m_alarmList.isEmpty())
+        m_txtLegendaPrintGrafa->setPlainText(m_shownLegend + QLatin1Char('\n') + m_alarmList);
     fitLegendBox();
 }
 
 void frmAutoPrintGraf1::setUnit(const QString &unit)
 {
     m_chtPrintGraf1->setUnit(unit);
+}
+
+void frmAutoPrintGraf1::setMarks(const ChartMarks &marks)
+{
+    m_chtPrintGraf1->setMarks(marks);
 }
 
 void frmAutoPrintGraf1::fitLegendBox()
@@ -143,7 +163,7 @@ void frmAutoPrintGraf1::fitLegendBox()
 
 QString frmAutoPrintGraf1::legend() const
 {
-    return m_txtLegendaPrintGrafa->toPlainText();
+    return m_shownLegend;
 }
 
 void frmAutoPrintGraf1::setTable(const GrafData &table, int recordCount)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/AppContext.h"
+#include "graph/ChartMarks.h"
 #include "graph/GrafData.h"
 
 #include <QDateTime>
@@ -25,6 +26,11 @@ public:
     QString legend() const;
     // The values' unit on the chart's value axis.
     void setUnit(const QString &unit);
+    // The alarm limits and stretches on the chart, and the day's alarms
+    // under the legend ("Alarms: ..."; empty for none).
+    void setMarks(const ChartMarks &marks);
+    void setAlarmList(const QString &text);
+    QString alarmList() const { return m_alarmList; }
 
     // chtPrintGraf1 takes the whole table the graph window last loaded.
     void setTable(const GrafData &table, int recordCount);
@@ -56,6 +62,8 @@ private:
     void fitHeadingFont();
     // Makes the legend's box as high as its lines need.
     void fitLegendBox();
+    // The legend's box: the legend, then the day's alarms.
+    void showLegend();
 
     const AppContext &m_context;
     QWidget *m_sheet = nullptr;
@@ -63,6 +71,9 @@ private:
     QLabel *m_Label2 = nullptr;
     GrafChart *m_chtPrintGraf1 = nullptr;
     QPlainTextEdit *m_txtLegendaPrintGrafa = nullptr;
+    QString m_legend;
+    QString m_shownLegend;
+    QString m_alarmList;
     GrafData m_table;
     int m_recordCount = 0;
     bool m_tableCharted = true;

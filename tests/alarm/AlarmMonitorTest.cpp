@@ -148,6 +148,10 @@ TEST(AlarmDescription, ActivePeriodsAndEventLines)
     EXPECT_EQ(AlarmDescription::eventLine(day[1]),
               QStringLiteral("08:01:00  V01 High acknowledged"));
     EXPECT_EQ(AlarmDescription::eventLine(day[3]), QStringLiteral("09:00:00  Panel lost active"));
+    EXPECT_EQ(AlarmDescription::dayList(day),
+              QStringList({QStringLiteral("08:00 V01 High 81.5 > 80, cleared 08:30"),
+                           QStringLiteral("09:00 Panel lost, still active"),
+                           QStringLiteral("10:00 V01 High 82 > 80, still active")}));
 }
 
 } // namespace

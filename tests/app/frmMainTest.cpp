@@ -182,9 +182,10 @@ TEST_F(MainWindowTest, MenusInOrderWithPanel2To4Disabled)
         {"Help", {"Help1", "About"}},
         {"Timer", {"Start", "Stop"}},
         {"Graph", {"View saved", "Print Graph", "Save as image..."}},
+        {"Alarms", {"Acknowledge all", "Silence", "Alarm list..."}},
     };
     const QList<QAction *> menus = main.menuBar()->actions();
-    ASSERT_EQ(menus.size(), 4);
+    ASSERT_EQ(menus.size(), 5);
     // Every menu and item has a key of its own among its neighbours.
     auto keysOf = [](const QList<QAction *> &actions) {
         QStringList keys;
@@ -200,7 +201,7 @@ TEST_F(MainWindowTest, MenusInOrderWithPanel2To4Disabled)
     const QStringList menuKeys = keysOf(menus);
     EXPECT_EQ(QSet<QString>(menuKeys.begin(), menuKeys.end()).size(), menuKeys.size())
         << qPrintable(menuKeys.join(' '));
-    for (int m = 0; m < 4; ++m) {
+    for (int m = 0; m < int(std::size(expected)); ++m) {
         SCOPED_TRACE(expected[m].menu);
         EXPECT_EQ(shown(menus[m]), QLatin1String(expected[m].menu));
         QStringList items;
