@@ -133,15 +133,21 @@ void PanelSim::onRequest(const QByteArray &line)
         if (line == m_options.id + QByteArrayLiteral("V0") + char('0' + n))
             k = n;
     }
+    QByteArray fromFile;
+    if (!m_options.valueFile.isEmpty()) {
+        QFile file(m_options.valueFile);
+        if (file.open(QIODevice::ReadOnly))
+            fromFile = file.readAll().trimmed();
+    }
     if (k == 0) {
         log(QStringLiteral("got %1  (not a request of this panel)")
                 .arg(QString::fromLatin1(line.toPercentEncoding(" =.-"))));
-    } else if (m_options.silent) {
+    } else if (m_options.silent || fromFile == "silent") {
         log(QStringLiteral("got %1  (silent)").arg(QString::fromLatin1(line)));
     } else if (m_options.delayMs > 0) {
-        QTimer::singleShot(m_options.delayMs, this, [this, k] { reply(k); });
+        QTimer::singleShot(m_options.delayMs, this, [this, k, fromFile] { reply(k, fromFile); });
     } else {
-        reply(k);
+        reply(k, fromFile);
     }
     if (m_options.hangupAfter >= 0 && m_requests >= m_options.hangupAfter) {
         // Let a reply already due go out first, as a line dropping mid-run would.
@@ -149,13 +155,14 @@ void PanelSim::onRequest(const QByteArray &line)
     }
 }
 
-void PanelSim::reply(int k)
+void PanelSim::reply(int k, const QByteArray &fromFile)
 {
     if (m_master < 0)
         return;
-    const QByteArray number = m_options.valueOverride.isEmpty()
-                                  ? QByteArray::number(value(k), 'f', 1)
-                                  : m_options.valueOverride;
+    const QByteArray number = !fromFile.isEmpty() ? fromFile
+                              : !m_options.valueOverride.isEmpty()
+                                  ? m_options.valueOverride
+                                  : QByteArray::number(value(k), 'f', 1);
     const QByteArray text = m_options.id + QByteArrayLiteral("V0") + char('0' + k) + '=' + number;
     log(QStringLiteral("got %1V0%2  sent %3")
             .arg(QString::fromLatin1(m_options.id))

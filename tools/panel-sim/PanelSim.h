@@ -23,8 +23,11 @@ public:
         bool split = false;       // send each reply in small pieces
         bool garbage = false;     // send noise before each reply
         QByteArray valueOverride; // answer with this text instead of the value
-        int hangupAfter = -1;     // drop the line after this many requests
-        int floodMs = -1;         // send an unrequested V04 line every this many ms
+        // Read at each request: the text to answer with, or "silent" for no
+        // answer; a test changes the panel's values without restarting it.
+        QString valueFile;
+        int hangupAfter = -1; // drop the line after this many requests
+        int floodMs = -1;     // send an unrequested V04 line every this many ms
     };
 
     explicit PanelSim(Options options, QObject *parent = nullptr);
@@ -39,7 +42,7 @@ public:
 private:
     void onReadable();
     void onRequest(const QByteArray &line);
-    void reply(int k);
+    void reply(int k, const QByteArray &fromFile = {});
     void send(const QByteArray &bytes);
     void hangUp();
     void floodLine();

@@ -55,7 +55,12 @@ int main(int argc, char *argv[])
                                    QStringLiteral("Chatter: send an unrequested V04 line every "
                                                   "<ms> milliseconds."),
                                    QStringLiteral("ms"));
-    parser.addOptions({link, id, silent, delay, split, garbage, value, hangup, flood});
+    const QCommandLineOption valueFile(
+        QStringLiteral("value-file"),
+        QStringLiteral("Answer with the text in <file>, read at each request (\"silent\": no "
+                       "answer)."),
+        QStringLiteral("file"));
+    parser.addOptions({link, id, silent, delay, split, garbage, value, hangup, flood, valueFile});
     parser.process(app);
 
     PanelSim::Options options;
@@ -66,6 +71,7 @@ int main(int argc, char *argv[])
     options.split = parser.isSet(split);
     options.garbage = parser.isSet(garbage);
     options.valueOverride = parser.value(value).toLatin1();
+    options.valueFile = parser.value(valueFile);
     if (parser.isSet(hangup))
         options.hangupAfter = parser.value(hangup).toInt();
     if (parser.isSet(flood))
