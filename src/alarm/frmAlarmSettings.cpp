@@ -134,12 +134,8 @@ frmAlarmSettings::frmAlarmSettings(QString path, QWidget *parent)
         r.lost = field(QStringLiteral("txtLost") + n, source + QStringLiteral(" lost"),
                        QStringLiteral("off"), row, LostColumn);
         r.latch = latch(QStringLiteral("chkLatch") + n, source + QStringLiteral(" latch"), row);
-        // A probe not watched has nothing to set.
-        const QList<QWidget *> fields = {r.limits[0], r.limits[1], r.limits[2], r.limits[3],
-                                         r.deadband,  r.delay,     r.lost,      r.latch};
-        connect(r.on, &QCheckBox::toggled, this, [this, fields](bool on) {
-            for (QWidget *w : fields)
-                w->setEnabled(on);
+        connect(r.on, &QCheckBox::toggled, this, [this, i] {
+            enableRow(m_probes[size_t(i)]);
             showProblems();
         });
     }
@@ -226,8 +222,7 @@ void frmAlarmSettings::load(const AlarmSettings &settings)
         r.lost->setText(QString::number(p.lost));
         r.latch->setChecked(p.latch);
         r.on->setChecked(given.has_value());
-        // (toggled() does not come when the box stays as it was.)
-        emit r.on->toggled(given.has_value());
+        enableRow(r);
     }
     // No panel settings: the panel is not watched.
     const AlarmSettings::Panel panel = settings.panel.value_or(AlarmSettings::Panel{0, 0, false});
@@ -237,6 +232,17 @@ void frmAlarmSettings::load(const AlarmSettings &settings)
     m_lblSaveFailure->clear();
     m_lblSaveFailure->hide();
     showProblems();
+}
+
+void frmAlarmSettings::enableRow(const ProbeRow &row)
+{
+    // A probe not watched has nothing to set.
+    const bool on = row.on->isChecked();
+    for (QLineEdit *edit : row.limits)
+        edit->setEnabled(on);
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{row.deadband, row.delay, row.lost, row.latch})
+        w->setEnabled(on);
 }
 
 frmAlarmSettings::Reading frmAlarmSettings::read() const

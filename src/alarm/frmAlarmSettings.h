@@ -64,6 +64,7 @@ private:
         QHash<QLineEdit *, QString> faults;
     };
 
+    void enableRow(const ProbeRow &row);
     Reading read() const;
     void showProblems();
     void save();
