@@ -1,5 +1,6 @@
 #include "alarm/AlarmSettingsFile.h"
 
+#include "alarm/AlarmSettingsRules.h"
 #include "core/FileText.h"
 #include "core/IniValue.h"
 #include "core/InvariantNumber.h"
@@ -9,18 +10,12 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QSettings>
-#include <cmath>
-#include <limits>
 
 namespace AlarmSettingsFile {
 
 namespace {
 
-// Longer than any on-delay a process needs; it keeps the seconds far within
-// what the engine counts in milliseconds.
-constexpr double MaxDelaySeconds = 24 * 60 * 60;
-// More cycles than a year of the slowest sampling.
-constexpr double MaxLostCycles = 1e6;
+using AlarmSettingsRules::Kind;
 
 const QStringList ProbeKeys = {QStringLiteral("high"),     QStringLiteral("low"),
                                QStringLiteral("highhigh"), QStringLiteral("lowlow"),
@@ -64,38 +59,31 @@ public:
             return std::nullopt;
         const std::optional<double> n = InvariantNumber::read(QStringView(value));
         if (!n) {
-            problem(key, QStringLiteral("is not a number"), off);
+            problem(key, AlarmSettingsRules::notANumber(), off);
             bad = true;
         }
         return n;
     }
 
-    // A number from 0 up to `most`; `fallback` when not given.
-    double amount(const QString &key, double fallback, double most, const QString &unit,
-                  const QString &off, bool &bad) const
+    // A number that is a setting of this kind; `fallback` when not given.
+    double amount(const QString &key, Kind kind, double fallback, const QString &off,
+                  bool &bad) const
     {
         const std::optional<double> n = number(key, off, bad);
         if (!n)
             return fallback;
-        if (*n < 0) {
-            problem(key, QStringLiteral("is negative"), off);
-            bad = true;
-        } else if (*n > most) {
-            problem(key, QStringLiteral("is more than %1 %2").arg(most, 0, 'f', 0).arg(unit), off);
+        if (const QString why = AlarmSettingsRules::problem(kind, *n); !why.isEmpty()) {
+            problem(key, why, off);
             bad = true;
         }
         return *n;
     }
 
-    // A whole number of cycles; `fallback` when not given.
+    // A whole number of cycles; `fallback` when not given, 0 when wrong.
     int cycles(const QString &key, int fallback, const QString &off, bool &bad) const
     {
         bool wrong = false;
-        const double n = amount(key, fallback, MaxLostCycles, QStringLiteral("cycles"), off, wrong);
-        if (!wrong && n != std::floor(n)) {
-            problem(key, QStringLiteral("is not a whole number of cycles"), off);
-            wrong = true;
-        }
+        const double n = amount(key, Kind::Lost, fallback, off, wrong);
         bad = bad || wrong;
         return wrong ? 0 : int(n);
     }
@@ -137,29 +125,31 @@ AlarmSettings::Probe readProbe(const SectionReader &in, const QString &source)
     p.highHigh = in.number(QStringLiteral("highhigh"), thatAlarm, badHighHigh);
     p.lowLow = in.number(QStringLiteral("lowlow"), thatAlarm, badLowLow);
 
-    if (p.high && p.low && *p.high <= *p.low) {
-        in.problem(QStringLiteral("high"),
-                   QStringLiteral("is not above low=%1").arg(in.text(QStringLiteral("low"))),
-                   QStringLiteral("the High and Low alarms are off"));
-        p.high.reset();
-        p.low.reset();
-    }
-    if (p.highHigh && p.high && *p.highHigh < *p.high) {
-        in.problem(QStringLiteral("highhigh"),
-                   QStringLiteral("is below high=%1").arg(in.text(QStringLiteral("high"))),
-                   thatAlarm);
-        p.highHigh.reset();
-    }
-    if (p.lowLow && p.low && *p.lowLow > *p.low) {
-        in.problem(QStringLiteral("lowlow"),
-                   QStringLiteral("is above low=%1").arg(in.text(QStringLiteral("low"))),
-                   thatAlarm);
-        p.lowLow.reset();
+    for (const AlarmSettingsRules::Clash &clash : AlarmSettingsRules::clashes(p)) {
+        const QString other = AlarmSettingsRules::key(clash.other);
+        const bool highAndLow = clash.limit == AlarmSettingsRules::Limit::High;
+        in.problem(AlarmSettingsRules::key(clash.limit),
+                   QStringLiteral("%1 %2=%3").arg(clash.why, other, in.text(other)),
+                   highAndLow ? QStringLiteral("the High and Low alarms are off") : thatAlarm);
+        switch (clash.limit) {
+        case AlarmSettingsRules::Limit::High:
+            p.high.reset();
+            p.low.reset();
+            break;
+        case AlarmSettingsRules::Limit::HighHigh:
+            p.highHigh.reset();
+            break;
+        case AlarmSettingsRules::Limit::LowLow:
+            p.lowLow.reset();
+            break;
+        case AlarmSettingsRules::Limit::Low:
+            break;
+        }
     }
 
     bool badDeadband = false;
     p.deadband =
-        in.amount(QStringLiteral("deadband"), 0, std::numeric_limits<double>::max(), QString(),
+        in.amount(QStringLiteral("deadband"), Kind::Deadband, 0,
                   QStringLiteral("the limit alarms of %1 are off").arg(source), badDeadband);
     if (badDeadband) {
         p.deadband = 0;
@@ -220,8 +210,7 @@ Loaded load(const QString &path)
             const QString allOff = QStringLiteral("the alarms of %1 are off").arg(source);
             AlarmSettings::Probe p = readProbe(in, source);
             bool badShared = false;
-            p.delay = in.amount(QStringLiteral("delay"), 0, MaxDelaySeconds,
-                                QStringLiteral("seconds"), allOff, badShared);
+            p.delay = in.amount(QStringLiteral("delay"), Kind::Delay, 0, allOff, badShared);
             p.latch = in.switchValue(QStringLiteral("latch"), allOff, badShared);
             in.unknownKeys(ProbeKeys);
             if (badShared)
@@ -234,8 +223,7 @@ Loaded load(const QString &path)
             AlarmSettings::Panel p;
             bool bad = false;
             p.lost = in.cycles(QStringLiteral("lost"), AlarmSettings::DefaultPanelLost, off, bad);
-            p.delay = in.amount(QStringLiteral("delay"), 0, MaxDelaySeconds,
-                                QStringLiteral("seconds"), off, bad);
+            p.delay = in.amount(QStringLiteral("delay"), Kind::Delay, 0, off, bad);
             p.latch = in.switchValue(QStringLiteral("latch"), off, bad);
             in.unknownKeys(PanelKeys);
             if (bad)
@@ -262,13 +250,12 @@ QString note(const QString &path, const Loaded &loaded)
     return loaded.problems.join(QLatin1Char('\n'));
 }
 
-namespace {
-
 QString numberText(double value)
 {
-    // The shortest text that reads back as the same number, with a point.
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
+
+namespace {
 
 QString switchText(bool on)
 {

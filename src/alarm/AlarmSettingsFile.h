@@ -51,6 +51,10 @@ Loaded load(const QString &path);
 // file at all is a choice).
 QString note(const QString &path, const Loaded &loaded);
 
+// A number as the file holds it: the shortest text that reads back as the
+// same number, with a point ("80.25", "-5", "1e+20").
+QString numberText(double value);
+
 // Replaces the file; the old one stays whole if the new one cannot be written.
 Outcome save(const QString &path, const AlarmSettings &settings);
 
