@@ -4,6 +4,7 @@
 #include "alarm/AlarmMonitor.h"
 #include "alarm/AlarmSound.h"
 #include "alarm/AlarmSource.h"
+#include "alarm/frmAlarmSettings.h"
 #include "alarm/frmAlarms.h"
 #include "app/AlarmMarks.h"
 
@@ -189,6 +190,8 @@ void frmMain::buildMenus()
     item(settings, "mnuPodesavanjaPrintera", QStringLiteral("&Printer"),
          &frmMain::mnuPodesavanjaPrintera);
     item(settings, "mnuPodesavanjaMqtt", QStringLiteral("&MQTT..."), &frmMain::mnuPodesavanjaMqtt);
+    item(settings, "mnuPodesavanjaAlarmi", QStringLiteral("&Alarms..."),
+         &frmMain::mnuPodesavanjaAlarmi);
     separator(settings, "mnuTimerBar0");
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
@@ -737,4 +740,28 @@ void frmMain::mnuAlarmsList()
     m_frmAlarms->show();
     m_frmAlarms->raise();
     m_frmAlarms->activateWindow();
+}
+
+frmAlarmSettings *frmMain::alarmSettingsDialog() const
+{
+    return m_frmAlarmSettings;
+}
+
+void frmMain::mnuPodesavanjaAlarmi()
+{
+    if (!m_frmAlarmSettings) {
+        m_frmAlarmSettings = new frmAlarmSettings(m_alarms->settingsPath(), this);
+        m_frmAlarmSettings->setAttribute(Qt::WA_DeleteOnClose);
+        m_frmAlarmSettings->setLabels(
+            {m_settings.Naziv1, m_settings.Naziv2, m_settings.Naziv3, m_settings.Naziv4});
+        m_frmAlarmSettings->load(m_alarms->settings());
+        connect(m_frmAlarmSettings, &frmAlarmSettings::saved, this,
+                [this](const AlarmSettings &saved) {
+                    m_alarms->setSettings(saved, m_context.clock.now());
+                    showAlarmMarks();
+                });
+    }
+    m_frmAlarmSettings->show();
+    m_frmAlarmSettings->raise();
+    m_frmAlarmSettings->activateWindow();
 }

@@ -30,6 +30,7 @@ class MqttPublisher;
 class AlarmMonitor;
 class AlarmSound;
 class frmAlarms;
+class frmAlarmSettings;
 struct AlarmEvent;
 
 // The main window: holds the panel and graph windows, carries the menus and
@@ -86,6 +87,7 @@ public:
     frmHelp *help() const;
     frmSettings *settingsDialog() const;
     frmMqtt *mqttDialog() const;
+    frmAlarmSettings *alarmSettingsDialog() const;
 
     QAction *menuAction(const QString &objectName) const;
 
@@ -133,6 +135,9 @@ private:
     // The MQTT settings dialog; its Save writes the file and publishing
     // starts again with it, no restart needed.
     void mnuPodesavanjaMqtt();
+    // The alarms' settings; its Save writes quenovarsAlarms.ini and the
+    // alarms are watched by it at once.
+    void mnuPodesavanjaAlarmi();
     void mnuHelpHelp1();
     void mnuHelpAbout();
     void mnuStartTimer();
@@ -189,6 +194,7 @@ private:
     AlarmMonitor *m_alarms = nullptr;
     AlarmSound *m_alarmSound = nullptr;
     QPointer<frmAlarms> m_frmAlarms;
+    QPointer<frmAlarmSettings> m_frmAlarmSettings;
     QString m_alarmList; // the printed page's list of the day's alarms
     QActionGroup *m_timerActions = nullptr;
     MqttPublisher *m_mqtt = nullptr;

@@ -2,6 +2,8 @@
 // in is reached through the menus' keys, Tab moves through its fields and out
 // of every text, typed keys land where the focus is, and Esc leaves it
 // without saving.
+#include "alarm/frmAlarmSettings.h"
+#include "alarm/frmAlarms.h"
 #include "app/frmMain.h"
 #include "app/frmSettings.h"
 #include "graph/Graf1.h"
@@ -183,6 +185,31 @@ TEST_F(KeysOnlyTest, HelpAndAboutCloseWithEscAndTheChartLegendTakesNoTyping)
     chartLegend->setFocus();
     QTest::keyClicks(chartLegend, QStringLiteral("typed"));
     EXPECT_EQ(chartLegend->toPlainText(), QStringLiteral("Line 1"));
+}
+
+// The alarms' settings and their list, each reached by its menu keys and
+// closed with Esc, the settings file untouched.
+TEST_F(KeysOnlyTest, TheAlarmWindowsOpenFromTheirMenusAndCloseWithEsc)
+{
+    ASSERT_NO_FATAL_FAILURE(menu(Qt::Key_S, Qt::Key_A));
+    QPointer<frmAlarmSettings> settings = m_main.alarmSettingsDialog();
+    ASSERT_TRUE(settings && settings->isVisible());
+    ASSERT_TRUE(activate(settings));
+    EXPECT_EQ(focusName(), QStringLiteral("chkOn1"));
+    QTest::keyClick(focus(), Qt::Key_Space); // a change, then Esc: nothing written
+    QTest::keyClick(focus(), Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(settings.isNull());
+    EXPECT_FALSE(QFileInfo::exists(m_test.folder.file(QStringLiteral("quenovarsAlarms.ini"))));
+
+    ASSERT_TRUE(activate(&m_main));
+    ASSERT_NO_FATAL_FAILURE(menu(Qt::Key_A, Qt::Key_L));
+    QPointer<frmAlarms> list = m_main.alarmList();
+    ASSERT_TRUE(list && list->isVisible());
+    ASSERT_TRUE(activate(list));
+    QTest::keyClick(focus(), Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(list.isNull());
 }
 
 } // namespace

@@ -178,7 +178,8 @@ TEST_F(MainWindowTest, MenusInOrderWithPanel2To4Disabled)
     };
     const Expected expected[] = {
         {"Settings",
-         {"Basic", "-", "Panel1", "Panel2", "Panel3", "Panel4", "-", "Printer", "MQTT...", "-"}},
+         {"Basic", "-", "Panel1", "Panel2", "Panel3", "Panel4", "-", "Printer", "MQTT...",
+          "Alarms...", "-"}},
         {"Help", {"Help1", "About"}},
         {"Timer", {"Start", "Stop"}},
         {"Graph", {"View saved", "Print Graph", "Save as image..."}},
