@@ -218,11 +218,13 @@ void GrafChart::keepMarkSeries(QList<QLineSeries *> &series, qsizetype count, co
 void GrafChart::drawMarks(const GrafLines &drawn)
 {
     const bool anyRecords = GrafLines::recordsShown(m_data, m_recordCount) > 0;
-    // Limits: thin dashes in the probe's colour, across the whole plot.
+    // Limits: dashes in the probe's colour across the whole plot, as wide as
+    // the lines so that they show over a grid line.
     keepMarkSeries(m_limitLines, anyRecords ? m_marks.limits.size() : 0, QPen());
     for (qsizetype i = 0; i < m_limitLines.size(); ++i) {
         const ChartMarks::Limit &limit = m_marks.limits[i];
-        QPen pen(m_style.series[size_t(std::clamp(limit.line, 0, 3))], 1, Qt::DashLine);
+        QPen pen(m_style.series[size_t(std::clamp(limit.line, 0, 3))], m_style.penWidth,
+                 Qt::DashLine);
         m_limitLines[i]->setPen(pen);
         m_limitLines[i]->replace(
             QList<QPointF>{{drawn.from, limit.value}, {drawn.to, limit.value}});
