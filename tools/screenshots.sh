@@ -32,20 +32,54 @@ for file in "$app" "$sim"; do
     exit 1
   }
 done
-mkdir -p "$out" "$docs"
+mkdir -p "$out"
 out=$(cd "$out" && pwd)
 
 work=$(mktemp -d)
-xvfb_pid='' sim_pid='' app_pid=''
+xvfb_pid='' app_pid='' broker_pid=''
+sim_pids=()
+# Everything started here ends with the script, however it ends.
 stop() {
-  for pid in "$app_pid" "$sim_pid" "$xvfb_pid"; do
+  quit_program
+  for pid in "$app_pid" "${sim_pids[@]}" "$broker_pid" "$xvfb_pid"; do
     [ -n "$pid" ] || continue
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
-  app_pid='' sim_pid='' xvfb_pid=''
+  app_pid='' broker_pid='' xvfb_pid=''
+  sim_pids=()
+}
+# The program ends as an operator ends it (open lists and dialogs closed,
+# then Quit, Ctrl+Q), so that it lets go of its port and the port's lock
+# files. If it does not, it is stopped, and the lock files that name it are
+# removed.
+quit_program() {
+  [ -n "$app_pid" ] || return 0
+  if kill -0 "$app_pid" 2>/dev/null; then
+    local id
+    DISPLAY=":$display" xdotool key --delay 200 Escape Escape Escape 2>/dev/null || true
+    id=$(DISPLAY=":$display" xdotool search --name "^QuenovarS: " 2>/dev/null | head -n 1 || true)
+    [ -z "$id" ] || DISPLAY=":$display" xdotool windowfocus --sync "$id" key ctrl+q 2>/dev/null || true
+    for _ in $(seq 50); do
+      kill -0 "$app_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+  fi
+  if kill -0 "$app_pid" 2>/dev/null; then
+    kill "$app_pid" 2>/dev/null || true
+    wait "$app_pid" 2>/dev/null || true
+    local lock
+    for lock in /run/lock/LCK..* /run/lock/quenovars-port-*.lock /tmp/LCK..* /tmp/quenovars-port-*.lock; do
+      [ -f "$lock" ] && [ "$(head -n 1 "$lock" 2>/dev/null)" = "$app_pid" ] && rm -f "$lock"
+    done
+  fi
+  wait "$app_pid" 2>/dev/null || true
+  app_pid=''
 }
 trap 'stop; rm -rf "$work"' EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 free_display() {
   local n=99
@@ -55,23 +89,24 @@ free_display() {
   echo "$n"
 }
 
-# Starts the virtual screen, the simulated panel and the program, which runs
-# long enough for a few readings to reach the chart: screen size, scale
-# factor, run name.
-start() {
-  local screen=$1 scale=$2 name=$3
-  folder="$work/$name"
+# The program's own folder for run $1 (it runs portable from there: its
+# settings, logs and the panel's port link all live beside it), with a short
+# sampling time so the chart fills, and the morning so far in today's log.
+program_folder() {
+  folder="$work/$1"
   mkdir -p "$folder"
-  # The program runs portable from its own folder: its settings, logs and
-  # the panel's port link all live beside it.
+  # Its runtime and temporary files (the socket that raises a running
+  # logger) go with the script's folder.
+  runtime="$work/$1-runtime"
+  mkdir -m 0700 "$runtime"
   cp "$app" "$folder/quenovars"
-  # A short sampling time so the chart fills; a label too long for its box
-  # and a legend of two lines, as operators write them.
+  # A label too long for its box and a legend of two lines, as operators
+  # write them.
   printf '3,"","Legend: V01=RED  V02=BLU  V03=YEL  V04=GRN\r\nBoiler flow and return, room, outside"\r\n"Boiler flow temperature:","Return:","Room:","Outside:"\r\n' \
     >"$folder/quenovars.ini"
-  # The morning so far, one record every five minutes, so the chart has lines
-  # to draw before the first reading of the run joins them (near what the
-  # simulated panel answers).
+  # One record every five minutes, so the chart has lines to draw before the
+  # first reading of the run joins them (near what the simulated panel
+  # answers).
   mkdir -p "$folder/quenovarsLog"
   awk -v now="$(date +%H%M)" 'BEGIN {
     end = int(now / 100) * 60 + now % 100
@@ -79,27 +114,62 @@ start() {
       printf "\"%02d:%02d\",%.1f,%.1f,%.1f,%.1f\r\n", int(m / 60), m % 60,
         22 + 1.5 * sin(m / 40), 23.5 + 2 * sin(m / 55), 35 + 3 * sin(m / 30), -4.5 + 2 * sin(m / 90)
   }' >"$folder/quenovarsLog/$(date +%y%m%d).txt"
+}
 
+# The virtual screen, of size $1 (no window manager: windows have no frames).
+screen() {
   display=$(free_display)
-  Xvfb ":$display" -screen 0 "${screen}x24" -nolisten tcp >"$folder/xvfb.log" 2>&1 &
+  Xvfb ":$display" -screen 0 "${1}x24" -nolisten tcp >"$work/xvfb-$display.log" 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 50); do
     [ -e "/tmp/.X11-unix/X$display" ] && break
     sleep 0.1
   done
+}
 
-  "$sim" --link "$folder/COM1" >"$folder/panel-sim.log" 2>&1 &
-  sim_pid=$!
+# A simulated panel linked as $1, with the further options given; waits
+# until it says it is ready. Its pseudo-terminal is in $pty, what it got and
+# sent in $sim_log.
+panel() {
+  local link=$1
+  shift
+  local log
+  log="$work/panel-sim-${#sim_pids[@]}.log"
+  "$sim" --link "$link" "$@" >"$log" 2>&1 &
+  sim_pids+=($!)
+  sim_log=$log
   for _ in $(seq 50); do
-    [ -L "$folder/COM1" ] && break
+    grep -qs 'ready on' "$log" && break
     sleep 0.1
   done
+  [ -L "$link" ] || {
+    echo "screenshots: the simulated panel did not link $link; it said:" >&2
+    cat "$log" >&2
+    exit 1
+  }
+  pty=$(readlink -f "$link")
+}
 
+# The program from $folder at scale factor $1, run by the command given
+# before it (none: by this user), which passes its environment on.
+program() {
+  local scale=$1
+  shift
   # No print server: the program finds no printer and prints into a PDF file.
   DISPLAY=":$display" QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$scale \
-    CUPS_SERVER="$work/no-print-server" \
-    "$folder/quenovars" >"$folder/quenovars.log" 2>&1 &
+    CUPS_SERVER="$work/no-print-server" XDG_RUNTIME_DIR="$runtime" TMPDIR="$runtime" \
+    "$@" "$folder/quenovars" >"$work/quenovars-$(basename "$folder").log" 2>&1 &
   app_pid=$!
+}
+
+# The program running long enough for a few readings to reach the chart,
+# with the simulated panel on COM1: screen size, scale factor, run name.
+start() {
+  local screen=$1 scale=$2 name=$3
+  program_folder "$name"
+  screen "$screen"
+  panel "$folder/COM1"
+  program "$scale"
   sleep "$settle"
   running
 }
@@ -107,7 +177,7 @@ start() {
 running() {
   if ! kill -0 "$app_pid" 2>/dev/null; then
     echo "screenshots: the program ended early; its output:" >&2
-    cat "$folder/quenovars.log" >&2
+    cat "$work/quenovars-$(basename "$folder").log" >&2
     exit 1
   fi
 }
@@ -142,6 +212,7 @@ shoot() {
   stop
 }
 
+mkdir -p "$docs"
 shoot 1920x1200 1 1920x1200-scale1
 shoot 1920x1200 1.5 1920x1200-scale1.5
 shoot 1920x1200 2 1920x1200-scale2
@@ -162,7 +233,7 @@ for _ in $(seq 50); do
 done
 [ -n "$page" ] || {
   echo "screenshots: no printed page in $folder/quenovarsPrint; the program said:" >&2
-  cat "$folder/quenovars.log" >&2
+  cat "$work/quenovars-readme.log" >&2
   exit 1
 }
 sleep 1 # the file is complete once the program has closed it
