@@ -8,12 +8,29 @@
 # settings dialog opened from the keyboard, and a printed page (the machine
 # seen by the program has no printer, so the page goes to a PDF file, drawn
 # with pdftoppm).
+#   tools/screenshots.sh --operator OUT_FOLDER
+# writes, into OUT_FOLDER only, what an operator sees on a 1366x768 screen
+# when reaching each place with keys and mouse: the panel editor's list of
+# serial devices and its Test, the reason line for each state of the port
+# (readings coming, no such device, permission denied, adapter unplugged, no
+# answer), Help / About, the MQTT settings after "Test connection" with a
+# broker of the script's own, and the chart zoomed in with the mouse wheel.
 # The program and the simulated panel are taken from the build folder
 # (QN_BUILD_DIR, default build/, where they are built first).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${QN_BUILD_DIR:-$here/build}
-out=${1:-$build/screenshots}
+operator=''
+if [ "${1:-}" = --operator ]; then
+  operator=1
+  [ -n "${2:-}" ] || {
+    echo "usage: tools/screenshots.sh --operator OUT_FOLDER" >&2
+    exit 2
+  }
+  out=$2
+else
+  out=${1:-$build/screenshots}
+fi
 docs=$here/docs/screenshots
 
 bash "$here/tools/setup.sh" --screenshots
@@ -197,11 +214,46 @@ keys() {
   running
 }
 
+# Text typed into the window titled $1, where its focus is.
+typed() {
+  local id
+  id=$(window "$1")
+  DISPLAY=":$display" xdotool windowfocus --sync "$id" type --delay 60 "$2"
+  sleep 0.5
+  running
+}
+
 # A picture of the whole screen, or of one window (xwd -id).
 picture() {
   local file=$1
   shift
   xwd -silent -display ":$display" "$@" | xwdtopnm 2>/dev/null | pnmtopng >"$file"
+  echo "screenshots: $file"
+}
+
+# A picture of the window titled $2 with every window open above it, such
+# as an open list (the screen read as a whole leaves windows other than the
+# first one black, so each is read by itself and laid over the others).
+layered() {
+  local file=$1 base x y w h id geometry
+  base=$(window "$2")
+  read -r x y w h < <(DISPLAY=":$display" xwininfo -id "$base" |
+    awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+         /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}')
+  xwd -silent -display ":$display" -root | xwdtopnm 2>/dev/null >"$work/layered.pnm"
+  # Children of the root, topmost first: laid bottom to top.
+  DISPLAY=":$display" xwininfo -root -children |
+    awk '/^ +0x[0-9a-f]+ / {print $1}' | tac | while read -r id; do
+    DISPLAY=":$display" xwininfo -id "$id" | grep -q 'Map State: IsViewable' || continue
+    geometry=$(DISPLAY=":$display" xwininfo -id "$id" |
+      awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} END {print x, y}')
+    xwd -silent -display ":$display" -id "$id" | xwdtopnm 2>/dev/null >"$work/layer.pnm" ||
+      continue
+    # shellcheck disable=SC2086 # x and y
+    pnmpaste "$work/layer.pnm" $geometry "$work/layered.pnm" >"$work/layered-next.pnm" 2>/dev/null &&
+      mv "$work/layered-next.pnm" "$work/layered.pnm"
+  done
+  pnmcut -left "$x" -top "$y" -width "$w" -height "$h" "$work/layered.pnm" | pnmtopng >"$file"
   echo "screenshots: $file"
 }
 
@@ -211,6 +263,12 @@ shoot() {
   picture "$out/$name.png" -root
   stop
 }
+
+if [ -n "$operator" ]; then
+  # shellcheck source=tools/screenshots-operator.sh
+  . "$here/tools/screenshots-operator.sh"
+  exit 0
+fi
 
 mkdir -p "$docs"
 shoot 1920x1200 1 1920x1200-scale1
