@@ -56,6 +56,17 @@ broker() {
   exit 1
 }
 
+# Waits until the simulated panel whose log is $1 is asked for V04 again:
+# the cycle's last request, after which nothing is asked for some seconds.
+last_request() {
+  local asked
+  asked=$(grep -c ' got V04' "$1" || true)
+  for _ in $(seq 300); do
+    [ "$(grep -c ' got V04' "$1" || true)" -gt "$asked" ] && return 0
+    sleep 0.1
+  done
+}
+
 # Settings / Panel1, COM set to $1, Save-Close (the fields' order:
 # COM, BAUD, ID, label, then Save-Close).
 panel_port() {
@@ -129,11 +140,7 @@ keys "$main" Escape
 
 # The panel on COM1 unplugged (its link and pseudo-terminal go) in the pause
 # after a cycle's last value, so that the next request is seconds away.
-asked=$(grep -c ' got V04' "$com1_log" || true)
-for _ in $(seq 300); do
-  [ "$(grep -c ' got V04' "$com1_log" || true)" -gt "$asked" ] && break
-  sleep 0.1
-done
+last_request "$com1_log"
 sleep 0.5
 kill "${sim_pids[0]}"
 wait "${sim_pids[0]}" 2>/dev/null || true
@@ -147,10 +154,13 @@ panel_port 9
 sleep "$notice"
 picture "$out/reason-no-device.png" -id "$(window "$main")"
 
-# COM 2: a panel that never answers.
+# COM 2: a panel that never answers, seen once the cycle's last request has
+# gone unanswered too (3 s), before the next cycle asks again (5 s).
 panel "$folder/COM2" --silent
 panel_port 2
 sleep "$notice"
+last_request "$sim_log"
+sleep 4
 picture "$out/reason-no-response.png" -id "$(window "$main")"
 stop
 
@@ -164,8 +174,7 @@ chown -R "$nobody:$nobody" "$folder" "$runtime"
 screen 1366x768
 panel "$folder/COM1"
 chmod 0600 "$pty"
-program 1 setpriv --reuid="$nobody" --regid="$nobody" --clear-groups \
-  env HOME="$folder" USER=nobody
+program 1 setpriv --reuid="$nobody" --regid="$nobody" --clear-groups env USER=nobody
 sleep "$settle"
 running
 picture "$out/reason-permission.png" -id "$(window "$main")"

@@ -98,6 +98,11 @@ trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
+# Every run copies the program from here: one build for every picture, even
+# when the build folder is built again meanwhile.
+cp "$app" "$work/quenovars"
+app=$work/quenovars
+
 free_display() {
   local n=99
   while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do
@@ -112,8 +117,8 @@ free_display() {
 program_folder() {
   folder="$work/$1"
   mkdir -p "$folder"
-  # Its runtime and temporary files (the socket that raises a running
-  # logger) go with the script's folder.
+  # Its home, runtime and temporary files (the socket that raises a running
+  # logger, the sound system's client files) go with the script's folder.
   runtime="$work/$1-runtime"
   mkdir -m 0700 "$runtime"
   cp "$app" "$folder/quenovars"
@@ -174,7 +179,7 @@ program() {
   shift
   # No print server: the program finds no printer and prints into a PDF file.
   DISPLAY=":$display" QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$scale \
-    CUPS_SERVER="$work/no-print-server" XDG_RUNTIME_DIR="$runtime" TMPDIR="$runtime" \
+    CUPS_SERVER="$work/no-print-server" HOME="$runtime" XDG_RUNTIME_DIR="$runtime" TMPDIR="$runtime" \
     "$@" "$folder/quenovars" >"$work/quenovars-$(basename "$folder").log" 2>&1 &
   app_pid=$!
 }
