@@ -166,7 +166,11 @@ stop
 
 # A second run by a user who may not open the port: an unprivileged user,
 # with a data folder of its own, and the port's pseudo-terminal root's
-# alone (mode 0600).
+# alone (mode 0600). Only root can run a program as another user.
+if [ "$(id -u)" -ne 0 ]; then
+  echo "screenshots: reason-permission.png needs root (the program is run as another user); not taken" >&2
+  return 0
+fi
 nobody=65534
 program_folder permission
 chmod 0711 "$work"
