@@ -17,7 +17,7 @@ packages=(
 )
 # tools/screenshots.sh: pictures of the screen, keys typed into the program.
 if [ "${1:-}" = --screenshots ]; then
-  packages+=(x11-apps netpbm xdotool)
+  packages+=(x11-apps x11-utils netpbm xdotool)
 fi
 
 missing=()
