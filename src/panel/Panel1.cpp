@@ -137,9 +137,15 @@ Panel1::Panel1(const AppContext &context, StatusLine &statusLine, const PortFact
     connect(m_link, &PanelLink::editorClosed, this, &Panel1::hideEditor);
     connect(m_link, &PanelLink::portsWanted, this, [this] {
         showEditor();
-        m_lblTest->setText(QStringLiteral("No panel answered on COM %1: choose its port, Test it, "
-                                          "then Save-Close.")
-                               .arg(m_link->settings().Com));
+        // A port that would not open is no panel that kept silent: the
+        // reason beside the status line says why.
+        const bool opened = m_link->port() && m_link->port()->isOpen();
+        m_lblTest->setText(
+            (opened ? QStringLiteral("No panel answered on COM %1: ")
+                    : QStringLiteral("COM %1 could not be opened (the reason is beside the status "
+                                     "line): "))
+                .arg(m_link->settings().Com) +
+            QStringLiteral("choose its port, Test it, then Save-Close."));
     });
     connect(m_link, &PanelLink::logWritten, this, &Panel1::logWritten);
     connect(m_link, &PanelLink::valueState, this, &Panel1::showValueState);
@@ -416,15 +422,18 @@ QString Panel1::statusToolTip() const
 
 QString Panel1::reasonText() const
 {
-    return m_lblReason->text();
+    return m_reason;
 }
 
 void Panel1::showStatus(const PanelStatus &status)
 {
     m_lblPoruka->setFullText(status.text);
     m_lblPoruka->setPlainToolTip(status.toolTip);
-    if (m_lblReason->text() != status.reason) {
-        m_lblReason->setText(status.reason);
+    if (m_reason != status.reason) {
+        m_reason = status.reason;
+        // "COM1 -> /dev/ttyUSB0" is never broken at its arrow.
+        m_lblReason->setText(
+            QString(status.reason).replace(QStringLiteral("->"), QStringLiteral("-\u2060>")));
         // What does not fit the box is in its tooltip, whole.
         m_lblReason->setToolTip(status.reason);
     }

@@ -137,6 +137,7 @@ private:
     QLabel *m_lblZaTimer = nullptr;
     ElidingLabel *m_lblPoruka = nullptr;
     QLabel *m_lblReason = nullptr;
+    QString m_reason; // the reason line's text, as the status line gave it
     QLabel *m_lblTemp[4] = {};
     std::array<bool, 4> m_stale{};
     std::array<ValueAlarm, 4> m_valueAlarm{};

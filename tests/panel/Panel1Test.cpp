@@ -259,16 +259,19 @@ TEST_F(PanelWindowTest, SaveCloseThatCannotWriteKeepsTheEditedValues)
 TEST_F(PanelWindowTest, PortThatRefusesShowsTheSystemsReason)
 {
     m_panel = std::make_unique<Panel1>(m_test.context, m_statusLine, m_makePort);
-    m_port->refuseWith(QStringLiteral("Permission denied on /dev/ttyUSB0"));
+    m_port->refuseWith(QStringLiteral("Permission denied on COM1 -> /dev/ttyUSB0"));
     m_panel->load();
     EXPECT_EQ(text("lblPoruka"), QStringLiteral("COM Port Error!"));
     // The port, the reason and since when.
     EXPECT_EQ(child<QLabel>("lblPoruka")->toolTip(),
-              QStringLiteral("COM1: not open\nPermission denied on /dev/ttyUSB0\n"
+              QStringLiteral("COM1: not open\nPermission denied on COM1 -> /dev/ttyUSB0\n"
                              "Failing since 09:07."));
-    // The reason is also on screen beside the status line, without a hover.
+    // The reason is also on screen beside the status line, without a hover,
+    // its arrow never broken over two lines.
     EXPECT_EQ(m_panel->reasonText(),
-              QStringLiteral("Permission denied on /dev/ttyUSB0\nFailing since 09:07."));
+              QStringLiteral("Permission denied on COM1 -> /dev/ttyUSB0\nFailing since 09:07."));
+    EXPECT_TRUE(text("lblReason").contains(QStringLiteral("COM1 -\u2060> /dev/ttyUSB0")))
+        << qPrintable(text("lblReason"));
 
     // Once the port opens, the old reason is gone and the device in use is
     // named.
@@ -774,10 +777,13 @@ TEST_F(PanelWindowTest, AFirstStartWithoutAPanelOpensTheEditorOnce)
         bool settingsSaved;
         Port port;
         bool opens;
+        const char *says = ""; // how the editor's line begins when it opens
     };
     const Case cases[] = {
-        {"no settings, COM1 cannot be opened", false, Port::Refuses, true},
-        {"no settings, COM1 does not answer V01", false, Port::Silent, true},
+        {"no settings, COM1 cannot be opened", false, Port::Refuses, true,
+         "COM 1 could not be opened"},
+        {"no settings, COM1 does not answer V01", false, Port::Silent, true,
+         "No panel answered on COM 1"},
         {"no settings, a panel answers", false, Port::Answers, false},
         {"settings saved, COM1 cannot be opened", true, Port::Refuses, false},
         {"settings saved, COM1 does not answer", true, Port::Silent, false},
@@ -808,6 +814,8 @@ TEST_F(PanelWindowTest, AFirstStartWithoutAPanelOpensTheEditorOnce)
             continue;
         EXPECT_EQ(child<QComboBox>("cboPorts")->count(), 3);
         EXPECT_TRUE(text("lblTest").contains(QStringLiteral("choose its port")))
+            << qPrintable(text("lblTest"));
+        EXPECT_TRUE(text("lblTest").startsWith(QLatin1String(c.says)))
             << qPrintable(text("lblTest"));
         m_panel->cancelEditor();
         cycle();
