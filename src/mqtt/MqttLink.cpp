@@ -20,9 +20,17 @@ constexpr int FirstFailure = 0x80;
 } // namespace
 
 MqttLink::MqttLink(MqttSettings settings, MqttOutbox &outbox, double timeScale)
-    : m_settings(std::move(settings)), m_outbox(outbox), m_reasons(m_settings),
-      m_timeScale(timeScale), m_protocol(MQTT_PROTOCOL_V5)
+    : m_settings(std::move(settings)), m_reasons(m_settings), m_timeScale(timeScale),
+      m_protocol(MQTT_PROTOCOL_V5)
 {
+    m_streams.push_back({&outbox, m_settings.topic.toUtf8(), {}, 0});
+}
+
+MqttLink::MqttLink(MqttSettings settings, MqttOutbox &outbox, MqttOutbox &events, double timeScale)
+    : MqttLink(std::move(settings), outbox, timeScale)
+{
+    m_streams.insert(m_streams.begin(),
+                     Stream{&events, m_settings.alarmEventsTopic().toUtf8(), {}, 0});
 }
 
 MqttLink::~MqttLink()
@@ -43,7 +51,7 @@ void MqttLink::start()
     connect(m_misc, &QTimer::timeout, this, [this] {
         if (m_client)
             afterCall(mosquitto_loop_misc(m_client));
-        m_outbox.sync();
+        syncOutboxes();
         if (std::exchange(m_progressPending, false))
             emit progressed();
     });
@@ -62,14 +70,56 @@ void MqttLink::start()
     tryConnect();
 }
 
-void MqttLink::readingsAppended()
+void MqttLink::appended()
 {
-    // Off the cycle's thread, the new readings go to the device at once,
+    // Off the cycle's thread, the new messages go to the device at once,
     // whether or not the broker is there.
-    m_outbox.sync();
+    syncOutboxes();
     // (Sends them when connected.)
     if (m_connected)
         afterCall(MOSQ_ERR_SUCCESS);
+}
+
+void MqttLink::syncOutboxes()
+{
+    for (const Stream &stream : m_streams)
+        stream.outbox->sync();
+}
+
+void MqttLink::setAlarms(const QByteArray &json)
+{
+    m_alarms = json;
+    m_alarmsGiven = true;
+    if (m_connected && m_client) {
+        sendAlarms();
+        afterCall(MOSQ_ERR_SUCCESS);
+    }
+}
+
+void MqttLink::sendAlarms()
+{
+    if (!m_alarmsGiven)
+        return;
+    // QoS 1, as the status: the broker's PUBACK says whether it took it.
+    const QByteArray topic = m_settings.alarmsTopic().toUtf8();
+    int mid = 0;
+    const int rc = mosquitto_publish(m_client, &mid, topic.constData(), int(m_alarms.size()),
+                                     m_alarms.constData(), 1, true);
+    if (rc != MOSQ_ERR_SUCCESS) {
+        noteFailure(rc, errno);
+        return;
+    }
+    m_alarmsMids.insert(mid);
+}
+
+void MqttLink::tellRefusals()
+{
+    QStringList refused;
+    for (const QString *one : {&m_statusRefused, &m_alarmsRefused}) {
+        if (!one->isEmpty())
+            refused << *one;
+    }
+    emit linkChanged(int(MqttState::Link::Connected), refused.join(QStringLiteral("; ")));
 }
 
 void MqttLink::tryConnect()
@@ -162,10 +212,17 @@ void MqttLink::onConnect(mosquitto *, void *self, int rc, int, const mosquitto_p
     const QByteArray statusTopic = link->m_settings.statusTopic().toUtf8();
     mosquitto_publish(link->m_client, &link->m_statusMid, statusTopic.constData(),
                       int(Online.size()), Online.constData(), 1, true);
+    // The broker may have lost the list (restarted without its saved
+    // messages), or have an older one: the newest goes on every connection.
+    link->m_statusRefused.clear();
+    link->m_alarmsRefused.clear();
+    link->sendAlarms();
     // Everything not acknowledged goes again, from the oldest.
     link->m_inflight.clear();
-    link->m_inflightSeqs.clear();
-    link->m_sentUpTo = link->m_outbox.acknowledged();
+    for (Stream &stream : link->m_streams) {
+        stream.inflightSeqs.clear();
+        stream.sentUpTo = stream.outbox->acknowledged();
+    }
     // A full bucket: what a tenth of a second allows goes at once.
     link->m_tokens = std::max(1, link->m_settings.maxRate / 10);
     link->m_tokensAt = link->m_connectedAt;
@@ -203,11 +260,23 @@ void MqttLink::onPublish(mosquitto *, void *self, int mid, int reasonCode,
         link->m_statusMid = -1;
         // The status is no reading: the readings go on, and the refusal is
         // only told.
-        if (refused)
-            emit link->linkChanged(
-                int(MqttState::Link::Connected),
+        if (refused) {
+            link->m_statusRefused =
                 QStringLiteral("\"online\" refused by the broker: %1, topic %2")
-                    .arg(MqttReasons::reasonText(reasonCode), link->m_settings.statusTopic()));
+                    .arg(MqttReasons::reasonText(reasonCode), link->m_settings.statusTopic());
+            link->tellRefusals();
+        }
+        return;
+    }
+    if (link->m_alarmsMids.erase(mid) > 0) {
+        // Nor is the list: told, and taken back once a newer one is taken.
+        const QString before = link->m_alarmsRefused;
+        link->m_alarmsRefused =
+            refused ? QStringLiteral("the list of alarms refused by the broker: %1, topic %2")
+                          .arg(MqttReasons::reasonText(reasonCode), link->m_settings.alarmsTopic())
+                    : QString();
+        if (link->m_alarmsRefused != before)
+            link->tellRefusals();
         return;
     }
     const auto it = link->m_inflight.find(mid);
@@ -215,15 +284,17 @@ void MqttLink::onPublish(mosquitto *, void *self, int mid, int reasonCode,
         link->m_doneEarly.insert(mid);
         return;
     }
+    Stream &stream = link->m_streams[it->second.stream];
     if (refused) {
         // Not delivered: it stays in flight, so nothing after it is
         // acknowledged, and goes again on the next connection.
         if (link->m_failure.isEmpty())
-            link->m_failure = QStringLiteral("refused by the broker: %1, topic %2")
-                                  .arg(MqttReasons::reasonText(reasonCode), link->m_settings.topic);
+            link->m_failure =
+                QStringLiteral("refused by the broker: %1, topic %2")
+                    .arg(MqttReasons::reasonText(reasonCode), QString::fromUtf8(stream.topic));
         return;
     }
-    link->m_inflightSeqs.erase(it->second);
+    stream.inflightSeqs.erase(it->second.seq);
     link->m_inflight.erase(it);
     link->acknowledgeDelivered();
 }
@@ -235,13 +306,22 @@ void MqttLink::onLog(mosquitto *client, void *self, int level, const char *text)
 
 void MqttLink::acknowledgeDelivered()
 {
-    // Up to the oldest reading still in flight, or all that was sent.
-    const qint64 point = m_inflightSeqs.empty() ? m_sentUpTo : *m_inflightSeqs.begin() - 1;
-    if (point <= m_outbox.acknowledged())
+    bool moved = false;
+    for (Stream &stream : m_streams) {
+        // Up to its oldest message still in flight, or all that was sent.
+        const qint64 point =
+            stream.inflightSeqs.empty() ? stream.sentUpTo : *stream.inflightSeqs.begin() - 1;
+        if (point <= stream.outbox->acknowledged())
+            continue;
+        stream.outbox->acknowledge(point);
+        moved = true;
+    }
+    if (!moved)
         return;
-    m_outbox.acknowledge(point);
     m_progressPending = true;
-    if (m_inflight.empty() && m_outbox.waiting() == 0) {
+    const bool allDone = std::all_of(m_streams.begin(), m_streams.end(),
+                                     [](const Stream &s) { return s.outbox->waiting() == 0; });
+    if (m_inflight.empty() && allDone) {
         m_progressPending = false;
         emit progressed();
     }
@@ -255,38 +335,53 @@ void MqttLink::fill()
     if (room <= 0)
         return;
     const int allowed = paceAllows(room);
-    // One more than the pace allows tells whether the pace holds any back.
-    std::vector<MqttOutbox::Entry> entries =
-        m_outbox.entriesAfter(m_sentUpTo, std::min(room, allowed + 1));
-    if (int(entries.size()) > allowed) {
-        entries.resize(size_t(allowed));
-        if (!m_pace->isActive()) {
-            const double missing = 1.0 - (m_tokens - double(allowed));
-            const auto untilNext = std::chrono::milliseconds(
-                qint64(std::ceil(missing * 1000.0 / double(m_settings.maxRate))));
-            m_pace->start(std::max(untilNext, ShortestPause));
+    // The window and the pace are shared: each stream in turn takes what is
+    // left of them, the alarm events first. One more than the pace allows
+    // tells whether the pace holds any back.
+    int left = allowed;
+    bool heldBack = false;
+    std::vector<std::vector<MqttOutbox::Entry>> batches(m_streams.size());
+    for (size_t s = 0; s < m_streams.size() && !heldBack; ++s) {
+        const int wanted = std::min(room - (allowed - left), left + 1);
+        if (wanted <= 0)
+            break;
+        std::vector<MqttOutbox::Entry> &entries = batches[s];
+        entries = m_streams[s].outbox->entriesAfter(m_streams[s].sentUpTo, wanted);
+        if (int(entries.size()) > left) {
+            entries.resize(size_t(left));
+            heldBack = true;
         }
+        left -= int(entries.size());
+    }
+    if (heldBack && !m_pace->isActive()) {
+        const double missing = 1.0 - (m_tokens - double(allowed));
+        const auto untilNext = std::chrono::milliseconds(
+            qint64(std::ceil(missing * 1000.0 / double(m_settings.maxRate))));
+        m_pace->start(std::max(untilNext, ShortestPause));
     }
     if (m_settings.maxRate > 0)
-        m_tokens -= double(entries.size());
-    // What the broker gets is on the device first, so a power cut cannot take
-    // back a reading that went out, nor give its number to another.
-    if (!entries.empty())
-        m_outbox.syncReadings();
-    const QByteArray topic = m_settings.topic.toUtf8();
-    for (const MqttOutbox::Entry &entry : entries) {
-        int mid = 0;
-        const int rc =
-            mosquitto_publish(m_client, &mid, topic.constData(), int(entry.payload.size()),
-                              entry.payload.constData(), m_settings.qos, false);
-        if (rc != MOSQ_ERR_SUCCESS) {
-            noteFailure(rc, errno);
-            return;
-        }
-        m_sentUpTo = entry.seq;
-        if (m_doneEarly.erase(mid) == 0) {
-            m_inflight[mid] = entry.seq;
-            m_inflightSeqs.insert(entry.seq);
+        m_tokens -= double(allowed - left);
+    for (size_t s = 0; s < m_streams.size(); ++s) {
+        Stream &stream = m_streams[s];
+        const std::vector<MqttOutbox::Entry> &entries = batches[s];
+        // What the broker gets is on the device first, so a power cut cannot
+        // take back a message that went out, nor give its number to another.
+        if (!entries.empty())
+            stream.outbox->syncReadings();
+        for (const MqttOutbox::Entry &entry : entries) {
+            int mid = 0;
+            const int rc = mosquitto_publish(m_client, &mid, stream.topic.constData(),
+                                             int(entry.payload.size()), entry.payload.constData(),
+                                             m_settings.qos, false);
+            if (rc != MOSQ_ERR_SUCCESS) {
+                noteFailure(rc, errno);
+                return;
+            }
+            stream.sentUpTo = entry.seq;
+            if (m_doneEarly.erase(mid) == 0) {
+                m_inflight[mid] = {s, entry.seq};
+                stream.inflightSeqs.insert(entry.seq);
+            }
         }
     }
     acknowledgeDelivered();
@@ -406,9 +501,11 @@ void MqttLink::closeClient()
     }
     m_connected = false;
     m_inflight.clear();
-    m_inflightSeqs.clear();
+    for (Stream &stream : m_streams)
+        stream.inflightSeqs.clear();
     m_doneEarly.clear();
     m_statusMid = -1;
+    m_alarmsMids.clear();
     m_failure.clear();
 }
 
@@ -431,7 +528,7 @@ void MqttLink::stop()
         }
     }
     closeClient();
-    m_outbox.sync();
+    syncOutboxes();
     delete m_retry;
     m_retry = nullptr;
     delete m_misc;

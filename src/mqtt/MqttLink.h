@@ -4,11 +4,13 @@
 #include "mqtt/MqttReasons.h"
 #include "mqtt/MqttSettings.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <chrono>
 #include <map>
 #include <set>
+#include <vector>
 
 class MqttOutbox;
 class QSocketNotifier;
@@ -42,11 +44,20 @@ typedef struct mqtt5__property mosquitto_property;
 // The broker holds "online" at topic/status while the link is up, and
 // "offline" after it: said on closing, and left as the client's last will
 // for the broker to say when the link breaks.
+//
+// With an outbox of alarm events besides, it sends those the same way to
+// topic/alarms/events: in order, each once acknowledged leaving its outbox,
+// in the same window and pace as the readings, a refused one kept and the
+// connection closed. An alarm change goes ahead of readings that wait, so
+// that a backlog after an outage does not hold it back; each of the two
+// stays in its own order. The newest list of alarms is not queued: it is
+// retained at topic/alarms, sent when given and again on each connection,
+// so that a broker that forgot it has it again.
 class MqttLink : public QObject
 {
     Q_OBJECT
 public:
-    // Readings in flight at once.
+    // Readings and alarm events in flight at once, together.
     static constexpr int Window = 20;
     static constexpr std::chrono::seconds ConnectTimeout{10};
     static constexpr int KeepAliveSeconds = 30;
@@ -58,22 +69,27 @@ public:
     // `timeScale` multiplies the backoff's waits and divides the time a
     // connection lasted (tests run a minute in a few seconds).
     MqttLink(MqttSettings settings, MqttOutbox &outbox, double timeScale = 1.0);
+    // Also sends the alarm events of `events`.
+    MqttLink(MqttSettings settings, MqttOutbox &outbox, MqttOutbox &events, double timeScale = 1.0);
     ~MqttLink() override;
 
-    // These run on the link's thread.
+    // These run on the link's thread (setAlarms also before it starts).
     // The first try, at once.
     void start();
-    // New readings are in the outbox.
-    void readingsAppended();
-    // Says "offline", closes the connection, has the outbox on the device.
+    // New readings or alarm events are in their outbox.
+    void appended();
+    // The list of alarms now, the JSON to retain at topic/alarms.
+    void setAlarms(const QByteArray &json);
+    // Says "offline", closes the connection, has the outboxes on the device.
     void stop();
 
 signals:
     // `link` is an MqttState::Link; `reason` says why it is down. Connected
-    // with a reason: the broker refused the "online" status (no reading; the
-    // readings go on).
+    // with a reason: the broker refused the "online" status or the list of
+    // alarms (no reading; the readings go on).
     void linkChanged(int link, const QString &reason);
-    // The broker acknowledged readings: the outbox's counts changed.
+    // The broker acknowledged readings or alarm events: the outboxes' counts
+    // changed.
     void progressed();
 
 private:
@@ -85,7 +101,26 @@ private:
                           const mosquitto_property *properties);
     static void onLog(mosquitto *client, void *self, int level, const char *text);
 
+    // One outbox and where it goes.
+    struct Stream
+    {
+        MqttOutbox *outbox = nullptr;
+        QByteArray topic;
+        // Seqs of its messages in flight.
+        std::set<qint64> inflightSeqs;
+        qint64 sentUpTo = 0;
+    };
+    struct InFlight
+    {
+        size_t stream = 0;
+        qint64 seq = 0;
+    };
+
     void tryConnect();
+    void sendAlarms();
+    // What the broker refused of the status and of the list, said with the
+    // link up.
+    void tellRefusals();
     // Sends from the outbox until the window is full.
     void fill();
     // After every call into the client: a failure it reported tears the
@@ -104,10 +139,13 @@ private:
     void dropNotifiers();
     void closeClient();
     void acknowledgeDelivered();
+    void syncOutboxes();
     QString reasonFor(int rc, int error) const;
 
     MqttSettings m_settings;
-    MqttOutbox &m_outbox;
+    // In the order they are sent: the alarm events (when there are), then
+    // the readings.
+    std::vector<Stream> m_streams;
     // The words for a failure, and what the client library said in this try.
     MqttReasons m_reasons;
     mosquitto *m_client = nullptr;
@@ -133,15 +171,20 @@ private:
     // A failure reported from inside a client callback, acted on when the
     // client's call has returned.
     QString m_failure;
-    // mid -> seq of the readings in flight, and their seqs.
-    std::map<int, qint64> m_inflight;
-    std::set<qint64> m_inflightSeqs;
+    // mid -> stream and seq of the messages in flight.
+    std::map<int, InFlight> m_inflight;
     // Messages the client reported done before mosquitto_publish() returned
     // their mid (QoS 0 ones written at once).
     std::set<int> m_doneEarly;
     // The "online" message, which is no reading.
     int m_statusMid = -1;
-    qint64 m_sentUpTo = 0;
+    // The list of alarms to retain (none given yet: nothing is sent), and
+    // the mids of its sendings not acknowledged yet.
+    QByteArray m_alarms;
+    bool m_alarmsGiven = false;
+    std::set<int> m_alarmsMids;
+    QString m_statusRefused;
+    QString m_alarmsRefused;
     // The pace's token bucket: readings that may go now, as of m_tokensAt.
     double m_tokens = 0;
     std::chrono::steady_clock::time_point m_tokensAt;

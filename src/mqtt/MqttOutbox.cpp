@@ -209,8 +209,13 @@ QString systemReason(const QFileDevice &file, int error)
 } // namespace
 
 MqttOutbox::MqttOutbox(QString folder, qint64 capacity, qint64 segmentEntries)
+    : MqttOutbox(std::move(folder), capacity, segmentEntries, Words{})
+{
+}
+
+MqttOutbox::MqttOutbox(QString folder, qint64 capacity, qint64 segmentEntries, Words words)
     : m_folder(std::move(folder)), m_capacity(std::max<qint64>(1, capacity)),
-      m_segmentEntries(std::max<qint64>(1, segmentEntries))
+      m_segmentEntries(std::max<qint64>(1, segmentEntries)), m_words(std::move(words))
 {
 }
 
@@ -229,7 +234,7 @@ QString MqttOutbox::statePath(int which) const
 
 Outcome MqttOutbox::ensureFolder()
 {
-    return DurableFile::makeFolder(m_folder, QStringLiteral("outbox"));
+    return DurableFile::makeFolder(m_folder, m_words.outbox);
 }
 
 Outcome MqttOutbox::open()
@@ -277,12 +282,12 @@ Outcome MqttOutbox::open()
         const QString what =
             found[0].present ? QStringLiteral("damaged") : QStringLiteral("missing");
         if (found[1].valid)
-            notices
-                << QStringLiteral("the outbox's state file was %1; its copy was used").arg(what);
+            notices << QStringLiteral("the %1's state file was %2; its copy was used")
+                           .arg(m_words.outbox, what);
         else if (m_diskLast > m_acked)
-            notices << QStringLiteral("the outbox's state file was %1: readings after %2 may reach "
+            notices << QStringLiteral("the %1's state file was %2: %3 after %4 may reach "
                                       "the broker a second time")
-                           .arg(what)
+                           .arg(m_words.outbox, what, m_words.many)
                            .arg(m_acked);
     }
     // Numbers the last run gave to readings that are not on disk (held in
@@ -292,11 +297,13 @@ Outcome MqttOutbox::open()
         skip(lostFrom, best.last);
         passSkipped();
         notices << (best.last == lostFrom
-                        ? QStringLiteral("reading %1 of the last run was not on disk when it "
+                        ? QStringLiteral("%1 %2 of the last run was not on disk when it "
                                          "ended and is lost")
+                              .arg(m_words.one)
                               .arg(lostFrom)
-                        : QStringLiteral("readings %1 to %2 of the last run were not on disk "
+                        : QStringLiteral("%1 %2 to %3 of the last run were not on disk "
                                          "when it ended and are lost")
+                              .arg(m_words.many)
                               .arg(lostFrom)
                               .arg(best.last));
     }
@@ -421,8 +428,13 @@ Outcome MqttOutbox::startSegment(qint64 firstSeq)
 
 Outcome MqttOutbox::append(const ReadingMessage &message)
 {
+    return append([message](qint64 seq) { return message.json(seq); });
+}
+
+Outcome MqttOutbox::append(Payload payload)
+{
     std::lock_guard lock(m_mutex);
-    m_unwritten.push_back({++m_lastSeq, message});
+    m_unwritten.push_back({++m_lastSeq, std::move(payload)});
     const Outcome written = writeUnwritten();
     if (!m_unwritten.empty()) {
         if (qsizetype(m_unwritten.size()) > MaxUnwritten) {
@@ -461,7 +473,7 @@ Outcome MqttOutbox::writeUnwritten()
         QByteArray lines;
         for (qint64 i = 0; i < count; ++i) {
             const Unwritten &u = m_unwritten[size_t(i)];
-            lines += lineFor(u.seq, u.message.json(u.seq));
+            lines += lineFor(u.seq, u.payload(u.seq));
         }
         const qint64 before = m_writer->size();
         errno = 0;
@@ -702,7 +714,7 @@ std::vector<MqttOutbox::Entry> MqttOutbox::entriesAfter(qint64 after, int max)
     auto it = std::lower_bound(m_unwritten.begin(), m_unwritten.end(), from,
                                [](const Unwritten &u, qint64 seq) { return u.seq < seq; });
     for (; it != m_unwritten.end() && int(out.size()) < max; ++it)
-        out.push_back({it->seq, it->message.json(it->seq)});
+        out.push_back({it->seq, it->payload(it->seq)});
     return out;
 }
 

@@ -8,13 +8,16 @@
 #include <QString>
 #include <array>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 // Readings on their way to the broker, kept on disk until it has taken them,
-// so that a broker away for a day, or a restart meanwhile, loses none.
+// so that a broker away for a day, or a restart meanwhile, loses none. The
+// alarm events have an outbox of their own, made the same way: what is said
+// here of readings holds for them (Words names them in the texts).
 //
 // A folder of segment files, each named after the number (seq) of its first
 // reading and holding up to `segmentEntries` lines, written in order by
@@ -70,8 +73,21 @@ public:
         QByteArray payload; // the JSON message
     };
 
+    // The message of the entry given this seq. Called when the entry is
+    // written, and again for each sending while it waits in memory.
+    using Payload = std::function<QByteArray(qint64 seq)>;
+
+    // What the outbox holds, for the texts that tell the operator about it.
+    struct Words
+    {
+        QString outbox = QStringLiteral("outbox");
+        QString one = QStringLiteral("reading");
+        QString many = QStringLiteral("readings");
+    };
+
     explicit MqttOutbox(QString folder, qint64 capacity = DefaultCapacity,
                         qint64 segmentEntries = DefaultSegmentEntries);
+    MqttOutbox(QString folder, qint64 capacity, qint64 segmentEntries, Words words);
     ~MqttOutbox();
     MqttOutbox(const MqttOutbox &) = delete;
     MqttOutbox &operator=(const MqttOutbox &) = delete;
@@ -87,6 +103,8 @@ public:
     // written; the failure (or one to keep the acknowledged point) is
     // returned and kept as problem().
     Outcome append(const ReadingMessage &message);
+    // The same for any message: `payload` makes it once its seq is known.
+    Outcome append(Payload payload);
 
     // Up to `max` readings after seq `after` (and after the acknowledged
     // point), oldest first: those on disk, then those in memory.
@@ -116,6 +134,7 @@ public:
     // missing or damaged, and what that means); empty when nothing.
     QString notice() const;
     QString folder() const { return m_folder; }
+    const Words &words() const { return m_words; }
 
 private:
     struct Cursor
@@ -128,7 +147,7 @@ private:
     struct Unwritten
     {
         qint64 seq = 0;
-        ReadingMessage message;
+        Payload payload;
     };
     struct StateFile
     {
@@ -161,6 +180,7 @@ private:
     const QString m_folder;
     const qint64 m_capacity;
     const qint64 m_segmentEntries;
+    const Words m_words;
 
     mutable std::mutex m_mutex;
     std::vector<qint64> m_segments;  // first seqs, ascending

@@ -3,7 +3,9 @@
 #include "core/Clock.h"
 #include "mqtt/MqttLink.h"
 #include "mqtt/MqttOutbox.h"
+#include "mqtt/NumberedMessage.h"
 
+#include <QDir>
 #include <mosquitto.h>
 
 namespace {
@@ -18,6 +20,9 @@ void useClientLibrary()
 {
     static ClientLibrary library;
 }
+
+const MqttOutbox::Words EventWords{QStringLiteral("alarm event outbox"),
+                                   QStringLiteral("alarm event"), QStringLiteral("alarm events")};
 } // namespace
 
 MqttPublisher::MqttPublisher(MqttSettingsFile::Loaded settings, const QString &outboxFolder,
@@ -25,6 +30,11 @@ MqttPublisher::MqttPublisher(MqttSettingsFile::Loaded settings, const QString &o
                              qint64 capacity)
     : QObject(parent), m_settings(std::move(settings)), m_clock(clock), m_reports(reports),
       m_outbox(std::make_unique<MqttOutbox>(outboxFolder, capacity)),
+      // Beside the readings' segments, which the readings' outbox alone
+      // names; an outbox of earlier runs reads as it did.
+      m_events(std::make_unique<MqttOutbox>(QDir(outboxFolder).filePath(QStringLiteral("alarms")),
+                                            capacity, MqttOutbox::DefaultSegmentEntries,
+                                            EventWords)),
       m_state(m_settings.settings.brokerText())
 {
     useClientLibrary();
@@ -47,8 +57,11 @@ void MqttPublisher::start()
 {
     // A folder that cannot be written is told (showState), and still sent from.
     m_outbox->open();
+    m_events->open();
     if (m_settings.problems.isEmpty() && !m_link) {
-        m_link = new MqttLink(m_settings.settings, *m_outbox);
+        m_link = new MqttLink(m_settings.settings, *m_outbox, *m_events);
+        if (!m_alarms.isNull())
+            m_link->setAlarms(m_alarms);
         m_link->moveToThread(&m_thread);
         connect(m_link, &MqttLink::linkChanged, this, [this](int link, const QString &reason) {
             m_state.setLink(MqttState::Link(link), reason, m_clock.now());
@@ -65,13 +78,34 @@ void MqttPublisher::publish(const ReadingMessage &reading)
 {
     m_outbox->append(reading);
     if (m_link)
-        QMetaObject::invokeMethod(m_link, &MqttLink::readingsAppended, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(m_link, &MqttLink::appended, Qt::QueuedConnection);
     showState();
+}
+
+void MqttPublisher::publishAlarmEvent(const QByteArray &json)
+{
+    m_events->append([json](qint64 seq) { return NumberedMessage::json(json, seq); });
+    if (m_link)
+        QMetaObject::invokeMethod(m_link, &MqttLink::appended, Qt::QueuedConnection);
+    showState();
+}
+
+void MqttPublisher::publishAlarms(const QByteArray &json)
+{
+    m_alarms = json;
+    if (m_link)
+        QMetaObject::invokeMethod(
+            m_link, [link = m_link, json] { link->setAlarms(json); }, Qt::QueuedConnection);
 }
 
 qint64 MqttPublisher::waiting() const
 {
     return m_outbox->waiting();
+}
+
+qint64 MqttPublisher::alarmEventsWaiting() const
+{
+    return m_events->waiting();
 }
 
 void MqttPublisher::showState()
@@ -80,6 +114,9 @@ void MqttPublisher::showState()
     m_state.setOutboxProblem(m_outbox->problem(), m_outbox->inMemory());
     m_state.setDamaged(m_outbox->damaged());
     m_state.setOutboxNotice(m_outbox->notice());
+    m_state.setEventOutbox({EventWords.one, EventWords.outbox, m_events->waiting(),
+                            m_events->dropped(), m_events->damaged(), m_events->problem(),
+                            m_events->inMemory(), m_events->notice()});
     const QString text = m_state.text(m_clock.now());
     if (text == m_text)
         return;

@@ -17,14 +17,16 @@ class MqttLink;
 // Publishes every reading to the plant's MQTT broker. publish() is all the
 // measuring cycle does: the reading joins the outbox on disk and the link's
 // thread is told; the connection, its waits and its failures are that
-// thread's (MqttLink). The state for the operator is one text, a detail of
-// the status line's tooltip.
+// thread's (MqttLink). Each change of an alarm goes the same way, through an
+// outbox of its own, and the list of alarms is retained at the broker. The
+// state for the operator is one text, a detail of the status line's tooltip.
 class MqttPublisher : public QObject
 {
     Q_OBJECT
 public:
-    // `outboxFolder` keeps the readings until the broker has them; past
-    // `capacity` waiting readings the oldest are dropped. The state goes to
+    // `outboxFolder` keeps the readings until the broker has them, and its
+    // folder "alarms" the alarm events; past `capacity` waiting readings (or
+    // alarm events) the oldest are dropped. The state goes to
     // `reports`, which outlives the publisher.
     MqttPublisher(MqttSettingsFile::Loaded settings, const QString &outboxFolder,
                   const Clock &clock, StatusReports &reports, QObject *parent = nullptr,
@@ -38,10 +40,17 @@ public:
 
     // A reading whose record is on disk.
     void publish(const ReadingMessage &reading);
+    // One change of one alarm, a JSON object: it goes to topic/alarms/events
+    // with its own "seq" added, as gapless as the readings'.
+    void publishAlarmEvent(const QByteArray &json);
+    // The list of alarms now, a JSON array: retained at topic/alarms, the
+    // newest only, also given again on each connection.
+    void publishAlarms(const QByteArray &json);
 
     QString stateText() const { return m_text; }
     MqttState::Link link() const { return m_state.link(); }
     qint64 waiting() const;
+    qint64 alarmEventsWaiting() const;
     const MqttSettings &settings() const { return m_settings.settings; }
 
 private:
@@ -51,6 +60,9 @@ private:
     const Clock &m_clock;
     StatusReports &m_reports;
     std::unique_ptr<MqttOutbox> m_outbox;
+    std::unique_ptr<MqttOutbox> m_events;
+    // The newest list of alarms, until the link is there to take it.
+    QByteArray m_alarms;
     QThread m_thread;
     MqttLink *m_link = nullptr;
     MqttState m_state;

@@ -12,7 +12,9 @@ struct MqttSettings
 
     QString host;
     int port = DefaultPort;
-    // Readings go to this topic, the link's state to topic + "/status".
+    // Readings go to this topic, the link's state to topic + "/status", the
+    // alarms to topic + "/alarms" and each change of one to
+    // topic + "/alarms/events".
     QString topic;
     // Empty: the client library makes up a unique one.
     QString clientId;
@@ -31,6 +33,8 @@ struct MqttSettings
 
     bool enabled() const { return !host.trimmed().isEmpty(); }
     QString statusTopic() const { return topic + QStringLiteral("/status"); }
+    QString alarmsTopic() const { return topic + QStringLiteral("/alarms"); }
+    QString alarmEventsTopic() const { return topic + QStringLiteral("/alarms/events"); }
     // "host:port", for the operator.
     QString brokerText() const { return host.trimmed() + QLatin1Char(':') + QString::number(port); }
 

@@ -31,8 +31,17 @@ void MqttState::setLink(Link link, const QString &reason, const QDateTime &now)
 
 QString MqttState::text(const QDateTime &now) const
 {
-    const QString waiting =
-        m_waiting > 0 ? QStringLiteral(", %1 waiting").arg(m_waiting) : QString();
+    // Readings alone are only counted, as they always were; with alarm
+    // events waiting as well each count says what it counts.
+    const QString &event = m_events.one;
+    QString waiting;
+    if (m_events.waiting > 0 && m_waiting > 0)
+        waiting = QStringLiteral(", %1 and %2 waiting")
+                      .arg(readings(m_waiting), readings(m_events.waiting, event));
+    else if (m_events.waiting > 0)
+        waiting = QStringLiteral(", %1 waiting").arg(readings(m_events.waiting, event));
+    else if (m_waiting > 0)
+        waiting = QStringLiteral(", %1 waiting").arg(m_waiting);
     QString first;
     if (!m_settingsProblems.isEmpty()) {
         first = QStringLiteral("MQTT: not publishing%1: %2")
@@ -54,22 +63,32 @@ QString MqttState::text(const QDateTime &now) const
             first += QStringLiteral(": ") + m_reason;
     }
     QStringList lines{first};
-    if (m_dropped > 0)
-        lines << QStringLiteral("MQTT: %1 dropped, the outbox was full").arg(readings(m_dropped));
-    if (m_damaged > 0)
-        lines << QStringLiteral("MQTT: %1 skipped")
-                     .arg(readings(m_damaged, QStringLiteral("damaged reading")));
-    if (!m_outboxNotice.isEmpty())
-        lines << QStringLiteral("MQTT: ") + m_outboxNotice;
-    if (!m_outboxProblem.isEmpty()) {
-        QString line =
-            QStringLiteral("MQTT: the outbox cannot be written (%1)").arg(m_outboxProblem);
-        if (m_inMemory > 0)
-            line += QStringLiteral(": %1 held in memory only, still sent to the broker, but lost "
-                                   "at a restart until the outbox can be written again")
-                        .arg(readings(m_inMemory));
-        lines << line;
-    }
+    // What each outbox has to say, in the words for what it holds.
+    const auto tellOutbox = [&lines](const QString &what, const QString &outbox, qint64 dropped,
+                                     qint64 damaged, const QString &notice, const QString &problem,
+                                     qint64 inMemory) {
+        if (dropped > 0)
+            lines << QStringLiteral("MQTT: %1 dropped, the %2 was full")
+                         .arg(readings(dropped, what), outbox);
+        if (damaged > 0)
+            lines << QStringLiteral("MQTT: %1 skipped")
+                         .arg(readings(damaged, QStringLiteral("damaged ") + what));
+        if (!notice.isEmpty())
+            lines << QStringLiteral("MQTT: ") + notice;
+        if (!problem.isEmpty()) {
+            QString line =
+                QStringLiteral("MQTT: the %1 cannot be written (%2)").arg(outbox, problem);
+            if (inMemory > 0)
+                line += QStringLiteral(": %1 held in memory only, still sent to the broker, but "
+                                       "lost at a restart until the %2 can be written again")
+                            .arg(readings(inMemory, what), outbox);
+            lines << line;
+        }
+    };
+    tellOutbox(QStringLiteral("reading"), QStringLiteral("outbox"), m_dropped, m_damaged,
+               m_outboxNotice, m_outboxProblem, m_inMemory);
+    tellOutbox(event, m_events.outbox, m_events.dropped, m_events.damaged, m_events.notice,
+               m_events.problem, m_events.inMemory);
     if (!m_warning.isEmpty())
         lines << QStringLiteral("MQTT: ") + m_warning;
     return lines.join(QLatin1Char('\n'));

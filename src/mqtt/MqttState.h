@@ -9,10 +9,12 @@
 //   MQTT: connected
 //   MQTT: down since 14:05, 42 waiting: 10.0.0.5:1883 refused the connection ...
 //   MQTT: not publishing, 3 waiting: port "x" in quenovarsMqtt.ini is not ...
+//   MQTT: down since 14:05, 3 readings and 1 alarm event waiting: ...
 //
 // and, on lines of their own, readings dropped, damaged readings skipped,
 // what the outbox has to say about itself, an outbox that cannot be written
-// and a password other users can read.
+// (each also for the alarm events' outbox) and a password other users can
+// read.
 class MqttState
 {
 public:
@@ -51,6 +53,22 @@ public:
     void setOutboxNotice(const QString &notice) { m_outboxNotice = notice; }
     void setWarning(const QString &warning) { m_warning = warning; }
 
+    // Where the alarm events' outbox stands, in its own words (`one` of
+    // what it holds, the `outbox`'s name): what it waits with, dropped,
+    // skipped, has to say or cannot write.
+    struct EventOutbox
+    {
+        QString one;
+        QString outbox;
+        qint64 waiting = 0;
+        qint64 dropped = 0;
+        qint64 damaged = 0;
+        QString problem;
+        qint64 inMemory = 0;
+        QString notice;
+    };
+    void setEventOutbox(const EventOutbox &events) { m_events = events; }
+
     Link link() const { return m_link; }
     const QDateTime &downSince() const { return m_downSince; }
     // `now` decides whether "since" needs its date as well.
@@ -73,4 +91,5 @@ private:
     qint64 m_damaged = 0;
     QString m_outboxNotice;
     QString m_warning;
+    EventOutbox m_events;
 };

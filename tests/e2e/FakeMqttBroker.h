@@ -5,6 +5,7 @@
 #include <QTcpSocket>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 // Just enough of an MQTT broker (3.1.1 and 5) on a local port to make it
@@ -42,10 +43,12 @@ public:
         QByteArray payload;
     };
 
-    // Messages to `heldTopic` are acknowledged only through puback(); all
-    // others at once.
-    explicit FakeMqttBroker(QString heldTopic = {}) : m_heldTopic(std::move(heldTopic))
+    // Messages to `heldTopic` (and to those hold() adds) are acknowledged
+    // only through puback(); all others at once.
+    explicit FakeMqttBroker(const QString &heldTopic = {})
     {
+        if (!heldTopic.isEmpty())
+            hold(heldTopic);
         m_clock.start();
         m_server.listen(QHostAddress::LocalHost, 0);
         QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
@@ -59,6 +62,8 @@ public:
     }
 
     quint16 port() const { return m_server.serverPort(); }
+
+    void hold(const QString &topic) { m_heldTopics.insert(topic); }
 
     void answerV5With(V5Answer answer) { m_v5Answer = answer; }
     // Every accepted connection is closed at once after its CONNACK; to an
@@ -177,7 +182,7 @@ private:
             }
             p.payload = body.mid(at);
             m_published.push_back(p);
-            if (p.qos > 0 && (m_heldTopic.isEmpty() || p.topic != m_heldTopic)) {
+            if (p.qos > 0 && !m_heldTopics.contains(p.topic)) {
                 const auto refused = m_refused.find(p.topic);
                 puback(p.packetId, refused == m_refused.end() ? 0 : refused->second);
             }
@@ -191,7 +196,7 @@ private:
         }
     }
 
-    const QString m_heldTopic;
+    std::set<QString> m_heldTopics;
     QElapsedTimer m_clock;
     QTcpServer m_server;
     std::unique_ptr<QTcpSocket> m_client;

@@ -54,7 +54,7 @@ public:
     void append(const ReadingMessage &reading)
     {
         m_outbox.append(reading);
-        QMetaObject::invokeMethod(m_link, &MqttLink::readingsAppended, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(m_link, &MqttLink::appended, Qt::QueuedConnection);
     }
 
     const std::vector<Change> &changes() const { return m_changes; }

@@ -87,7 +87,7 @@ struct OutboxLink
     void publish(const ReadingMessage &message)
     {
         outbox.append(message);
-        link.readingsAppended();
+        link.appended();
     }
 
     MqttOutbox outbox;

@@ -1,7 +1,10 @@
 // The link against a stand-in broker that acknowledges only when the test
 // says so: a reading leaves the outbox on its PUBACK and not before, in
 // order, what was not acknowledged goes again after the connection breaks,
-// and a reading the broker refuses stays. And the waits between tries.
+// and a reading the broker refuses stays; the same for the alarm events,
+// sent beside the readings, and the retained list of alarms. And the waits
+// between tries.
+#include "mqtt/MqttLink.h"
 #include "core/StatusLine.h"
 #include "e2e/FakeMqttBroker.h"
 #include "e2e/MqttE2EReadings.h"
@@ -16,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -139,6 +143,206 @@ TEST(MqttLink, AReadingTheBrokerRefusesStaysAndNothingAfterItIsAcknowledged)
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return publisher.stateText() == QStringLiteral("MQTT: connected"); }, DeadlineMs))
         << qPrintable(publisher.stateText());
+}
+
+const QString Events = Topic + QStringLiteral("/alarms/events");
+const QString Alarms = Topic + QStringLiteral("/alarms");
+
+// Alarm change `i`, as the alarm room writes one, without its seq.
+QByteArray alarmEvent(int i)
+{
+    return R"({"time":"2024-12-03T09:07:00+01:00","source":"V0)" + QByteArray::number(i % 4 + 1) +
+           R"(","condition":"High","event":"active","value":)" + QByteArray::number(80 + i) +
+           R"(,"limit":80})";
+}
+
+// A publisher on a stand-in broker that holds the readings' and the alarm
+// events' acknowledgements until the test gives them.
+struct HeldPublisher
+{
+    HeldPublisher()
+        : broker(Topic),
+          publisher(MqttE2EReadings::settingsFor(broker.port(), Topic),
+                    QDir(dir.path()).filePath(QStringLiteral("outbox")), clock, status)
+    {
+        broker.hold(Events);
+    }
+    bool waitFor(const std::function<bool()> &condition)
+    {
+        return QTest::qWaitFor(condition, DeadlineMs);
+    }
+
+    FakeMqttBroker broker;
+    QTemporaryDir dir;
+    ManualClock clock;
+    StatusLine status;
+    MqttPublisher publisher;
+};
+
+TEST(MqttLinkAlarms, EventsGoAheadOfWaitingReadingsEachInOrderAndLeaveOnTheirOwnAcknowledgements)
+{
+    HeldPublisher h;
+    h.publisher.start();
+    // All of these wait for the connection (the broker answers from this
+    // thread's loop).
+    h.publisher.publish(reading(1));
+    h.publisher.publishAlarmEvent(alarmEvent(1));
+    h.publisher.publish(reading(2));
+    h.publisher.publishAlarmEvent(alarmEvent(2));
+    h.publisher.publish(reading(3));
+    EXPECT_EQ(h.publisher.waiting(), 3);
+    EXPECT_EQ(h.publisher.alarmEventsWaiting(), 2);
+    EXPECT_TRUE(
+        h.publisher.stateText().contains(QStringLiteral("3 readings and 2 alarm events waiting")))
+        << qPrintable(h.publisher.stateText());
+
+    ASSERT_TRUE(h.waitFor([&] { return h.broker.published(Topic, 1).size() == 3; }))
+        << qPrintable(h.publisher.stateText());
+    ASSERT_TRUE(h.waitFor([&] { return h.broker.published(Events, 1).size() == 2; }));
+    // The changes first, then the readings; each in its order.
+    std::vector<QString> order;
+    for (const FakeMqttBroker::Publish &p : h.broker.published())
+        if (p.topic == Topic || p.topic == Events)
+            order.push_back(p.topic == Events ? QStringLiteral("e%1").arg(seqOf(p))
+                                              : QStringLiteral("r%1").arg(seqOf(p)));
+    EXPECT_EQ(order, (std::vector<QString>{"e1", "e2", "r1", "r2", "r3"}));
+    const std::vector<FakeMqttBroker::Publish> events = h.broker.published(Events, 1);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(events[size_t(i)].payload,
+                  alarmEvent(i + 1).chopped(1) + ",\"seq\":" + QByteArray::number(i + 1) + '}');
+        EXPECT_EQ(events[size_t(i)].qos, 1);
+        EXPECT_FALSE(events[size_t(i)].retain);
+    }
+
+    // The second change acknowledged holds nothing: the first still waits.
+    // The readings' acknowledgements move only the readings.
+    h.broker.puback(events[1].packetId);
+    for (const FakeMqttBroker::Publish &p : h.broker.published(Topic, 1))
+        h.broker.puback(p.packetId);
+    ASSERT_TRUE(h.waitFor([&] { return h.publisher.waiting() == 0; }));
+    EXPECT_EQ(h.publisher.alarmEventsWaiting(), 2);
+
+    // The connection breaks: only the first change goes again, then the
+    // second, which the broker had but the outbox could not yet let go.
+    h.broker.drop();
+    ASSERT_TRUE(h.waitFor([&] { return h.broker.published(Events, 2).size() == 2; }))
+        << qPrintable(h.publisher.stateText());
+    EXPECT_TRUE(h.broker.published(Topic, 2).empty());
+    EXPECT_EQ(seqOf(h.broker.published(Events, 2)[0]), 1);
+    EXPECT_EQ(seqOf(h.broker.published(Events, 2)[1]), 2);
+    for (const FakeMqttBroker::Publish &p : h.broker.published(Events, 2))
+        h.broker.puback(p.packetId);
+    ASSERT_TRUE(h.waitFor([&] { return h.publisher.alarmEventsWaiting() == 0; }));
+    EXPECT_TRUE(h.waitFor([&] {
+        return h.publisher.stateText() == QStringLiteral("MQTT: connected");
+    })) << qPrintable(h.publisher.stateText());
+}
+
+// A backlog of readings after an outage fills the window; a change of an
+// alarm meanwhile is the next to go, not the last.
+TEST(MqttLinkAlarms, AnEventGoesAheadOfABacklogOfReadings)
+{
+    HeldPublisher h;
+    h.publisher.start();
+    for (int i = 1; i <= 30; ++i)
+        h.publisher.publish(reading(i));
+    ASSERT_TRUE(h.waitFor([&] { return h.broker.published(Topic).size() == MqttLink::Window; }))
+        << qPrintable(h.publisher.stateText());
+    h.publisher.publishAlarmEvent(alarmEvent(1));
+    for (const FakeMqttBroker::Publish &p : h.broker.published(Topic))
+        h.broker.puback(p.packetId);
+    ASSERT_TRUE(h.waitFor([&] { return h.broker.published(Topic).size() == 30; }));
+    ASSERT_EQ(h.broker.published(Events).size(), 1u);
+    qint64 readingsBefore = 0;
+    for (const FakeMqttBroker::Publish &p : h.broker.published()) {
+        if (p.topic == Events)
+            break;
+        readingsBefore += p.topic == Topic;
+    }
+    EXPECT_EQ(readingsBefore, MqttLink::Window);
+}
+
+TEST(MqttLinkAlarms, AnEventTheBrokerRefusesStaysAndGoesAgainOnTheNextConnection)
+{
+    HeldPublisher h;
+    h.broker.refuse(Events, 0x87);
+    h.publisher.start();
+    h.publisher.publishAlarmEvent(alarmEvent(1));
+    h.publisher.publishAlarmEvent(alarmEvent(2));
+    ASSERT_TRUE(h.waitFor([&] { return h.broker.published(Events, 1).size() == 2; }));
+    const std::vector<FakeMqttBroker::Publish> sent = h.broker.published(Events, 1);
+    h.broker.puback(sent[0].packetId, 0x87);
+    h.broker.puback(sent[1].packetId);
+    const QString reason = QStringLiteral(
+        "refused by the broker: not authorized, topic quenovars/link/panel1/alarms/events");
+    ASSERT_TRUE(h.waitFor([&] { return h.publisher.stateText().contains(reason); }))
+        << qPrintable(h.publisher.stateText());
+    EXPECT_EQ(h.publisher.link(), MqttState::Link::Down);
+    EXPECT_EQ(h.publisher.alarmEventsWaiting(), 2);
+    EXPECT_TRUE(h.publisher.stateText().contains(QStringLiteral("2 alarm events waiting")))
+        << qPrintable(h.publisher.stateText());
+
+    ASSERT_TRUE(h.waitFor([&] { return h.broker.published(Events, 2).size() == 2; }))
+        << qPrintable(h.publisher.stateText());
+    EXPECT_EQ(seqOf(h.broker.published(Events, 2)[0]), 1);
+    for (const FakeMqttBroker::Publish &p : h.broker.published(Events, 2))
+        h.broker.puback(p.packetId);
+    ASSERT_TRUE(h.waitFor([&] { return h.publisher.alarmEventsWaiting() == 0; }));
+}
+
+TEST(MqttLinkAlarms, TheNewestListIsRetainedAtOnceAndOnEveryConnection)
+{
+    HeldPublisher h;
+    // Given before there is a link: kept for it.
+    h.publisher.publishAlarms(R"([{"source":"V01"}])");
+    h.publisher.start();
+    ASSERT_TRUE(h.waitFor([&] { return h.broker.published(Alarms, 1).size() == 1; }))
+        << qPrintable(h.publisher.stateText());
+    // After "online", so a subscriber never sees a list from a link that
+    // is not up.
+    EXPECT_EQ(h.broker.published().front().topic, Topic + QStringLiteral("/status"));
+    const FakeMqttBroker::Publish first = h.broker.published(Alarms, 1).front();
+    EXPECT_EQ(first.payload, QByteArray(R"([{"source":"V01"}])"));
+    EXPECT_TRUE(first.retain);
+    EXPECT_EQ(first.qos, 1);
+
+    // Connected: each new list goes at once; none is queued behind another.
+    h.publisher.publishAlarms(R"([{"source":"V02"}])");
+    h.publisher.publishAlarms("[]");
+    ASSERT_TRUE(h.waitFor([&] { return h.broker.published(Alarms, 1).size() == 3; }));
+    EXPECT_EQ(h.broker.published(Alarms, 1).back().payload, QByteArray("[]"));
+
+    // A broker that comes back without it gets the newest only.
+    h.broker.drop();
+    ASSERT_TRUE(h.waitFor([&] { return h.broker.published(Alarms, 2).size() == 1; }))
+        << qPrintable(h.publisher.stateText());
+    EXPECT_EQ(h.broker.published(Alarms, 2).front().payload, QByteArray("[]"));
+    EXPECT_TRUE(h.broker.published(Alarms, 2).front().retain);
+}
+
+TEST(MqttLinkAlarms, ARefusedListIsToldAndTheReadingsGoOn)
+{
+    HeldPublisher h;
+    h.broker.refuse(Alarms, 0x87);
+    h.publisher.publishAlarms("[]");
+    h.publisher.start();
+    const QString refused = QStringLiteral("MQTT: connected: the list of alarms refused by the "
+                                           "broker: not authorized, topic "
+                                           "quenovars/link/panel1/alarms");
+    ASSERT_TRUE(h.waitFor([&] { return h.publisher.stateText() == refused; }))
+        << qPrintable(h.publisher.stateText());
+    h.publisher.publish(reading(1));
+    ASSERT_TRUE(h.waitFor([&] { return h.broker.published(Topic).size() == 1; }));
+    h.broker.puback(h.broker.published(Topic).front().packetId);
+    ASSERT_TRUE(h.waitFor([&] { return h.publisher.waiting() == 0; }));
+    EXPECT_EQ(h.publisher.link(), MqttState::Link::Connected);
+
+    // Taken at last: the refusal is no longer said.
+    h.broker.refuse(Alarms, 0);
+    h.publisher.publishAlarms(R"([{"source":"V01"}])");
+    EXPECT_TRUE(h.waitFor([&] {
+        return h.publisher.stateText() == QStringLiteral("MQTT: connected");
+    })) << qPrintable(h.publisher.stateText());
 }
 
 using std::chrono::seconds;

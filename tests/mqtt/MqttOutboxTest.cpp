@@ -669,4 +669,82 @@ TEST_F(MqttOutboxTest, AppendingAndSendingAtOnceLoseAndRepeatNothing)
     EXPECT_EQ(box.waiting(), 0);
 }
 
+// Alarm events, say: a message of its own, made with the seq it is given,
+// that need not carry that seq where a reading does.
+class MqttOutboxOwnMessages : public MqttOutboxTest
+{
+protected:
+    static MqttOutbox::Payload event(int i)
+    {
+        return [i](qint64 seq) {
+            return "{\"event\":" + QByteArray::number(i) + ",\"given\":" + QByteArray::number(seq) +
+                   '}';
+        };
+    }
+    static QByteArray eventJson(int i, qint64 seq) { return event(i)(seq); }
+    static std::vector<QByteArray> payloads(const std::vector<MqttOutbox::Entry> &entries)
+    {
+        std::vector<QByteArray> out;
+        for (const auto &e : entries)
+            out.push_back(e.payload);
+        return out;
+    }
+    const MqttOutbox::Words words{QStringLiteral("event outbox"), QStringLiteral("event"),
+                                  QStringLiteral("events")};
+};
+
+TEST_F(MqttOutboxOwnMessages, AreMadeWithTheirSeqFromMemoryFromDiskAndAfterARestart)
+{
+    const std::vector<QByteArray> expected{eventJson(10, 1), eventJson(20, 2), eventJson(30, 3)};
+    {
+        QFile blocker(folder());
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        MqttOutbox box(folder(), MqttOutbox::DefaultCapacity, 2, words);
+        EXPECT_FALSE(box.open().ok);
+        EXPECT_TRUE(box.problem().contains(QStringLiteral("cannot create the event outbox folder")))
+            << qPrintable(box.problem());
+        box.append(event(10));
+        box.append(event(20));
+        EXPECT_EQ(box.inMemory(), 2);
+        // From memory, each made with its own seq.
+        EXPECT_EQ(payloads(drain(box)), (std::vector<QByteArray>{expected[0], expected[1]}));
+
+        ASSERT_TRUE(QFile::remove(folder()));
+        ASSERT_TRUE(box.append(event(30)).ok);
+        EXPECT_EQ(box.inMemory(), 0);
+        EXPECT_EQ(payloads(drain(box)), expected);
+        box.acknowledge(1);
+    }
+    // Their lines check without a "seq" in the JSON; two segments of them.
+    EXPECT_EQ(segments().size(), 2);
+    MqttOutbox again(folder(), MqttOutbox::DefaultCapacity, 2, words);
+    ASSERT_TRUE(again.open().ok);
+    EXPECT_EQ(again.damaged(), 0);
+    EXPECT_EQ(payloads(drain(again)), (std::vector<QByteArray>{expected[1], expected[2]}));
+    again.append(event(40));
+    EXPECT_EQ(seqs(drain(again, 3)), (std::vector<qint64>{4}));
+}
+
+TEST_F(MqttOutboxOwnMessages, AreNamedInTheirOwnWordsOnTheNotice)
+{
+    const QString state = QDir(folder()).filePath(QStringLiteral("state"));
+    const QString copy = QDir(folder()).filePath(QStringLiteral("state.copy"));
+    {
+        MqttOutbox box(folder(), MqttOutbox::DefaultCapacity, MqttOutbox::DefaultSegmentEntries,
+                       words);
+        ASSERT_TRUE(box.open().ok);
+        for (int i = 1; i <= 3; ++i)
+            box.append(event(i));
+        box.acknowledge(1);
+    }
+    ASSERT_TRUE(QFile::remove(state));
+    ASSERT_TRUE(QFile::remove(copy));
+    MqttOutbox box(folder(), MqttOutbox::DefaultCapacity, MqttOutbox::DefaultSegmentEntries, words);
+    ASSERT_TRUE(box.open().ok);
+    EXPECT_EQ(box.notice(), QStringLiteral("the event outbox's state file was missing: events "
+                                           "after 0 may reach the broker a second time"));
+    EXPECT_EQ(seqs(drain(box)), (std::vector<qint64>{1, 2, 3}));
+}
+
 } // namespace

@@ -106,4 +106,56 @@ INSTANTIATE_TEST_SUITE_P(
                            "MQTT: not publishing, 3 waiting: qos \"2\""}),
     [](const ::testing::TestParamInfo<Case> &param) { return testName(param.param.name); });
 
+// Readings' outboxes of earlier runs read as they did: the alarm events keep
+// to a folder of their own inside, with numbers of their own, and both wait
+// through a restart.
+TEST(MqttPublisher, AlarmEventsWaitInAFolderOfTheirOwnThroughARestart)
+{
+    QTemporaryDir dir;
+    ManualClock clock;
+    MqttSettingsFile::Loaded loaded;
+    loaded.found = true;
+    loaded.settings.host = QStringLiteral("127.0.0.1");
+    loaded.settings.port = freeLocalPort();
+    loaded.settings.topic = QStringLiteral("quenovars/test/panel1");
+    const QString outbox = QDir(dir.path()).filePath(QStringLiteral("outbox"));
+    const auto lines = [](const QString &folder) {
+        QByteArray all;
+        for (const QString &name :
+             QDir(folder).entryList({QStringLiteral("*.jsonl")}, QDir::Files, QDir::Name)) {
+            QFile segment(QDir(folder).filePath(name));
+            if (segment.open(QIODevice::ReadOnly))
+                all += segment.readAll();
+        }
+        return all.split('\n');
+    };
+    {
+        StatusLine status;
+        MqttPublisher publisher(loaded, outbox, clock, status);
+        publisher.start();
+        publisher.publish(reading(1));
+        publisher.publishAlarmEvent(R"({"source":"V01","event":"active"})");
+        publisher.publish(reading(2));
+        EXPECT_EQ(publisher.waiting(), 2);
+        EXPECT_EQ(publisher.alarmEventsWaiting(), 1);
+    }
+    const QList<QByteArray> readings = lines(outbox);
+    ASSERT_EQ(readings.size(), 3); // and the empty piece after the last LF
+    EXPECT_TRUE(readings[0].startsWith("1 ")) << readings[0].constData();
+    EXPECT_TRUE(readings[1].startsWith("2 ")) << readings[1].constData();
+    const QList<QByteArray> events = lines(QDir(outbox).filePath(QStringLiteral("alarms")));
+    ASSERT_EQ(events.size(), 2);
+    EXPECT_TRUE(events[0].startsWith("1 ")) << events[0].constData();
+    EXPECT_TRUE(events[0].endsWith(R"({"source":"V01","event":"active","seq":1})"))
+        << events[0].constData();
+
+    StatusLine status;
+    MqttPublisher again(loaded, outbox, clock, status);
+    again.start();
+    EXPECT_EQ(again.waiting(), 2);
+    EXPECT_EQ(again.alarmEventsWaiting(), 1);
+    EXPECT_TRUE(again.stateText().contains(QStringLiteral("2 readings and 1 alarm event waiting")))
+        << qPrintable(again.stateText());
+}
+
 } // namespace

@@ -140,4 +140,67 @@ TEST(MqttState, ProblemsBeyondTheLinkGetLinesOfTheirOwn)
                              "neither 0 nor 1; tls \"x\" ..."));
 }
 
+MqttState::EventOutbox events(qint64 waiting)
+{
+    MqttState::EventOutbox e;
+    e.one = QStringLiteral("alarm event");
+    e.outbox = QStringLiteral("alarm event outbox");
+    e.waiting = waiting;
+    return e;
+}
+
+TEST(MqttState, AlarmEventsWaitingAreCountedApartFromTheReadings)
+{
+    struct Case
+    {
+        const char *name;
+        MqttState::Link link;
+        qint64 readings;
+        qint64 events;
+        QString text;
+    };
+    const Case cases[] = {
+        {"readings only, as ever", MqttState::Link::Connected, 3, 0, "MQTT: connected, 3 waiting"},
+        {"both", MqttState::Link::Down, 3, 1,
+         "MQTT: down since 09:07, 3 readings and 1 alarm event waiting: lost"},
+        {"one reading and events", MqttState::Link::Down, 1, 2,
+         "MQTT: down since 09:07, 1 reading and 2 alarm events waiting: lost"},
+        {"events only", MqttState::Link::Connecting, 0, 4,
+         "MQTT: connecting to b:1883, 4 alarm events waiting"},
+        {"nothing", MqttState::Link::Connected, 0, 0, "MQTT: connected"},
+    };
+    for (const Case &c : cases) {
+        MqttState state(QStringLiteral("b:1883"));
+        state.setLink(c.link, c.link == MqttState::Link::Down ? QStringLiteral("lost") : QString(),
+                      Morning);
+        state.setCounts(c.readings, 0);
+        state.setEventOutbox(events(c.events));
+        EXPECT_EQ(state.text(Morning), c.text) << c.name;
+    }
+}
+
+TEST(MqttState, TheAlarmEventOutboxSaysWhatGoesWrongInItsOwnWords)
+{
+    MqttState state(QStringLiteral("b:1883"));
+    state.setLink(MqttState::Link::Connected, {}, Morning);
+    state.setCounts(0, 2);
+    MqttState::EventOutbox e = events(1);
+    e.dropped = 1;
+    e.damaged = 2;
+    e.notice = QStringLiteral("the alarm event outbox's state file was missing");
+    e.problem = QStringLiteral("cannot write /x/alarms: No space left on device");
+    e.inMemory = 1;
+    state.setEventOutbox(e);
+    EXPECT_EQ(state.text(Morning),
+              QStringLiteral("MQTT: connected, 1 alarm event waiting\n"
+                             "MQTT: 2 readings dropped, the outbox was full\n"
+                             "MQTT: 1 alarm event dropped, the alarm event outbox was full\n"
+                             "MQTT: 2 damaged alarm events skipped\n"
+                             "MQTT: the alarm event outbox's state file was missing\n"
+                             "MQTT: the alarm event outbox cannot be written (cannot write "
+                             "/x/alarms: No space left on device): 1 alarm event held in memory "
+                             "only, still sent to the broker, but lost at a restart until the "
+                             "alarm event outbox can be written again"));
+}
+
 } // namespace
