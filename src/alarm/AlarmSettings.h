@@ -51,5 +51,15 @@ struct AlarmSettings
     std::array<std::optional<Probe>, AlarmSource::ProbeCount> probes;
     std::optional<Panel> panel;
 
+    // Whether any alarm is watched at all (a site without alarms publishes
+    // none and shows none).
+    bool watchesAnything() const
+    {
+        for (const std::optional<Probe> &probe : probes)
+            if (probe)
+                return true;
+        return panel && panel->lost > 0;
+    }
+
     bool operator==(const AlarmSettings &) const = default;
 };

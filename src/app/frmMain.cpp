@@ -1,6 +1,7 @@
 #include "app/frmMain.h"
 
 #include "alarm/AlarmDescription.h"
+#include "alarm/AlarmMessage.h"
 #include "alarm/AlarmMonitor.h"
 #include "alarm/AlarmSound.h"
 #include "alarm/AlarmSource.h"
@@ -254,6 +255,8 @@ void frmMain::load()
     startPublishing();
     m_autoPrint->load();
     m_alarms->load(m_context.clock.now());
+    m_alarmsLoaded = true;
+    publishAlarmList();
 
     placeChild(m_panel1, MainLayout::PanelTopTwips, MainLayout::PanelLeftTwips);
     placeChild(m_graf1, MainLayout::GrafTopTwips, 0);
@@ -596,6 +599,16 @@ void frmMain::startPublishing()
         m_context.paths.inProgramFolder(m_context.paths.exeName() + QStringLiteral("MqttOutbox")),
         m_context.clock, m_statusLine, this);
     m_mqtt->start();
+    publishAlarmList();
+}
+
+void frmMain::publishAlarmList()
+{
+    if (!m_mqtt || !m_alarmsLoaded)
+        return;
+    const std::vector<AlarmSummary> alarms = m_alarms->alarms();
+    if (m_alarms->settings().watchesAnything() || !alarms.empty())
+        m_mqtt->publishAlarms(AlarmMessage::alarms(alarms));
 }
 
 void frmMain::publishReading(const DailyLog::Reading &reading)
@@ -686,6 +699,11 @@ void frmMain::showAlarms(const std::vector<AlarmEvent> &events)
     });
     m_panel1->setAlarmLine(line, all.join(QLatin1Char('\n')), waiting);
     m_alarmSound->setOn(m_alarms->soundOn());
+    // Every change once on the broker, through its outbox, then the list.
+    if (m_mqtt)
+        for (const AlarmEvent &event : events)
+            m_mqtt->publishAlarmEvent(AlarmMessage::event(event));
+    publishAlarmList();
     menuAction(QStringLiteral("mnuAlarmsSilence"))->setEnabled(m_alarms->soundOn());
     if (m_frmAlarms) {
         m_frmAlarms->setAlarms(alarms);

@@ -158,6 +158,9 @@ private:
     // The chart's limits and alarm stretches, and the printed page's list,
     // for the day the graph shows.
     void showAlarmMarks();
+    // The broker's retained list of alarms, where alarms are watched (or one
+    // is still open).
+    void publishAlarmList();
 
     // The daily auto-print's print: no menu command may start while the page
     // is printed.
@@ -196,6 +199,7 @@ private:
     QPointer<frmAlarms> m_frmAlarms;
     QPointer<frmAlarmSettings> m_frmAlarmSettings;
     QString m_alarmList; // the printed page's list of the day's alarms
+    bool m_alarmsLoaded = false;
     QActionGroup *m_timerActions = nullptr;
     MqttPublisher *m_mqtt = nullptr;
     bool m_fittedWithFrame = false;

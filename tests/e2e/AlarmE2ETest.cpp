@@ -1,8 +1,11 @@
 // Alarms of the whole program over a pseudo-terminal: the simulated panel
 // answers what a file says (a value, or nothing), the scheduler is driven
 // tick by tick and the clock moves ten seconds a cycle.
+#include "MqttBroker.h"
+#include "MqttSubscriber.h"
 #include "PanelSimProcess.h"
 #include "app/frmMain.h"
+#include "mqtt/MqttSettingsFile.h"
 #include "panel/Panel1.h"
 #include "panel/PanelLink.h"
 #include "panel/SerialBytePort.h"
@@ -11,12 +14,17 @@
 #include "support/TestContext.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
 
 constexpr int ReplyDeadlineMs = 5000;
+constexpr int BrokerDeadlineMs = 30000;
+const QString Topic = QStringLiteral("quenovars/e2e/alarms");
 
 class AlarmE2ETest : public ::testing::Test
 {
@@ -28,6 +36,17 @@ protected:
         m_folder.write(QStringLiteral("quenovarsPanel1.ini"), "\"7\",\"9600\",\"\",\"Sim\"\r\n");
         m_folder.write(QStringLiteral("quenovarsAlarms.ini"),
                        "[V01]\nhigh=80\ndeadband=1\ndelay=15\n[Panel]\nlost=2\n");
+        // The plant's broker, and a subscriber to the alarms on it.
+        ASSERT_TRUE(m_broker.start()) << qPrintable(m_broker.output());
+        MqttSettings mqtt;
+        mqtt.host = QStringLiteral("127.0.0.1");
+        mqtt.port = m_broker.port();
+        mqtt.topic = Topic;
+        mqtt.clientId = QStringLiteral("e2e-alarm-logger");
+        ASSERT_TRUE(
+            MqttSettingsFile::save(m_folder.file(QStringLiteral("quenovarsMqtt.ini")), mqtt).ok);
+        ASSERT_TRUE(m_subscriber.start(m_broker.port()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_subscriber.subscribed(); }, BrokerDeadlineMs));
         answer("85");
         ASSERT_TRUE(m_sim.start(m_folder.file(QStringLiteral("COM7")),
                                 {QStringLiteral("--value-file"), m_folder.file("answer")}))
@@ -82,8 +101,42 @@ protected:
         return out;
     }
 
+    // The events on the broker, as "V01 High active".
+    QStringList brokerEvents() const
+    {
+        QStringList out;
+        for (const MqttSubscriber::Message &m :
+             m_subscriber.messages(Topic + QStringLiteral("/alarms/events"))) {
+            const QJsonObject e = QJsonDocument::fromJson(m.payload).object();
+            out << e[QStringLiteral("source")].toString() + QLatin1Char(' ') +
+                       e[QStringLiteral("condition")].toString() + QLatin1Char(' ') +
+                       e[QStringLiteral("event")].toString();
+        }
+        return out;
+    }
+    // The latest retained list on the broker: "V01 High active unacknowledged"...
+    QStringList brokerList() const
+    {
+        const std::vector<MqttSubscriber::Message> lists =
+            m_subscriber.messages(Topic + QStringLiteral("/alarms"));
+        QStringList out;
+        if (lists.empty())
+            return {QStringLiteral("none yet")};
+        for (const QJsonValue &v : QJsonDocument::fromJson(lists.back().payload).array()) {
+            const QJsonObject a = v.toObject();
+            out << a[QStringLiteral("source")].toString() + QLatin1Char(' ') +
+                       a[QStringLiteral("condition")].toString() + QLatin1Char(' ') +
+                       a[QStringLiteral("state")].toString();
+        }
+        return out;
+    }
+
     TestContext m_test;
     TempProgramFolder &m_folder = m_test.folder;
+    MqttBroker m_broker;
+    MqttSubscriber m_subscriber{
+        QStringLiteral("alarm-watcher"),
+        {Topic + QStringLiteral("/alarms"), Topic + QStringLiteral("/alarms/events")}};
     PanelSimProcess m_sim;
     std::unique_ptr<frmMain> m_main;
     qsizetype m_asked = 0; // requests sent so far
@@ -97,6 +150,14 @@ TEST_F(AlarmE2ETest, AHighValueThenASilentPanelGoThroughTheJournalAndTheScreen)
     EXPECT_TRUE(journal().isEmpty()) << qPrintable(journal().join('\n'));
     cycle();
     EXPECT_EQ(journal(), QStringList({QStringLiteral("\"V01\",\"High\",\"active\",85,80")}));
+    // The broker has it once, and holds it in the retained list.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return brokerEvents() == QStringList{QStringLiteral("V01 High active")} &&
+                   brokerList() == QStringList{QStringLiteral("V01 High active unacknowledged")};
+        },
+        BrokerDeadlineMs))
+        << qPrintable(brokerEvents().join(", ")) << " / " << qPrintable(brokerList().join(", "));
     Panel1 &panel = m_main->panel1();
     EXPECT_TRUE(panel.alarmLine().startsWith(QStringLiteral("V01 High 85 > 80 since 09:07")))
         << qPrintable(panel.alarmLine());
@@ -131,6 +192,13 @@ TEST_F(AlarmE2ETest, AHighValueThenASilentPanelGoThroughTheJournalAndTheScreen)
     // Acknowledged from the keyboard (F9): nothing is left.
     m_main->menuAction(QStringLiteral("mnuAlarmsAcknowledge"))->trigger();
     EXPECT_TRUE(panel.alarmLine().isEmpty()) << qPrintable(panel.alarmLine());
+    // Every change reached the broker once, in order, and its list is empty.
+    const QStringList all = {QStringLiteral("V01 High active"), QStringLiteral("V01 High cleared"),
+                             QStringLiteral("Panel Panel lost active"),
+                             QStringLiteral("Panel Panel lost cleared")};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return brokerEvents() == all && brokerList().isEmpty(); },
+                                BrokerDeadlineMs))
+        << qPrintable(brokerEvents().join(", ")) << " / " << qPrintable(brokerList().join(", "));
     // Logging went on all along: the day's log has every answered reading.
     QFile log(m_folder.file(QStringLiteral("quenovarsLog/241203.txt")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
