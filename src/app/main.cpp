@@ -2,6 +2,7 @@
 #include "alarm/AlarmSettingsFile.h"
 #include "app/AlarmMarks.h"
 #include "app/CycleCost.h"
+#include "app/QuitSignals.h"
 #include "app/RaiseChannel.h"
 #include "app/frmMain.h"
 #include "core/AppContext.h"
@@ -200,6 +201,11 @@ int main(int argc, char *argv[])
         return std::make_unique<SerialBytePort>(folder);
     });
     messageBoxes.setParent(&main);
+    // Asked by the system to end: as if the window were closed.
+    QuitSignals quitSignals([&main] { main.close(); });
+    if (!quitSignals.problem().isEmpty())
+        say(stderr, QStringLiteral("quenovars: a shutdown will not unlock the port: %1")
+                        .arg(quitSignals.problem()));
     main.load();
     main.show();
     RaiseChannel raiseChannel([&main] {

@@ -46,6 +46,9 @@ public:
         m_process.kill();
         m_process.waitForFinished();
     }
+    // SIGTERM, as at shutdown.
+    void terminate() { m_process.terminate(); }
+    bool exitedNormally() const { return m_process.exitStatus() == QProcess::NormalExit; }
     bool running() const { return m_process.state() == QProcess::Running; }
     qint64 pid() const { return m_process.processId(); }
     int exitCode() const { return m_process.exitCode(); }

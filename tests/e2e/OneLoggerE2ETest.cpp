@@ -160,6 +160,15 @@ TEST(OneLoggerE2E, OneLoggerPerDataFolder)
     // Nothing of ours to say: the socket the killed one left is replaced too.
     EXPECT_FALSE(third.err().contains(QStringLiteral("quenovars:"))) << qPrintable(third.err());
     EXPECT_TRUE(askedInTurn(otherData.sim().requests())) << qPrintable(otherData.sim().output());
+
+    // Asked to end by the system (shutdown): it ends as closing its window
+    // does, and leaves its folder unlocked.
+    const qint64 terminated = third.pid();
+    third.terminate();
+    ASSERT_TRUE(third.finished(10000));
+    EXPECT_TRUE(third.exitedNormally());
+    EXPECT_EQ(third.exitCode(), 0);
+    EXPECT_FALSE(data.lockedBy(terminated));
 }
 
 // What stands in place of the files read at start may be no file at all:
