@@ -164,7 +164,29 @@ sleep 4
 picture "$out/reason-no-response.png" -id "$(window "$main")"
 stop
 
-# A second run by a user who may not open the port: an unprivileged user,
+# A run with alarms: V01 above its high limit, the panel answering what a
+# file says. The value box blinks while the alarm waits to be
+# acknowledged; its list opens with Ctrl+L; F9 acknowledges.
+program_folder alarms
+printf '[V01]\nhigh=30\nlow=5\ndeadband=1\ndelay=0\n[V04]\nlow=-10\n' >"$folder/quenovarsAlarms.ini"
+echo 35 >"$folder/answer"
+screen 1366x768
+panel "$folder/COM1" --value-file "$folder/answer"
+program 1
+sleep "$settle"
+last_request "$sim_log"
+sleep 1
+running
+picture "$out/alarm-unacknowledged.png" -id "$(window "$main")"
+keys "$main" ctrl+l
+picture "$out/alarm-list.png" -id "$(window "Alarms")"
+keys "Alarms" Escape
+keys "$main" F9
+sleep 1
+picture "$out/alarm-acknowledged.png" -id "$(window "$main")"
+stop
+
+# A run by a user who may not open the port: an unprivileged user,
 # with a data folder of its own, and the port's pseudo-terminal root's
 # alone (mode 0600). Only root can run a program as another user.
 if [ "$(id -u)" -ne 0 ]; then
