@@ -4,7 +4,6 @@
 // raised or cleared at every reply.
 #include "alarm/AlarmEngine.h"
 
-#include <QCoreApplication>
 #include <benchmark/benchmark.h>
 #include <vector>
 
@@ -90,14 +89,3 @@ BENCHMARK(BM_EvaluateNoChange)->Arg(0)->Arg(1)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_EvaluateWithChange)->Arg(0)->Arg(1)->Unit(benchmark::kNanosecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
