@@ -234,6 +234,11 @@ void Panel1::buildEditor()
     // Stable names are long: the list opens as wide as its longest line.
     m_cboPorts->view()->setTextElideMode(Qt::ElideNone);
     connect(m_cboPorts, &QComboBox::activated, this, &Panel1::choosePort);
+    // The chosen line, cut to the closed list's width, is whole in its tooltip.
+    connect(m_cboPorts, &QComboBox::currentIndexChanged, this, [this](int index) {
+        m_cboPorts->setToolTip(index < 0 ? QString()
+                                         : m_cboPorts->itemData(index, Qt::ToolTipRole).toString());
+    });
     connect(m_txtCom, &QLineEdit::textChanged, this, &Panel1::selectTypedPort);
 
     m_cmdTest = place(new QPushButton(QStringLiteral("Test"), m_FrameSet), 5280, 840, 1320, 480);

@@ -757,6 +757,9 @@ TEST_F(PanelWindowTest, AChosenPortIsSavedAsItsNumberOrItsStablePath)
         // Open again, the list shows the port in use as chosen.
         panel.showEditor();
         EXPECT_EQ(list->currentIndex(), index);
+        // Cut to the closed list's width, the line is whole in its tooltip.
+        EXPECT_FALSE(list->toolTip().isEmpty());
+        EXPECT_EQ(list->toolTip(), list->itemData(index, Qt::ToolTipRole).toString());
         panel.cancelEditor();
     }
 }
