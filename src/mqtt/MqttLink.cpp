@@ -226,17 +226,19 @@ void MqttLink::onConnect(mosquitto *, void *self, int rc, int, const mosquitto_p
     link->m_statusRefused.clear();
     link->m_alarmsRefused.clear();
     link->sendAlarms();
-    // Everything not acknowledged goes again, from the oldest; a refused
-    // stream at once (the broker's rules may have changed meanwhile), but
-    // one message at a time until one is taken.
+    // Everything not acknowledged goes again, from the oldest. A stream
+    // refused, or in flight when the last connection ended, waits first: the
+    // new connection is the readings' before it is tried again.
     link->m_inflight.clear();
     for (Stream &stream : link->m_streams) {
         stream.inflightSeqs.clear();
         stream.sentUpTo = stream.outbox->acknowledged();
-        stream.paused = false;
         stream.resumeDue = false;
         stream.refusedSeq = 0;
-        stream.probing = !stream.refusal.isEmpty();
+        stream.probing = false;
+        stream.paused = stream.suspect || !stream.refusal.isEmpty();
+        if (stream.paused)
+            link->m_resume->start(link->scaled(stream.backoff.next()));
     }
     // A full bucket: what a tenth of a second allows goes at once.
     link->m_tokens = std::max(1, link->m_settings.maxRate / 10);
@@ -371,6 +373,7 @@ void MqttLink::resume(Stream &stream)
 void MqttLink::taken(Stream &stream)
 {
     stream.probing = false;
+    stream.suspect = false;
     stream.backoff.reset();
     if (!stream.refusal.isEmpty()) {
         stream.refusal.clear();
@@ -544,6 +547,10 @@ void MqttLink::noteFailure(int rc, int error)
 void MqttLink::fail(QString reason)
 {
     const std::chrono::seconds lasted = connectedFor();
+    for (Stream &stream : m_streams) {
+        if (stream.pausable && m_connected && !stream.inflightSeqs.empty())
+            stream.suspect = true;
+    }
     const bool fallBack = std::exchange(m_fallBack, false);
     closeClient();
     if (m_stopping)

@@ -57,8 +57,12 @@ typedef struct mqtt5__property mosquitto_property;
 // refuses (rules written before the logger sent any) never holds them back:
 // it stays in its outbox, the connection stays up, and only the events
 // pause. They are tried again, the oldest alone until the broker takes it,
-// after a wait that grows as the backoff's (1 s, 2 s, ... a minute) and at
-// once on each new connection; taken, the rest follow in order.
+// after a wait that grows as the backoff's (1 s, 2 s, ... a minute); taken,
+// the rest follow in order. A broker may also close the connection on a
+// message it refuses, before its answer arrives: so a connection that ends
+// while alarm events were in flight makes them wait the same way on the next
+// one, which is the readings' first, and refused ones are not tried at once
+// on a new connection either.
 class MqttLink : public QObject
 {
     Q_OBJECT
@@ -130,6 +134,9 @@ private:
         qint64 refusedSeq = 0;
         // After a refusal, one message at a time until the broker takes one.
         bool probing = false;
+        // A connection ended while messages of it were in flight: perhaps the
+        // broker closed it on one of them.
+        bool suspect = false;
         // The waits before it is tried again.
         MqttBackoff backoff;
         // The refusal said, until the broker takes one of its messages.

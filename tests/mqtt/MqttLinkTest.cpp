@@ -229,16 +229,18 @@ TEST(MqttLinkAlarms, EventsGoAheadOfWaitingReadingsEachInOrderAndLeaveOnTheirOwn
     ASSERT_TRUE(h.waitFor([&] { return h.publisher.waiting() == 0; }));
     EXPECT_EQ(h.publisher.alarmEventsWaiting(), 2);
 
-    // The connection breaks: only the first change goes again, then the
-    // second, which the broker had but the outbox could not yet let go.
+    // The connection breaks with the first change in flight: it goes again,
+    // alone until taken, then the second, which the broker had but the
+    // outbox could not yet let go.
     h.broker.drop();
-    ASSERT_TRUE(h.waitFor([&] { return h.broker.published(Events, 2).size() == 2; }))
+    ASSERT_TRUE(h.waitFor([&] { return h.broker.published(Events, 2).size() == 1; }))
         << qPrintable(h.publisher.stateText());
     EXPECT_TRUE(h.broker.published(Topic, 2).empty());
     EXPECT_EQ(seqOf(h.broker.published(Events, 2)[0]), 1);
+    h.broker.puback(h.broker.published(Events, 2)[0].packetId);
+    ASSERT_TRUE(h.waitFor([&] { return h.broker.published(Events, 2).size() == 2; }));
     EXPECT_EQ(seqOf(h.broker.published(Events, 2)[1]), 2);
-    for (const FakeMqttBroker::Publish &p : h.broker.published(Events, 2))
-        h.broker.puback(p.packetId);
+    h.broker.puback(h.broker.published(Events, 2)[1].packetId);
     ASSERT_TRUE(h.waitFor([&] { return h.publisher.alarmEventsWaiting() == 0; }));
     EXPECT_TRUE(h.waitFor([&] {
         return h.publisher.stateText() == QStringLiteral("MQTT: connected");
@@ -356,9 +358,9 @@ TEST(MqttLinkAlarms, AnEventRefusedAmongTakenOnesHoldsItsOutboxThereAndGoesAgain
     })) << qPrintable(h.publisher.stateText());
 }
 
-// A new connection may meet new rules: the refused events go at once, but
-// one at a time, ahead of the readings that waited.
-TEST(MqttLinkAlarms, RefusedEventsAreTriedAtOnceOnANewConnectionOneAtATime)
+// A broker may close the connection on a message it refuses: on a new
+// connection the refused events wait, and the readings go first.
+TEST(MqttLinkAlarms, RefusedEventsWaitOnANewConnectionWhileTheReadingsGoFirst)
 {
     HeldPublisher h(HeldPublisher::Acks::AtOnce);
     h.broker.refuse(Events, 0x87);
@@ -369,8 +371,8 @@ TEST(MqttLinkAlarms, RefusedEventsAreTriedAtOnceOnANewConnectionOneAtATime)
         << qPrintable(h.publisher.stateText());
     h.broker.drop();
     ASSERT_TRUE(h.waitFor([&] { return h.publisher.link() == MqttState::Link::Down; }));
-    // Down, the events are counted with the readings, and the reason is the
-    // link's.
+    // Down, the link's reason is said, and the events are counted with the
+    // readings.
     EXPECT_TRUE(h.publisher.stateText().contains(QStringLiteral(", 3 alarm events waiting: ")))
         << qPrintable(h.publisher.stateText());
     EXPECT_FALSE(h.publisher.stateText().contains(EventsRefused))
@@ -378,11 +380,52 @@ TEST(MqttLinkAlarms, RefusedEventsAreTriedAtOnceOnANewConnectionOneAtATime)
     h.publisher.publish(reading(1));
     ASSERT_TRUE(h.waitFor([&] { return h.broker.published(Topic, 2).size() == 1; }))
         << qPrintable(h.publisher.stateText());
-    EXPECT_EQ(seqsOf(h.broker.published(Events, 2)), (std::vector<qint64>{1}));
     ASSERT_TRUE(h.waitFor([&] { return h.publisher.waiting() == 0; }));
+    EXPECT_TRUE(h.broker.published(Events, 2).empty());
     EXPECT_TRUE(h.waitFor([&] {
         return h.publisher.stateText() == QStringLiteral("MQTT: connected: ") + EventsRefused +
                                               QStringLiteral("; 3 alarm events waiting");
+    })) << qPrintable(h.publisher.stateText());
+    // Then the oldest alone.
+    ASSERT_TRUE(h.waitFor([&] { return h.broker.published(Events, 2).size() == 1; }));
+    EXPECT_EQ(seqOf(h.broker.published(Events, 2).front()), 1);
+}
+
+// A broker that breaks the connection on an alarm event, unanswered: each
+// new connection takes the readings, and the events are tried again on
+// their own, less often, until the broker takes them.
+TEST(MqttLinkAlarms, ABrokerThatClosesTheConnectionOnAnEventDoesNotHoldTheReadingsBack)
+{
+    HeldPublisher h(HeldPublisher::Acks::AtOnce);
+    h.broker.closeOn(Events);
+    h.publisher.publishAlarmEvent(alarmEvent(1));
+    h.publisher.publishAlarmEvent(alarmEvent(2));
+    h.publisher.publish(reading(1));
+    h.publisher.publish(reading(2));
+    h.publisher.start();
+    // The first connection ends on the first change, ahead of the readings;
+    // the second takes the readings.
+    ASSERT_TRUE(h.waitFor([&] { return h.publisher.waiting() == 0; }))
+        << qPrintable(h.publisher.stateText());
+    EXPECT_EQ(seqsOf(h.broker.published(Topic, 2)), (std::vector<qint64>{1, 2}));
+    EXPECT_EQ(seqsOf(h.broker.published(Events)), (std::vector<qint64>{1}));
+    EXPECT_EQ(h.publisher.alarmEventsWaiting(), 2);
+
+    // Tried again alone, it ends the second connection; the third takes the
+    // reading made meanwhile, and then the events once the broker has them.
+    ASSERT_TRUE(h.waitFor([&] { return h.broker.published(Events, 2).size() == 1; }))
+        << qPrintable(h.publisher.stateText());
+    EXPECT_EQ(seqOf(h.broker.published(Events, 2).front()), 1);
+    h.broker.closeOn(Events, false);
+    h.publisher.publish(reading(3));
+    ASSERT_TRUE(h.waitFor([&] { return h.publisher.waiting() == 0; }))
+        << qPrintable(h.publisher.stateText());
+    EXPECT_EQ(seqsOf(h.broker.published(Topic, 3)), (std::vector<qint64>{3}));
+    ASSERT_TRUE(h.waitFor([&] { return h.publisher.alarmEventsWaiting() == 0; }))
+        << qPrintable(h.publisher.stateText());
+    EXPECT_EQ(seqsOf(h.broker.published(Events, 3)), (std::vector<qint64>{1, 2}));
+    EXPECT_TRUE(h.waitFor([&] {
+        return h.publisher.stateText() == QStringLiteral("MQTT: connected");
     })) << qPrintable(h.publisher.stateText());
 }
 
