@@ -23,14 +23,20 @@ MqttLink::MqttLink(MqttSettings settings, MqttOutbox &outbox, double timeScale)
     : m_settings(std::move(settings)), m_reasons(m_settings), m_timeScale(timeScale),
       m_protocol(MQTT_PROTOCOL_V5)
 {
-    m_streams.push_back({&outbox, m_settings.topic.toUtf8(), {}, 0});
+    Stream stream;
+    stream.outbox = &outbox;
+    stream.topic = m_settings.topic.toUtf8();
+    m_streams.push_back(std::move(stream));
 }
 
 MqttLink::MqttLink(MqttSettings settings, MqttOutbox &outbox, MqttOutbox &events, double timeScale)
     : MqttLink(std::move(settings), outbox, timeScale)
 {
-    m_streams.insert(m_streams.begin(),
-                     Stream{&events, m_settings.alarmEventsTopic().toUtf8(), {}, 0});
+    Stream stream;
+    stream.outbox = &events;
+    stream.topic = m_settings.alarmEventsTopic().toUtf8();
+    stream.pausable = true;
+    m_streams.insert(m_streams.begin(), std::move(stream));
 }
 
 MqttLink::~MqttLink()
@@ -67,6 +73,9 @@ void MqttLink::start()
         if (m_connected)
             afterCall(MOSQ_ERR_SUCCESS);
     });
+    m_resume = new QTimer(this);
+    m_resume->setSingleShot(true);
+    connect(m_resume, &QTimer::timeout, this, &MqttLink::resumePaused);
     tryConnect();
 }
 
@@ -217,11 +226,19 @@ void MqttLink::onConnect(mosquitto *, void *self, int rc, int, const mosquitto_p
     link->m_statusRefused.clear();
     link->m_alarmsRefused.clear();
     link->sendAlarms();
-    // Everything not acknowledged goes again, from the oldest.
+    // Everything not acknowledged goes again, from the oldest. A stream
+    // refused, or in flight when the last connection ended, waits first: the
+    // new connection is the readings' before it is tried again.
     link->m_inflight.clear();
     for (Stream &stream : link->m_streams) {
         stream.inflightSeqs.clear();
         stream.sentUpTo = stream.outbox->acknowledged();
+        stream.resumeDue = false;
+        stream.refusedSeq = 0;
+        stream.probing = false;
+        stream.paused = stream.suspect || !stream.refusal.isEmpty();
+        if (stream.paused)
+            link->m_resume->start(link->scaled(stream.backoff.next()));
     }
     // A full bucket: what a tenth of a second allows goes at once.
     link->m_tokens = std::max(1, link->m_settings.maxRate / 10);
@@ -285,7 +302,8 @@ void MqttLink::onPublish(mosquitto *, void *self, int mid, int reasonCode,
         return;
     }
     Stream &stream = link->m_streams[it->second.stream];
-    if (refused) {
+    const qint64 seq = it->second.seq;
+    if (refused && !stream.pausable) {
         // Not delivered: it stays in flight, so nothing after it is
         // acknowledged, and goes again on the next connection.
         if (link->m_failure.isEmpty())
@@ -294,9 +312,73 @@ void MqttLink::onPublish(mosquitto *, void *self, int mid, int reasonCode,
                     .arg(MqttReasons::reasonText(reasonCode), QString::fromUtf8(stream.topic));
         return;
     }
-    stream.inflightSeqs.erase(it->second.seq);
+    // Answered, so out of the window; a refused one is not delivered.
+    stream.inflightSeqs.erase(seq);
     link->m_inflight.erase(it);
+    if (refused)
+        link->pause(stream, seq, reasonCode);
+    else if (stream.refusedSeq == 0 && !stream.paused)
+        link->taken(stream);
+    if (stream.resumeDue && stream.inflightSeqs.empty())
+        link->resume(stream);
     link->acknowledgeDelivered();
+}
+
+void MqttLink::pause(Stream &stream, qint64 seq, int reasonCode)
+{
+    stream.refusedSeq = stream.refusedSeq == 0 ? seq : std::min(stream.refusedSeq, seq);
+    if (!stream.paused) {
+        stream.paused = true;
+        stream.probing = false;
+        m_resume->start(scaled(stream.backoff.next()));
+    }
+    const QString refusal =
+        QStringLiteral("alarm events refused by the broker: %1, topic %2")
+            .arg(MqttReasons::reasonText(reasonCode), QString::fromUtf8(stream.topic));
+    if (refusal != stream.refusal) {
+        stream.refusal = refusal;
+        emit eventsRefused(refusal);
+    }
+}
+
+void MqttLink::resumePaused()
+{
+    if (!m_connected)
+        return;
+    for (Stream &stream : m_streams) {
+        if (!stream.paused)
+            continue;
+        // Its messages sent before it paused come back first: resending
+        // meanwhile would have one seq in flight twice.
+        if (stream.inflightSeqs.empty())
+            resume(stream);
+        else
+            stream.resumeDue = true;
+    }
+    afterCall(MOSQ_ERR_SUCCESS);
+}
+
+void MqttLink::resume(Stream &stream)
+{
+    // Everything before the refused message was taken (nothing is in
+    // flight, and a refusal there would be the oldest): it goes again from
+    // the refused one.
+    stream.sentUpTo = std::max(stream.refusedSeq - 1, stream.outbox->acknowledged());
+    stream.paused = false;
+    stream.resumeDue = false;
+    stream.refusedSeq = 0;
+    stream.probing = true;
+}
+
+void MqttLink::taken(Stream &stream)
+{
+    stream.probing = false;
+    stream.suspect = false;
+    stream.backoff.reset();
+    if (!stream.refusal.isEmpty()) {
+        stream.refusal.clear();
+        emit eventsRefused(QString());
+    }
 }
 
 void MqttLink::onLog(mosquitto *client, void *self, int level, const char *text)
@@ -308,9 +390,12 @@ void MqttLink::acknowledgeDelivered()
 {
     bool moved = false;
     for (Stream &stream : m_streams) {
-        // Up to its oldest message still in flight, or all that was sent.
-        const qint64 point =
+        // Up to its oldest message still in flight or refused, or all that
+        // was sent.
+        qint64 point =
             stream.inflightSeqs.empty() ? stream.sentUpTo : *stream.inflightSeqs.begin() - 1;
+        if (stream.refusedSeq > 0)
+            point = std::min(point, stream.refusedSeq - 1);
         if (point <= stream.outbox->acknowledged())
             continue;
         stream.outbox->acknowledge(point);
@@ -337,14 +422,20 @@ void MqttLink::fill()
     const int allowed = paceAllows(room);
     // The window and the pace are shared: each stream in turn takes what is
     // left of them, the alarm events first. One more than the pace allows
-    // tells whether the pace holds any back.
+    // tells whether the pace holds any back. A paused stream takes nothing,
+    // and one tried again after a refusal one message at most.
     int left = allowed;
     bool heldBack = false;
     std::vector<std::vector<MqttOutbox::Entry>> batches(m_streams.size());
     for (size_t s = 0; s < m_streams.size() && !heldBack; ++s) {
-        const int wanted = std::min(room - (allowed - left), left + 1);
+        int wanted = std::min(room - (allowed - left), left + 1);
         if (wanted <= 0)
             break;
+        const Stream &stream = m_streams[s];
+        if (stream.paused || (stream.probing && !stream.inflightSeqs.empty()))
+            continue;
+        if (stream.probing)
+            wanted = 1;
         std::vector<MqttOutbox::Entry> &entries = batches[s];
         entries = m_streams[s].outbox->entriesAfter(m_streams[s].sentUpTo, wanted);
         if (int(entries.size()) > left) {
@@ -456,6 +547,10 @@ void MqttLink::noteFailure(int rc, int error)
 void MqttLink::fail(QString reason)
 {
     const std::chrono::seconds lasted = connectedFor();
+    for (Stream &stream : m_streams) {
+        if (stream.pausable && m_connected && !stream.inflightSeqs.empty())
+            stream.suspect = true;
+    }
     const bool fallBack = std::exchange(m_fallBack, false);
     closeClient();
     if (m_stopping)
@@ -495,6 +590,8 @@ void MqttLink::closeClient()
         m_connectDeadline->stop();
     if (m_pace)
         m_pace->stop();
+    if (m_resume)
+        m_resume->stop();
     if (m_client) {
         mosquitto_destroy(m_client);
         m_client = nullptr;
@@ -537,6 +634,8 @@ void MqttLink::stop()
     m_connectDeadline = nullptr;
     delete m_pace;
     m_pace = nullptr;
+    delete m_resume;
+    m_resume = nullptr;
 }
 
 QString MqttLink::reasonFor(int rc, int error) const

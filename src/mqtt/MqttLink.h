@@ -47,12 +47,22 @@ typedef struct mqtt5__property mosquitto_property;
 //
 // With an outbox of alarm events besides, it sends those the same way to
 // topic/alarms/events: in order, each once acknowledged leaving its outbox,
-// in the same window and pace as the readings, a refused one kept and the
-// connection closed. An alarm change goes ahead of readings that wait, so
-// that a backlog after an outage does not hold it back; each of the two
-// stays in its own order. The newest list of alarms is not queued: it is
-// retained at topic/alarms, sent when given and again on each connection,
-// so that a broker that forgot it has it again.
+// in the same window and pace as the readings. An alarm change goes ahead of
+// readings that wait, so that a backlog after an outage does not hold it
+// back; each of the two stays in its own order. The newest list of alarms is
+// not queued: it is retained at topic/alarms, sent when given and again on
+// each connection, so that a broker that forgot it has it again.
+//
+// The readings are what the logger is for, so an alarm event the broker
+// refuses (rules written before the logger sent any) never holds them back:
+// it stays in its outbox, the connection stays up, and only the events
+// pause. They are tried again, the oldest alone until the broker takes it,
+// after a wait that grows as the backoff's (1 s, 2 s, ... a minute); taken,
+// the rest follow in order. A broker may also close the connection on a
+// message it refuses, before its answer arrives: so a connection that ends
+// while alarm events were in flight makes them wait the same way on the next
+// one, which is the readings' first, and refused ones are not tried at once
+// on a new connection either.
 class MqttLink : public QObject
 {
     Q_OBJECT
@@ -91,6 +101,9 @@ signals:
     // The broker acknowledged readings or alarm events: the outboxes' counts
     // changed.
     void progressed();
+    // The broker refused an alarm event, in these words; empty once it takes
+    // one again.
+    void eventsRefused(const QString &reason);
 
 private:
     static void onConnect(mosquitto *client, void *self, int rc, int flags,
@@ -109,6 +122,25 @@ private:
         // Seqs of its messages in flight.
         std::set<qint64> inflightSeqs;
         qint64 sentUpTo = 0;
+        // A refusal pauses this stream alone (the alarm events), rather than
+        // closing the connection (the readings).
+        bool pausable = false;
+        // Nothing more of it goes until it resumes.
+        bool paused = false;
+        // Resumes once its messages still in flight are answered.
+        bool resumeDue = false;
+        // The oldest message refused since it last resumed (0: none); none
+        // from there on leaves the outbox.
+        qint64 refusedSeq = 0;
+        // After a refusal, one message at a time until the broker takes one.
+        bool probing = false;
+        // A connection ended while messages of it were in flight: perhaps the
+        // broker closed it on one of them.
+        bool suspect = false;
+        // The waits before it is tried again.
+        MqttBackoff backoff;
+        // The refusal said, until the broker takes one of its messages.
+        QString refusal;
     };
     struct InFlight
     {
@@ -139,6 +171,14 @@ private:
     void dropNotifiers();
     void closeClient();
     void acknowledgeDelivered();
+    // The broker refused message `seq` of a pausable stream.
+    void pause(Stream &stream, qint64 seq, int reasonCode);
+    // Its wait is over: the paused streams go on, each once nothing of it is
+    // in flight.
+    void resumePaused();
+    void resume(Stream &stream);
+    // The broker took a message of a stream not refused since it resumed.
+    void taken(Stream &stream);
     void syncOutboxes();
     QString reasonFor(int rc, int error) const;
 
@@ -155,6 +195,8 @@ private:
     QTimer *m_misc = nullptr;
     QTimer *m_connectDeadline = nullptr;
     QTimer *m_pace = nullptr;
+    // Ends the paused streams' wait.
+    QTimer *m_resume = nullptr;
     MqttBackoff m_backoff;
     const double m_timeScale;
     bool m_connected = false;

@@ -68,6 +68,10 @@ void MqttPublisher::start()
             showState();
         });
         connect(m_link, &MqttLink::progressed, this, &MqttPublisher::showState);
+        connect(m_link, &MqttLink::eventsRefused, this, [this](const QString &refusal) {
+            m_state.setEventsRefused(refusal);
+            showState();
+        });
         m_thread.start();
         QMetaObject::invokeMethod(m_link, &MqttLink::start, Qt::QueuedConnection);
     }

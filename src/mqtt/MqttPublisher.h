@@ -41,7 +41,8 @@ public:
     // A reading whose record is on disk.
     void publish(const ReadingMessage &reading);
     // One change of one alarm, a JSON object: it goes to topic/alarms/events
-    // with its own "seq" added, as gapless as the readings'.
+    // with its own "seq" added, as gapless as the readings'. One the broker
+    // refuses waits, and holds back no reading (MqttLink).
     void publishAlarmEvent(const QByteArray &json);
     // The list of alarms now, a JSON array: retained at topic/alarms, the
     // newest only, also given again on each connection.

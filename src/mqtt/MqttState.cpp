@@ -32,14 +32,20 @@ void MqttState::setLink(Link link, const QString &reason, const QDateTime &now)
 QString MqttState::text(const QDateTime &now) const
 {
     // Readings alone are only counted, as they always were; with alarm
-    // events waiting as well each count says what it counts.
+    // events waiting as well each count says what it counts. Refused alarm
+    // events are counted where their refusal is said.
     const QString &event = m_events.one;
+    const bool eventsRefused =
+        !m_eventsRefused.isEmpty() && m_link == Link::Connected && m_settingsProblems.isEmpty();
+    const qint64 eventsWaiting = eventsRefused ? 0 : m_events.waiting;
     QString waiting;
-    if (m_events.waiting > 0 && m_waiting > 0)
+    if (eventsWaiting > 0 && m_waiting > 0)
         waiting = QStringLiteral(", %1 and %2 waiting")
-                      .arg(readings(m_waiting), readings(m_events.waiting, event));
-    else if (m_events.waiting > 0)
-        waiting = QStringLiteral(", %1 waiting").arg(readings(m_events.waiting, event));
+                      .arg(readings(m_waiting), readings(eventsWaiting, event));
+    else if (eventsWaiting > 0)
+        waiting = QStringLiteral(", %1 waiting").arg(readings(eventsWaiting, event));
+    else if (m_waiting > 0 && m_events.waiting > 0)
+        waiting = QStringLiteral(", %1 waiting").arg(readings(m_waiting));
     else if (m_waiting > 0)
         waiting = QStringLiteral(", %1 waiting").arg(m_waiting);
     QString first;
@@ -59,8 +65,16 @@ QString MqttState::text(const QDateTime &now) const
                         .arg(SinceText::since(m_downSince, now), waiting);
             break;
         }
+        QStringList said;
         if (!m_reason.isEmpty())
-            first += QStringLiteral(": ") + m_reason;
+            said << m_reason;
+        if (eventsRefused) {
+            said << m_eventsRefused;
+            if (m_events.waiting > 0)
+                said << QStringLiteral("%1 waiting").arg(readings(m_events.waiting, event));
+        }
+        if (!said.isEmpty())
+            first += QStringLiteral(": ") + said.join(QStringLiteral("; "));
     }
     QStringList lines{first};
     // What each outbox has to say, in the words for what it holds.

@@ -10,6 +10,7 @@
 //   MQTT: down since 14:05, 42 waiting: 10.0.0.5:1883 refused the connection ...
 //   MQTT: not publishing, 3 waiting: port "x" in quenovarsMqtt.ini is not ...
 //   MQTT: down since 14:05, 3 readings and 1 alarm event waiting: ...
+//   MQTT: connected: alarm events refused by the broker: ...; 2 alarm events waiting
 //
 // and, on lines of their own, readings dropped, damaged readings skipped,
 // what the outbox has to say about itself, an outbox that cannot be written
@@ -68,6 +69,11 @@ public:
         QString notice;
     };
     void setEventOutbox(const EventOutbox &events) { m_events = events; }
+    // Why the broker refused the last alarm event it was sent (empty: it took
+    // the last one). The readings go on meanwhile, so it is said, with the
+    // alarm events that wait, while the link is up; down, the link's own
+    // reason comes first and the alarm events are counted with the readings.
+    void setEventsRefused(const QString &refusal) { m_eventsRefused = refusal; }
 
     Link link() const { return m_link; }
     const QDateTime &downSince() const { return m_downSince; }
@@ -92,4 +98,5 @@ private:
     QString m_outboxNotice;
     QString m_warning;
     EventOutbox m_events;
+    QString m_eventsRefused;
 };

@@ -10,8 +10,9 @@
 
 // Just enough of an MQTT broker (3.1.1 and 5) on a local port to make it
 // misbehave on purpose: refuse MQTT 5, close each connection right after
-// accepting it, end it with a reason, refuse what is published to a topic,
-// or acknowledge a topic's messages only when the test says. Takes one
+// accepting it, end it with a reason, refuse what is published to a topic
+// (answering, or closing the connection), or acknowledge a topic's messages
+// only when the test says. Takes one
 // client at a time (a new one replaces the last) and records every
 // connection and every message.
 class FakeMqttBroker
@@ -77,6 +78,15 @@ public:
     // client's; a 3.1.1 client gets a plain PUBACK, as a broker does). 0
     // accepts them again.
     void refuse(const QString &topic, int reasonCode) { m_refused[topic] = reasonCode; }
+    // A message to `topic` breaks the connection, unanswered, as a broker
+    // may do with one it refuses; false answers them again.
+    void closeOn(const QString &topic, bool close = true)
+    {
+        if (close)
+            m_closingTopics.insert(topic);
+        else
+            m_closingTopics.erase(topic);
+    }
 
     const std::vector<Connection> &connections() const { return m_connections; }
     const std::vector<Publish> &published() const { return m_published; }
@@ -182,6 +192,10 @@ private:
             }
             p.payload = body.mid(at);
             m_published.push_back(p);
+            if (m_closingTopics.contains(p.topic)) {
+                m_client->abort();
+                return false;
+            }
             if (p.qos > 0 && !m_heldTopics.contains(p.topic)) {
                 const auto refused = m_refused.find(p.topic);
                 puback(p.packetId, refused == m_refused.end() ? 0 : refused->second);
@@ -197,6 +211,7 @@ private:
     }
 
     std::set<QString> m_heldTopics;
+    std::set<QString> m_closingTopics;
     QElapsedTimer m_clock;
     QTcpServer m_server;
     std::unique_ptr<QTcpSocket> m_client;

@@ -1,7 +1,9 @@
 // The alarms on a real Mosquitto broker of the test's own: changes made
 // while the broker is away, across a restart of the logger, arrive once it
-// is back, in order and beside gapless readings; the retained list reaches
-// a subscriber that comes later, also from a broker that forgot it.
+// is back, in order and beside gapless readings; changes its rules refuse
+// wait without holding the readings back, and arrive once allowed; the
+// retained list reaches a subscriber that comes later, also from a broker
+// that forgot it.
 #include "MqttBroker.h"
 #include "MqttE2EReadings.h"
 #include "MqttSubscriber.h"
@@ -125,6 +127,108 @@ TEST(MqttAlarmsE2E, ChangesMadeWhileTheBrokerIsAwayArriveInOrderBesideGaplessRea
         const QJsonObject r = object(readings[size_t(i - 1)].payload);
         EXPECT_EQ(r.value(QStringLiteral("seq")).toInteger(), i);
         EXPECT_EQ(r.value(QStringLiteral("values")).toArray().at(0).toInt(), i);
+    }
+}
+
+// Rules written before the logger sent alarm changes let through only the
+// readings, the status and the list: the readings arrive without a gap all
+// the same, the changes wait; once the rules let them through (reloaded, as
+// a service manager does), they arrive in order, each once. A broker that
+// answers a refused message keeps the one connection, and the state says
+// why the changes wait; Mosquitto with no limit on its queues
+// (max_queued_messages 0) may close the connection on one instead.
+TEST(MqttAlarmsE2E, ChangesTheRulesRefuseWaitWhileTheReadingsArriveAndGoOnceAllowed)
+{
+    struct Case
+    {
+        const char *name;
+        int maxQueued;
+        bool answers;
+    };
+    const Case cases[] = {
+        {"a broker that answers the refusal", 1000, true},
+        {"a broker that may close the connection on it", 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MqttBroker broker;
+        broker.limitQueue(c.maxQueued);
+        const QString always = QStringLiteral("topic readwrite %1\ntopic readwrite %1/status\n"
+                                              "topic readwrite %2\ntopic readwrite test-echo/#\n")
+                                   .arg(Topic, Alarms);
+        ASSERT_TRUE(broker.setAcl(always + QStringLiteral("topic read %1\n").arg(Events)));
+        ASSERT_TRUE(broker.start()) << qPrintable(broker.output());
+        MqttSubscriber historian(QStringLiteral("refused-historian"), {Topic, Events});
+        ASSERT_TRUE(historian.start(broker.port()));
+        ASSERT_TRUE(waitFor([&] { return historian.subscribed(); })) << qPrintable(broker.output());
+
+        QTemporaryDir dir;
+        MqttSettingsFile::Loaded settings = MqttE2EReadings::settingsFor(broker.port(), Topic);
+        settings.settings.clientId = QStringLiteral("quenovars-refused");
+        ManualClock clock;
+        StatusLine status;
+        MqttPublisher publisher(settings, QDir(dir.path()).filePath(QStringLiteral("outbox")),
+                                clock, status);
+        publisher.start();
+        for (int i = 1; i <= 3; ++i) {
+            publisher.publish(reading(i));
+            publisher.publishAlarmEvent(alarmEvent(i));
+        }
+        const QString refused = QStringLiteral(
+            "MQTT: connected: alarm events refused by the broker: not authorized, topic "
+            "quenovars/e2e/panel1/alarms/events; %1 alarm events waiting");
+        ASSERT_TRUE(waitFor([&] {
+            return publisher.waiting() == 0 && historian.messages(Topic).size() == 3;
+        })) << qPrintable(publisher.stateText());
+        if (c.answers) {
+            EXPECT_TRUE(waitFor([&] { return publisher.stateText() == refused.arg(3); }))
+                << qPrintable(publisher.stateText());
+        }
+        // More of both while they are refused: the readings still go.
+        publisher.publish(reading(4));
+        publisher.publishAlarmEvent(alarmEvent(4));
+        publisher.publish(reading(5));
+        ASSERT_TRUE(waitFor([&] {
+            return publisher.waiting() == 0 && historian.messages(Topic).size() == 5;
+        })) << qPrintable(publisher.stateText());
+        EXPECT_EQ(publisher.alarmEventsWaiting(), 4);
+        if (c.answers) {
+            EXPECT_TRUE(waitFor([&] { return publisher.stateText() == refused.arg(4); }))
+                << qPrintable(publisher.stateText());
+        }
+        EXPECT_TRUE(historian.messages(Events).empty());
+
+        ASSERT_TRUE(broker.setAcl(always + QStringLiteral("topic readwrite %1\n").arg(Events)));
+        ASSERT_TRUE(broker.reload()) << qPrintable(broker.output());
+        ASSERT_TRUE(waitFor([&] { return publisher.alarmEventsWaiting() == 0; }))
+            << qPrintable(publisher.stateText());
+        // Sent back by the broker after everything sent to it before.
+        const int echo = historian.echo();
+        ASSERT_TRUE(waitFor([&] { return historian.echoed(echo); }));
+
+        const std::vector<MqttSubscriber::Message> events = historian.messages(Events);
+        ASSERT_EQ(events.size(), 4u);
+        for (int i = 1; i <= 4; ++i) {
+            const QJsonObject e = object(events[size_t(i - 1)].payload);
+            EXPECT_EQ(e.value(QStringLiteral("seq")).toInteger(), i);
+            EXPECT_EQ(e.value(QStringLiteral("value")).toInt(), 80 + i);
+        }
+        // The readings' numbers 1 to 5, each once: none was lost to the
+        // refusals, whatever they did to the connection.
+        const std::vector<MqttSubscriber::Message> readings = historian.messages(Topic);
+        ASSERT_EQ(readings.size(), 5u);
+        for (int i = 1; i <= 5; ++i)
+            EXPECT_EQ(
+                object(readings[size_t(i - 1)].payload).value(QStringLiteral("seq")).toInteger(),
+                i);
+        EXPECT_TRUE(waitFor([&] {
+            return publisher.stateText() == QStringLiteral("MQTT: connected");
+        })) << qPrintable(publisher.stateText());
+        if (c.answers) {
+            // The link was never closed for them.
+            EXPECT_EQ(broker.output().count(QStringLiteral(" as quenovars-refused ")), 1)
+                << qPrintable(broker.output());
+        }
     }
 }
 

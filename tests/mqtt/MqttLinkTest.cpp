@@ -2,8 +2,8 @@
 // says so: a reading leaves the outbox on its PUBACK and not before, in
 // order, what was not acknowledged goes again after the connection breaks,
 // and a reading the broker refuses stays; the same for the alarm events,
-// sent beside the readings, and the retained list of alarms. And the waits
-// between tries.
+// sent beside the readings, except that a refused one pauses them alone;
+// and the retained list of alarms. And the waits between tries.
 #include "mqtt/MqttLink.h"
 #include "core/StatusLine.h"
 #include "e2e/FakeMqttBroker.h"
@@ -157,15 +157,22 @@ QByteArray alarmEvent(int i)
 }
 
 // A publisher on a stand-in broker that holds the readings' and the alarm
-// events' acknowledgements until the test gives them.
+// events' acknowledgements until the test gives them, or that answers at
+// once.
 struct HeldPublisher
 {
-    HeldPublisher()
-        : broker(Topic),
+    enum class Acks
+    {
+        Held,
+        AtOnce,
+    };
+    explicit HeldPublisher(Acks acks = Acks::Held)
+        : broker(acks == Acks::Held ? Topic : QString()),
           publisher(MqttE2EReadings::settingsFor(broker.port(), Topic),
                     QDir(dir.path()).filePath(QStringLiteral("outbox")), clock, status)
     {
-        broker.hold(Events);
+        if (acks == Acks::Held)
+            broker.hold(Events);
     }
     bool waitFor(const std::function<bool()> &condition)
     {
@@ -222,16 +229,18 @@ TEST(MqttLinkAlarms, EventsGoAheadOfWaitingReadingsEachInOrderAndLeaveOnTheirOwn
     ASSERT_TRUE(h.waitFor([&] { return h.publisher.waiting() == 0; }));
     EXPECT_EQ(h.publisher.alarmEventsWaiting(), 2);
 
-    // The connection breaks: only the first change goes again, then the
-    // second, which the broker had but the outbox could not yet let go.
+    // The connection breaks with the first change in flight: it goes again,
+    // alone until taken, then the second, which the broker had but the
+    // outbox could not yet let go.
     h.broker.drop();
-    ASSERT_TRUE(h.waitFor([&] { return h.broker.published(Events, 2).size() == 2; }))
+    ASSERT_TRUE(h.waitFor([&] { return h.broker.published(Events, 2).size() == 1; }))
         << qPrintable(h.publisher.stateText());
     EXPECT_TRUE(h.broker.published(Topic, 2).empty());
     EXPECT_EQ(seqOf(h.broker.published(Events, 2)[0]), 1);
+    h.broker.puback(h.broker.published(Events, 2)[0].packetId);
+    ASSERT_TRUE(h.waitFor([&] { return h.broker.published(Events, 2).size() == 2; }));
     EXPECT_EQ(seqOf(h.broker.published(Events, 2)[1]), 2);
-    for (const FakeMqttBroker::Publish &p : h.broker.published(Events, 2))
-        h.broker.puback(p.packetId);
+    h.broker.puback(h.broker.published(Events, 2)[1].packetId);
     ASSERT_TRUE(h.waitFor([&] { return h.publisher.alarmEventsWaiting() == 0; }));
     EXPECT_TRUE(h.waitFor([&] {
         return h.publisher.stateText() == QStringLiteral("MQTT: connected");
@@ -262,32 +271,162 @@ TEST(MqttLinkAlarms, AnEventGoesAheadOfABacklogOfReadings)
     EXPECT_EQ(readingsBefore, MqttLink::Window);
 }
 
-TEST(MqttLinkAlarms, AnEventTheBrokerRefusesStaysAndGoesAgainOnTheNextConnection)
+std::vector<qint64> seqsOf(const std::vector<FakeMqttBroker::Publish> &sent)
 {
-    HeldPublisher h;
+    std::vector<qint64> seqs;
+    for (const FakeMqttBroker::Publish &p : sent)
+        seqs.push_back(seqOf(p));
+    return seqs;
+}
+
+const QString EventsRefused =
+    QStringLiteral("alarm events refused by the broker: not authorized, topic "
+                   "quenovars/link/panel1/alarms/events");
+
+// Rules that deny the alarm events' topic (written before the logger sent
+// any) must not stop the readings: the events pause, kept, and are tried
+// again, one at a time and less often, until the broker takes them.
+TEST(MqttLinkAlarms, RefusedEventsPauseAloneWhileTheReadingsGoOnAndAreTriedAgainLessOften)
+{
+    HeldPublisher h(HeldPublisher::Acks::AtOnce);
     h.broker.refuse(Events, 0x87);
     h.publisher.start();
+    for (int i = 1; i <= 3; ++i) {
+        h.publisher.publish(reading(i));
+        h.publisher.publishAlarmEvent(alarmEvent(i));
+    }
+    const QString paused = QStringLiteral("MQTT: connected: ") + EventsRefused +
+                           QStringLiteral("; 3 alarm events waiting");
+    ASSERT_TRUE(h.waitFor([&] { return h.publisher.stateText() == paused; }))
+        << qPrintable(h.publisher.stateText());
+    EXPECT_EQ(h.publisher.waiting(), 0);
+    EXPECT_EQ(h.publisher.alarmEventsWaiting(), 3);
+    EXPECT_EQ(seqsOf(h.broker.published(Topic)), (std::vector<qint64>{1, 2, 3}));
+
+    // Readings made while the events wait go at once.
+    h.publisher.publish(reading(4));
+    ASSERT_TRUE(h.waitFor([&] { return h.broker.published(Topic).size() == 4; }));
+    ASSERT_TRUE(h.waitFor([&] { return h.publisher.waiting() == 0; }));
+
+    // Tried again after a second: the oldest alone, refused again; the next
+    // try waits twice as long.
+    ASSERT_TRUE(h.waitFor([&] { return h.broker.published(Events).size() == 4; }));
+    h.broker.refuse(Events, 0);
+    ASSERT_TRUE(h.waitFor([&] { return h.publisher.alarmEventsWaiting() == 0; }))
+        << qPrintable(h.publisher.stateText());
+    const std::vector<FakeMqttBroker::Publish> events = h.broker.published(Events);
+    EXPECT_EQ(seqsOf(events), (std::vector<qint64>{1, 2, 3, 1, 1, 2, 3}));
+    // (A timer may end up to 5% early.)
+    EXPECT_GE(events[3].atMs - events[2].atMs, 950);
+    EXPECT_GE(events[4].atMs - events[3].atMs, 1900);
+    for (const FakeMqttBroker::Publish &p : events)
+        EXPECT_EQ(p.connection, 1);
+    EXPECT_EQ(h.broker.connections().size(), 1u);
+    EXPECT_TRUE(h.waitFor([&] {
+        return h.publisher.stateText() == QStringLiteral("MQTT: connected");
+    })) << qPrintable(h.publisher.stateText());
+}
+
+// The broker takes the first and third of three changes and refuses the
+// second: only the first leaves the outbox, the second goes again alone,
+// then the third.
+TEST(MqttLinkAlarms, AnEventRefusedAmongTakenOnesHoldsItsOutboxThereAndGoesAgainFirst)
+{
+    HeldPublisher h;
+    h.publisher.start();
+    for (int i = 1; i <= 3; ++i)
+        h.publisher.publishAlarmEvent(alarmEvent(i));
+    ASSERT_TRUE(h.waitFor([&] { return h.broker.published(Events).size() == 3; }));
+    const std::vector<FakeMqttBroker::Publish> sent = h.broker.published(Events);
+    h.broker.puback(sent[0].packetId);
+    h.broker.puback(sent[1].packetId, 0x87);
+    h.broker.puback(sent[2].packetId);
+    ASSERT_TRUE(h.waitFor([&] { return h.publisher.stateText().contains(EventsRefused); }))
+        << qPrintable(h.publisher.stateText());
+    ASSERT_TRUE(h.waitFor([&] { return h.publisher.alarmEventsWaiting() == 2; }));
+    EXPECT_EQ(h.publisher.link(), MqttState::Link::Connected);
+
+    ASSERT_TRUE(h.waitFor([&] { return h.broker.published(Events).size() == 4; }));
+    EXPECT_EQ(seqOf(h.broker.published(Events)[3]), 2);
+    h.broker.puback(h.broker.published(Events)[3].packetId);
+    ASSERT_TRUE(h.waitFor([&] { return h.broker.published(Events).size() == 5; }));
+    EXPECT_EQ(seqOf(h.broker.published(Events)[4]), 3);
+    h.broker.puback(h.broker.published(Events)[4].packetId);
+    ASSERT_TRUE(h.waitFor([&] { return h.publisher.alarmEventsWaiting() == 0; }));
+    EXPECT_TRUE(h.waitFor([&] {
+        return h.publisher.stateText() == QStringLiteral("MQTT: connected");
+    })) << qPrintable(h.publisher.stateText());
+}
+
+// A broker may close the connection on a message it refuses: on a new
+// connection the refused events wait, and the readings go first.
+TEST(MqttLinkAlarms, RefusedEventsWaitOnANewConnectionWhileTheReadingsGoFirst)
+{
+    HeldPublisher h(HeldPublisher::Acks::AtOnce);
+    h.broker.refuse(Events, 0x87);
+    h.publisher.start();
+    for (int i = 1; i <= 3; ++i)
+        h.publisher.publishAlarmEvent(alarmEvent(i));
+    ASSERT_TRUE(h.waitFor([&] { return h.publisher.stateText().contains(EventsRefused); }))
+        << qPrintable(h.publisher.stateText());
+    h.broker.drop();
+    ASSERT_TRUE(h.waitFor([&] { return h.publisher.link() == MqttState::Link::Down; }));
+    // Down, the link's reason is said, and the events are counted with the
+    // readings.
+    EXPECT_TRUE(h.publisher.stateText().contains(QStringLiteral(", 3 alarm events waiting: ")))
+        << qPrintable(h.publisher.stateText());
+    EXPECT_FALSE(h.publisher.stateText().contains(EventsRefused))
+        << qPrintable(h.publisher.stateText());
+    h.publisher.publish(reading(1));
+    ASSERT_TRUE(h.waitFor([&] { return h.broker.published(Topic, 2).size() == 1; }))
+        << qPrintable(h.publisher.stateText());
+    ASSERT_TRUE(h.waitFor([&] { return h.publisher.waiting() == 0; }));
+    EXPECT_TRUE(h.broker.published(Events, 2).empty());
+    EXPECT_TRUE(h.waitFor([&] {
+        return h.publisher.stateText() == QStringLiteral("MQTT: connected: ") + EventsRefused +
+                                              QStringLiteral("; 3 alarm events waiting");
+    })) << qPrintable(h.publisher.stateText());
+    // Then the oldest alone.
+    ASSERT_TRUE(h.waitFor([&] { return h.broker.published(Events, 2).size() == 1; }));
+    EXPECT_EQ(seqOf(h.broker.published(Events, 2).front()), 1);
+}
+
+// A broker that breaks the connection on an alarm event, unanswered: each
+// new connection takes the readings, and the events are tried again on
+// their own, less often, until the broker takes them.
+TEST(MqttLinkAlarms, ABrokerThatClosesTheConnectionOnAnEventDoesNotHoldTheReadingsBack)
+{
+    HeldPublisher h(HeldPublisher::Acks::AtOnce);
+    h.broker.closeOn(Events);
     h.publisher.publishAlarmEvent(alarmEvent(1));
     h.publisher.publishAlarmEvent(alarmEvent(2));
-    ASSERT_TRUE(h.waitFor([&] { return h.broker.published(Events, 1).size() == 2; }));
-    const std::vector<FakeMqttBroker::Publish> sent = h.broker.published(Events, 1);
-    h.broker.puback(sent[0].packetId, 0x87);
-    h.broker.puback(sent[1].packetId);
-    const QString reason = QStringLiteral(
-        "refused by the broker: not authorized, topic quenovars/link/panel1/alarms/events");
-    ASSERT_TRUE(h.waitFor([&] { return h.publisher.stateText().contains(reason); }))
+    h.publisher.publish(reading(1));
+    h.publisher.publish(reading(2));
+    h.publisher.start();
+    // The first connection ends on the first change, ahead of the readings;
+    // the second takes the readings.
+    ASSERT_TRUE(h.waitFor([&] { return h.publisher.waiting() == 0; }))
         << qPrintable(h.publisher.stateText());
-    EXPECT_EQ(h.publisher.link(), MqttState::Link::Down);
+    EXPECT_EQ(seqsOf(h.broker.published(Topic, 2)), (std::vector<qint64>{1, 2}));
+    EXPECT_EQ(seqsOf(h.broker.published(Events)), (std::vector<qint64>{1}));
     EXPECT_EQ(h.publisher.alarmEventsWaiting(), 2);
-    EXPECT_TRUE(h.publisher.stateText().contains(QStringLiteral("2 alarm events waiting")))
-        << qPrintable(h.publisher.stateText());
 
-    ASSERT_TRUE(h.waitFor([&] { return h.broker.published(Events, 2).size() == 2; }))
+    // Tried again alone, it ends the second connection; the third takes the
+    // reading made meanwhile, and then the events once the broker has them.
+    ASSERT_TRUE(h.waitFor([&] { return h.broker.published(Events, 2).size() == 1; }))
         << qPrintable(h.publisher.stateText());
-    EXPECT_EQ(seqOf(h.broker.published(Events, 2)[0]), 1);
-    for (const FakeMqttBroker::Publish &p : h.broker.published(Events, 2))
-        h.broker.puback(p.packetId);
-    ASSERT_TRUE(h.waitFor([&] { return h.publisher.alarmEventsWaiting() == 0; }));
+    EXPECT_EQ(seqOf(h.broker.published(Events, 2).front()), 1);
+    h.broker.closeOn(Events, false);
+    h.publisher.publish(reading(3));
+    ASSERT_TRUE(h.waitFor([&] { return h.publisher.waiting() == 0; }))
+        << qPrintable(h.publisher.stateText());
+    EXPECT_EQ(seqsOf(h.broker.published(Topic, 3)), (std::vector<qint64>{3}));
+    ASSERT_TRUE(h.waitFor([&] { return h.publisher.alarmEventsWaiting() == 0; }))
+        << qPrintable(h.publisher.stateText());
+    EXPECT_EQ(seqsOf(h.broker.published(Events, 3)), (std::vector<qint64>{1, 2}));
+    EXPECT_TRUE(h.waitFor([&] {
+        return h.publisher.stateText() == QStringLiteral("MQTT: connected");
+    })) << qPrintable(h.publisher.stateText());
 }
 
 TEST(MqttLinkAlarms, TheNewestListIsRetainedAtOnceAndOnEveryConnection)

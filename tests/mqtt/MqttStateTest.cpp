@@ -203,4 +203,61 @@ TEST(MqttState, TheAlarmEventOutboxSaysWhatGoesWrongInItsOwnWords)
                              "alarm event outbox can be written again"));
 }
 
+// The readings go on while the broker refuses alarm events: said, with the
+// events that wait, after what else it refused; down, the link's reason
+// alone, and the events counted with the readings.
+TEST(MqttState, RefusedAlarmEventsAreSaidWithTheirCountWhileTheLinkIsUp)
+{
+    const QString refused =
+        QStringLiteral("alarm events refused by the broker: not authorized, topic t/alarms/events");
+    struct Case
+    {
+        const char *name;
+        MqttState::Link link;
+        QString reason;
+        qint64 readings;
+        qint64 events;
+        QString refusal;
+        QString text;
+    };
+    const Case cases[] = {
+        {"refused, nothing else waits",
+         MqttState::Link::Connected,
+         {},
+         0,
+         3,
+         refused,
+         "MQTT: connected: " + refused + "; 3 alarm events waiting"},
+        {"readings waiting besides",
+         MqttState::Link::Connected,
+         {},
+         2,
+         1,
+         refused,
+         "MQTT: connected, 2 readings waiting: " + refused + "; 1 alarm event waiting"},
+        {"the list refused as well", MqttState::Link::Connected,
+         "the list of alarms refused by the broker: not authorized, topic t/alarms", 0, 3, refused,
+         "MQTT: connected: the list of alarms refused by the broker: not authorized, topic "
+         "t/alarms; " +
+             refused + "; 3 alarm events waiting"},
+        {"down", MqttState::Link::Down, "lost", 2, 3, refused,
+         "MQTT: down since 09:07, 2 readings and 3 alarm events waiting: lost"},
+        {"taken again",
+         MqttState::Link::Connected,
+         {},
+         0,
+         3,
+         {},
+         "MQTT: connected, 3 alarm events waiting"},
+    };
+    for (const Case &c : cases) {
+        MqttState state(QStringLiteral("b:1883"));
+        state.setLink(c.link, c.reason, Morning);
+        state.setCounts(c.readings, 0);
+        state.setEventOutbox(events(c.events));
+        state.setEventsRefused(c.refusal);
+        EXPECT_EQ(state.text(Morning), c.text) << c.name;
+    }
+}
+
 } // namespace
