@@ -44,6 +44,13 @@ else
 fi
 
 export QT_QPA_PLATFORM=offscreen
+# The sound system's client (the alarm's sound) keeps files in the user's
+# config and runtime folders: the tests get folders of their own, so that
+# they leave the machine's as they found them.
+test_home=$here/build/test-home
+mkdir -p "$test_home/config" "$test_home/runtime"
+chmod 0700 "$test_home/runtime"
+export XDG_CONFIG_HOME=$test_home/config XDG_RUNTIME_DIR=$test_home/runtime
 run_tests() {
   (cd "$1" && ctest --output-on-failure -j"$(nproc)")
 }
