@@ -75,6 +75,7 @@ public:
     // growing file reads only its new lines (today's file); days that no
     // longer grow are summarised without it (a year of tables would not fit).
     void keepTable(bool keep);
+    bool keepsTable() const { return m_keepTable; }
 
     // Minutes 0 .. minuteCount() - 1: MinutesPerDay, or more when readings
     // were placed past midnight.

@@ -138,6 +138,13 @@ std::shared_ptr<const DaySummary> SummaryCache::day(const QDate &date)
     if (held != m_days.end()) {
         if (held->stamp == stamp) {
             m_lastSource = Source::Memory;
+            if (!today && held->summary->keepsTable()) {
+                // Yesterday's summary, made while it was today's: it no
+                // longer grows, so it lets go of its table and gets its file.
+                held->summary = std::make_shared<DaySummary>(*held->summary);
+                held->summary->keepTable(false);
+                m_lastWrite = writeFile(date, *held->summary, stamp);
+            }
             return held->summary;
         }
         if (today) {

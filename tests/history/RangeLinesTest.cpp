@@ -74,8 +74,8 @@ TEST_F(RangeLinesTest, EveryColumnHoldsExactlyItsMinutes)
     for (const int columns : {1, 4, 5, 7, 96, 113, 1500, 5760, 9000}) {
         SCOPED_TRACE(columns);
         const RangeLines::Result result =
-            RangeLines::make(days(), First, First.addDays(3), columns);
-        ASSERT_EQ(result.minutes, 4 * 1440);
+            RangeLines::make(days(), First, First.addDays(4), columns);
+        ASSERT_EQ(result.minutes, 5 * 1440);
         ASSERT_EQ(int(result.columns.size()), columns);
         for (int c = 0; c < columns; ++c) {
             const DaySummary::Slot expected = byMinutes(result, columns, c);
@@ -108,6 +108,10 @@ TEST_F(RangeLinesTest, DayColumnsAndTheMissingDay)
     for (int c = 0; c < 48; ++c)
         EXPECT_EQ(after.gaps[size_t(c)], c > 0) << c;
     EXPECT_EQ(after.columns[0][0].count, 180u);
+    const RangeLines::Result wholeDay =
+        RangeLines::make(days(), First.addDays(4), First.addDays(4), 1);
+    EXPECT_EQ(wholeDay.columns[0], cache.day(First.addDays(3))->nextDay());
+    EXPECT_EQ(wholeDay.columns[0][0].count, 180u);
 }
 
 // Half-hour columns over the silent morning of the third day: gaps exactly

@@ -241,6 +241,16 @@ TEST_F(SummaryCacheTest, TodaysSummaryGrowsWithAppendedRecords)
     }
     EXPECT_EQ(*first, firstAsMade);
     EXPECT_FALSE(QFile::exists(cache.summaryPath(Day)));
+
+    // Past midnight the day is done: the same numbers, now in its file too.
+    clock.advanceSeconds(20);
+    const auto done = cache.day(Day);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(cache.lastSource(), Source::Memory);
+    EXPECT_TRUE(cache.lastWrite().ok);
+    EXPECT_FALSE(done->keepsTable());
+    EXPECT_EQ(*done, fresh());
+    EXPECT_EQ(SummaryCache::decode(summaryFile(), stamp()), fresh());
 }
 
 TEST_F(SummaryCacheTest, DayWithoutItsFileHasNoSummary)
@@ -250,8 +260,22 @@ TEST_F(SummaryCacheTest, DayWithoutItsFileHasNoSummary)
     EXPECT_EQ(cache.day(Day), nullptr);
     EXPECT_EQ(cache.lastSource(), Source::NoDayFile);
     EXPECT_EQ(cache.day(Day.addDays(1)), nullptr);
-    ASSERT_TRUE(QDir().mkpath(cache.dayFilePath(Day.addDays(2))));
-    EXPECT_EQ(cache.day(Day.addDays(2)), nullptr);
+}
+
+// What stands where a day file belongs but is none is never waited on or
+// read: the day has no summary, and none is written for it.
+TEST_F(SummaryCacheTest, DayFileThatIsNoFileHasNoSummary)
+{
+    int d = 1;
+    for (const NotAFile::Case &c : NotAFile::Cases) {
+        SCOPED_TRACE(c.name);
+        const QDate date = Day.addDays(d++);
+        ASSERT_TRUE(NotAFile::make(c.kind, cache.dayFilePath(date)));
+        EXPECT_EQ(cache.day(date), nullptr);
+        EXPECT_EQ(cache.lastSource(), Source::NoDayFile);
+        EXPECT_FALSE(cache.lastRead().ok);
+        EXPECT_FALSE(QFile::exists(cache.summaryPath(date)));
+    }
 }
 
 // Minutes placed past midnight are kept in the file too.
