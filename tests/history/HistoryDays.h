@@ -81,7 +81,7 @@ inline std::optional<int> wave(int k, int s)
 // given as the same minutes again).
 inline std::vector<DaySummary::Slot> expectedMinutes(const std::vector<Reading> &readings)
 {
-    std::vector<DaySummary::Slot> out(size_t(DaySummary::MinutesPerDay));
+    std::vector<DaySummary::Slot> out(static_cast<size_t>(DaySummary::MinutesPerDay));
     for (const Reading &r : readings) {
         const size_t m = size_t(r.second / 60);
         if (m >= out.size())
