@@ -24,6 +24,8 @@
 // that cannot be written only costs the time of reading the day files again
 // at the next start. Today's file grows: its summary takes in only the new
 // records each time it is asked for, and has no file until the day is over.
+// Used by one thread at a time: a year made from its day files takes a few
+// hundred milliseconds, so a window asks from a thread of its own.
 //
 // The file (numbers little-endian):
 //   "QNDAYSUM"   8 bytes
