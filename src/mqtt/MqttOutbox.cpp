@@ -1,5 +1,6 @@
 #include "mqtt/MqttOutbox.h"
 
+#include "core/Crc32.h"
 #include "core/DurableFile.h"
 
 #include <QDir>
@@ -24,29 +25,6 @@ constexpr qint64 StateSlotSize = 64;
 constexpr qint64 ReadPiece = 64 * 1024;
 // The slots' format: 2 is the one whose lines carry a checksum.
 const QByteArray StateFormat = QByteArrayLiteral("2");
-
-// CRC-32 as zip and PNG compute it (reflected, polynomial 0xEDB88320).
-constexpr std::array<quint32, 256> crcTable()
-{
-    std::array<quint32, 256> table{};
-    for (quint32 i = 0; i < 256; ++i) {
-        quint32 c = i;
-        for (int bit = 0; bit < 8; ++bit)
-            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[i] = c;
-    }
-    return table;
-}
-constexpr std::array<quint32, 256> CrcTable = crcTable();
-
-// Goes on from `crc`, the CRC-32 of the bytes before (0 for none).
-quint32 crc32(quint32 crc, QByteArrayView bytes)
-{
-    crc = ~crc;
-    for (const char byte : bytes)
-        crc = CrcTable[(crc ^ quint8(byte)) & 0xFF] ^ (crc >> 8);
-    return ~crc;
-}
 
 QByteArray hex8(quint32 value)
 {
@@ -95,7 +73,7 @@ struct Line
 QByteArray lineFor(qint64 seq, const QByteArray &json)
 {
     const QByteArray head = QByteArray::number(seq) + ' ';
-    return head + hex8(crc32(crc32(0, head), json)) + ' ' + json + '\n';
+    return head + hex8(Crc32::of(Crc32::of(head), json)) + ' ' + json + '\n';
 }
 
 Line readLine(QByteArrayView line)
@@ -118,7 +96,7 @@ Line readLine(QByteArrayView line)
     if (rest.size() < 10 || rest[8] != ' ' || !readHex8(rest.first(8), crc))
         return {};
     const QByteArrayView json = rest.sliced(9);
-    if (crc32(crc32(0, line.first(blank + 1)), json) != crc)
+    if (Crc32::of(Crc32::of(line.first(blank + 1)), json) != crc)
         return {};
     return {seq, json};
 }
@@ -134,7 +112,7 @@ QByteArray slotText(const SlotValues &v)
 {
     const QByteArray text = StateFormat + ' ' + QByteArray::number(v.acked) + ' ' +
                             QByteArray::number(v.dropped) + ' ' + QByteArray::number(v.last);
-    return (text + ' ' + hex8(crc32(0, text))).leftJustified(StateSlotSize - 1, ' ') + '\n';
+    return (text + ' ' + hex8(Crc32::of(text))).leftJustified(StateSlotSize - 1, ' ') + '\n';
 }
 
 std::optional<SlotValues> readSlot(const QByteArray &slot)
@@ -161,7 +139,7 @@ std::optional<SlotValues> readSlot(const QByteArray &slot)
         !readNumber(parts[2], v.dropped) || !readNumber(parts[3], v.last) ||
         !readHex8(parts[4], crc))
         return std::nullopt;
-    if (crc32(0, QByteArrayView(trimmed).first(trimmed.lastIndexOf(' '))) != crc)
+    if (Crc32::of(QByteArrayView(trimmed).first(trimmed.lastIndexOf(' '))) != crc)
         return std::nullopt;
     return v;
 }

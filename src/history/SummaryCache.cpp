@@ -1,0 +1,272 @@
+#include "history/SummaryCache.h"
+
+#include "core/ClockFormats.h"
+#include "core/Crc32.h"
+#include "core/DurableFile.h"
+#include "core/FileText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QtEndian>
+#include <cstring>
+
+namespace {
+
+constexpr char Magic[8] = {'Q', 'N', 'D', 'A', 'Y', 'S', 'U', 'M'};
+constexpr qsizetype HeadBytes = 8 + 4 + 4 + 8 + 8 + 8 + 8;
+constexpr qsizetype StatBytes = 4 + 4 + 8 + 4;
+constexpr qsizetype MinuteBytes = StatBytes * DaySummary::Probes;
+constexpr qsizetype CrcBytes = 4;
+
+qsizetype fileBytes(qsizetype minutes)
+{
+    return HeadBytes + minutes * MinuteBytes + CrcBytes;
+}
+
+// Numbers in and out of the file, little-endian whatever the machine.
+class Writer
+{
+public:
+    explicit Writer(qsizetype size) : m_bytes(size, Qt::Uninitialized) {}
+    template <typename T> void put(T value)
+    {
+        qToLittleEndian(value, m_bytes.data() + m_at);
+        m_at += qsizetype(sizeof(T));
+    }
+    void put(float value)
+    {
+        quint32 bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        put(bits);
+    }
+    void put(double value)
+    {
+        quint64 bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        put(bits);
+    }
+    void putBytes(const char *bytes, qsizetype n)
+    {
+        std::memcpy(m_bytes.data() + m_at, bytes, size_t(n));
+        m_at += n;
+    }
+    QByteArray &bytes() { return m_bytes; }
+    qsizetype at() const { return m_at; }
+
+private:
+    QByteArray m_bytes;
+    qsizetype m_at = 0;
+};
+
+class Reader
+{
+public:
+    explicit Reader(const char *p) : m_p(p) {}
+    template <typename T> T get()
+    {
+        const T value = qFromLittleEndian<T>(m_p);
+        m_p += sizeof(T);
+        return value;
+    }
+    float getFloat()
+    {
+        const quint32 bits = get<quint32>();
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
+    double getDouble()
+    {
+        const quint64 bits = get<quint64>();
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
+
+private:
+    const char *m_p;
+};
+
+// The day file's stamp; size -1 when there is no regular file to read.
+SummaryCache::Stamp stampOf(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return {};
+    return {info.size(), info.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch()};
+}
+
+} // namespace
+
+SummaryCache::SummaryCache(QString logFolder, const Clock &clock)
+    : m_logFolder(std::move(logFolder)), m_clock(clock)
+{
+}
+
+QString SummaryCache::dayFilePath(const QDate &date) const
+{
+    return m_logFolder + QLatin1Char('/') + ClockFormats::yymmdd(date) + QStringLiteral(".txt");
+}
+
+QString SummaryCache::summaryFolder() const
+{
+    return m_logFolder + QStringLiteral("/.summary");
+}
+
+QString SummaryCache::summaryPath(const QDate &date) const
+{
+    return summaryFolder() + QLatin1Char('/') + ClockFormats::yymmdd(date) + QStringLiteral(".sum");
+}
+
+std::shared_ptr<const DaySummary> SummaryCache::day(const QDate &date)
+{
+    m_lastWrite = Outcome::success();
+    m_lastRead = Outcome::success();
+    const QString path = dayFilePath(date);
+    const Stamp stamp = stampOf(path);
+    if (stamp.size < 0) {
+        m_days.remove(date);
+        m_lastSource = Source::NoDayFile;
+        m_lastRead = Outcome::failure(QStringLiteral("no day file %1").arg(path));
+        return nullptr;
+    }
+    const bool today = date == m_clock.now().date();
+
+    auto held = m_days.find(date);
+    if (held != m_days.end()) {
+        if (held->stamp == stamp) {
+            m_lastSource = Source::Memory;
+            if (!today && held->summary->keepsTable()) {
+                // Yesterday's summary, made while it was today's: it no
+                // longer grows, so it lets go of its table and gets its file.
+                held->summary = std::make_shared<DaySummary>(*held->summary);
+                held->summary->keepTable(false);
+                m_lastWrite = writeFile(date, *held->summary, stamp);
+            }
+            return held->summary;
+        }
+        if (today) {
+            // Copies handed out stay as they were: the summary grows in a
+            // copy of its own when anyone still holds it.
+            if (held->summary.use_count() > 1)
+                held->summary = std::make_shared<DaySummary>(*held->summary);
+            m_lastRead = held->summary->update(path);
+            if (!m_lastRead.ok) {
+                m_days.erase(held);
+                m_lastSource = Source::NoDayFile;
+                return nullptr;
+            }
+            held->stamp = stamp;
+            m_lastSource = Source::Grown;
+            return held->summary;
+        }
+    }
+
+    if (!today) {
+        if (std::optional<DaySummary> stored = readFile(date, stamp)) {
+            auto summary = std::make_shared<DaySummary>(std::move(*stored));
+            m_days.insert(date, {summary, stamp});
+            m_lastSource = Source::File;
+            return summary;
+        }
+    }
+
+    auto summary = std::make_shared<DaySummary>();
+    summary->keepTable(today);
+    m_lastRead = summary->update(path);
+    if (!m_lastRead.ok) {
+        m_days.remove(date);
+        m_lastSource = Source::NoDayFile;
+        return nullptr;
+    }
+    m_days.insert(date, {summary, stamp});
+    m_lastSource = Source::DayFile;
+    if (!today)
+        m_lastWrite = writeFile(date, *summary, stamp);
+    return summary;
+}
+
+std::optional<DaySummary> SummaryCache::readFile(const QDate &date, const Stamp &stamp) const
+{
+    QFile file(summaryPath(date));
+    if (!FileText::openRegularFile(file).ok)
+        return std::nullopt;
+    const QByteArray bytes = file.read(fileBytes(DaySummary::MaxMinutes) + 1);
+    return decode(bytes, stamp);
+}
+
+Outcome SummaryCache::writeFile(const QDate &date, const DaySummary &summary,
+                                const Stamp &stamp) const
+{
+    if (const Outcome made = DurableFile::makeFolder(summaryFolder(), QStringLiteral("summary"));
+        !made.ok)
+        return made;
+    // Written beside it and put in its place in one step: a reader sees the
+    // old file or the new one, never half of one.
+    QSaveFile file(summaryPath(date));
+    if (!file.open(QIODevice::WriteOnly))
+        return Outcome::failure(file.errorString());
+    const QByteArray bytes = encode(summary, stamp);
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        return Outcome::failure(file.errorString());
+    return Outcome::success();
+}
+
+QByteArray SummaryCache::encode(const DaySummary &summary, const Stamp &stamp)
+{
+    const int minutes = summary.minuteCount();
+    Writer out(fileBytes(minutes));
+    out.putBytes(Magic, sizeof Magic);
+    out.put(FormatVersion);
+    out.put(quint32(minutes));
+    out.put(qint64(stamp.size));
+    out.put(qint64(stamp.modifiedMs));
+    out.put(qint64(summary.records()));
+    out.put(qint64(summary.unplaced()));
+    for (int m = 0; m < minutes; ++m) {
+        for (const DaySummary::Stat &s : summary.minute(m)) {
+            out.put(s.min);
+            out.put(s.max);
+            out.put(s.sum);
+            out.put(quint32(s.count));
+        }
+    }
+    out.put(Crc32::of(QByteArrayView(out.bytes()).first(out.at())));
+    return out.bytes();
+}
+
+std::optional<DaySummary> SummaryCache::decode(QByteArrayView bytes, const Stamp &stamp)
+{
+    if (bytes.size() < fileBytes(DaySummary::MinutesPerDay) ||
+        std::memcmp(bytes.data(), Magic, sizeof Magic) != 0)
+        return std::nullopt;
+    Reader in(bytes.data() + sizeof Magic);
+    if (in.get<quint32>() != FormatVersion)
+        return std::nullopt;
+    const quint32 minutes = in.get<quint32>();
+    if (minutes < quint32(DaySummary::MinutesPerDay) || minutes > quint32(DaySummary::MaxMinutes) ||
+        bytes.size() != fileBytes(qsizetype(minutes)))
+        return std::nullopt;
+    const qsizetype body = bytes.size() - CrcBytes;
+    if (Crc32::of(bytes.first(body)) != qFromLittleEndian<quint32>(bytes.data() + body))
+        return std::nullopt;
+    Stamp made;
+    made.size = in.get<qint64>();
+    made.modifiedMs = in.get<qint64>();
+    if (!(made == stamp))
+        return std::nullopt;
+    const qint64 records = in.get<qint64>();
+    const qint64 unplaced = in.get<qint64>();
+    std::vector<DaySummary::Slot> stored(minutes);
+    for (DaySummary::Slot &slot : stored) {
+        for (DaySummary::Stat &s : slot) {
+            s.min = in.getFloat();
+            s.max = in.getFloat();
+            s.sum = in.getDouble();
+            s.count = in.get<quint32>();
+        }
+    }
+    return DaySummary::fromMinutes(std::move(stored), records, unplaced);
+}

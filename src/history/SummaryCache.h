@@ -1,0 +1,103 @@
+#pragma once
+
+#include "core/Clock.h"
+#include "core/Outcome.h"
+#include "history/DaySummary.h"
+
+#include <QByteArrayView>
+#include <QDate>
+#include <QHash>
+#include <QString>
+#include <memory>
+#include <optional>
+
+// The day summaries of the log folder, each made once: kept in memory, and
+// for days gone by also in a file of its own, "<log folder>/.summary/
+// yymmdd.sum", so that the next start reads a year of them in a blink rather
+// than a year of day files.
+//
+// A summary file is never the only copy of anything and never trusted: it is
+// used only when it is whole (its check sum holds), of this format, and made
+// from the day file as it is now (the same size and modification time);
+// otherwise the summary is made again from the day file and the file written
+// again (a new file put in place of the old in one step). A summary folder
+// that cannot be written only costs the time of reading the day files again
+// at the next start. Today's file grows: its summary takes in only the new
+// records each time it is asked for, and has no file until the day is over.
+// Used by one thread at a time: a year made from its day files takes a few
+// hundred milliseconds, so a window asks from a thread of its own.
+//
+// The file (numbers little-endian):
+//   "QNDAYSUM"   8 bytes
+//   format       u32   (FormatVersion)
+//   minutes      u32   1440 .. 2880 (minutes placed past midnight)
+//   day size     i64   the day file's size in bytes
+//   day time     i64   its modification time, ms since 1970 UTC
+//   records      i64
+//   unplaced     i64
+//   minutes x 4 probes: min f32, max f32, sum f64, count u32
+//   CRC-32       u32   of every byte before it
+class SummaryCache
+{
+public:
+    static constexpr quint32 FormatVersion = 1;
+
+    // How the day file looked when its summary was made.
+    struct Stamp
+    {
+        qint64 size = -1;
+        qint64 modifiedMs = 0;
+        friend bool operator==(const Stamp &, const Stamp &) = default;
+    };
+
+    // Where the last summary asked for came from.
+    enum class Source
+    {
+        Memory,   // made before, its day file unchanged
+        Grown,    // today's, brought up to the records appended since
+        File,     // its summary file
+        DayFile,  // made from the day file
+        NoDayFile // no day file, or none that could be read
+    };
+
+    SummaryCache(QString logFolder, const Clock &clock);
+
+    // The summary of the day file of `date`; nullptr when there is no day
+    // file or it holds no readings.
+    std::shared_ptr<const DaySummary> day(const QDate &date);
+
+    Source lastSource() const { return m_lastSource; }
+    // Why the day file could not be read (when lastSource() is NoDayFile).
+    const Outcome &lastRead() const { return m_lastRead; }
+    // Why the last summary made could not be kept in its file; ok when it
+    // was, or when none was written.
+    const Outcome &lastWrite() const { return m_lastWrite; }
+
+    QString dayFilePath(const QDate &date) const;
+    QString summaryPath(const QDate &date) const;
+    QString summaryFolder() const;
+
+    // Forgets the summaries held in memory (the files stay).
+    void forgetMemory() { m_days.clear(); }
+
+    static QByteArray encode(const DaySummary &summary, const Stamp &stamp);
+    // The summary in `bytes` when they are a whole summary file of this
+    // format made from a day file of `stamp`.
+    static std::optional<DaySummary> decode(QByteArrayView bytes, const Stamp &stamp);
+
+private:
+    struct Entry
+    {
+        std::shared_ptr<DaySummary> summary;
+        Stamp stamp;
+    };
+    std::optional<DaySummary> readFile(const QDate &date, const Stamp &stamp) const;
+    Outcome writeFile(const QDate &date, const DaySummary &summary, const Stamp &stamp) const;
+
+    QString m_logFolder;
+    const Clock &m_clock;
+    QHash<QDate, Entry> m_days;
+    Source m_lastSource = Source::NoDayFile;
+    Outcome m_lastRead = Outcome::success();
+    Outcome m_lastWrite = Outcome::success();
+};

@@ -1,0 +1,299 @@
+#include "history/SummaryCache.h"
+
+#include "HistoryDays.h"
+#include "core/Crc32.h"
+#include "support/ManualClock.h"
+#include "support/NotAFile.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Source = SummaryCache::Source;
+
+const QDate Day(2024, 12, 3);
+
+class SummaryCacheTest : public ::testing::Test
+{
+protected:
+    SummaryCacheTest() : clock(QDateTime(Day.addDays(30), QTime(9, 0))), cache(dir.path(), clock) {}
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(HistoryDays::write(cache.dayFilePath(Day), HistoryDays::lines(readings)));
+    }
+
+    // The day file's summary made afresh, not through the cache.
+    DaySummary fresh() const
+    {
+        DaySummary s;
+        EXPECT_TRUE(s.update(cache.dayFilePath(Day)).ok);
+        return s;
+    }
+
+    QByteArray summaryFile() const
+    {
+        QFile file(cache.summaryPath(Day));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    SummaryCache::Stamp stamp() const
+    {
+        const QFileInfo info(cache.dayFilePath(Day));
+        return {info.size(), info.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch()};
+    }
+
+    // Another day's numbers, to stand in a summary file that must not be
+    // believed.
+    static DaySummary otherNumbers()
+    {
+        std::vector<DaySummary::Slot> minutes(1440);
+        for (auto &slot : minutes)
+            for (auto &s : slot)
+                s.add(-40.0f);
+        return DaySummary::fromMinutes(std::move(minutes), 1440, 0);
+    }
+
+    QTemporaryDir dir;
+    ManualClock clock;
+    SummaryCache cache;
+    std::vector<HistoryDays::Reading> readings = HistoryDays::day(10, HistoryDays::wave);
+};
+
+TEST_F(SummaryCacheTest, MadeOnceThenReadFromItsFileThenFromMemory)
+{
+    const auto first = cache.day(Day);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(cache.lastSource(), Source::DayFile);
+    EXPECT_TRUE(cache.lastWrite().ok) << qPrintable(cache.lastWrite().reason);
+    EXPECT_EQ(*first, fresh());
+    EXPECT_EQ(summaryFile().size(), 48 + 1440 * 80 + 4);
+
+    EXPECT_EQ(cache.day(Day), first);
+    EXPECT_EQ(cache.lastSource(), Source::Memory);
+
+    cache.forgetMemory();
+    const auto again = cache.day(Day);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(cache.lastSource(), Source::File);
+    EXPECT_EQ(*again, fresh());
+    EXPECT_EQ(again->day(), fresh().day());
+    EXPECT_EQ(again->hour(13), fresh().hour(13));
+}
+
+// A day file that changed after its summary was made: grown, or written
+// again at the same size later on. Its summary is made again, whether it
+// was held in memory or only in its file.
+TEST_F(SummaryCacheTest, SummaryOlderThanItsDayFileIsMadeAgain)
+{
+    const struct
+    {
+        const char *name;
+        std::function<bool(const QString &)> change;
+        bool forget;
+    } cases[] = {
+        {"a record appended, summary in memory",
+         [](const QString &p) {
+             return HistoryDays::write(p, "\"23:59\",99.9,1.0,1.0,1.0\r\n", true);
+         },
+         false},
+        {"a record appended, summary in its file",
+         [](const QString &p) {
+             return HistoryDays::write(p, "\"23:59\",99.9,1.0,1.0,1.0\r\n", true);
+         },
+         true},
+        {"same size, other value, later time",
+         [](const QString &p) {
+             QFile f(p);
+             if (!f.open(QIODevice::ReadWrite) || !f.seek(9) || f.write("9") != 1)
+                 return false;
+             return f.setFileTime(f.fileTime(QFileDevice::FileModificationTime).addSecs(60),
+                                  QFileDevice::FileModificationTime);
+         },
+         true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(HistoryDays::write(cache.dayFilePath(Day), HistoryDays::lines(readings)));
+        cache.forgetMemory();
+        ASSERT_TRUE(cache.day(Day));
+        const DaySummary before = fresh();
+        ASSERT_TRUE(c.change(cache.dayFilePath(Day)));
+        if (c.forget)
+            cache.forgetMemory();
+        const auto after = cache.day(Day);
+        ASSERT_TRUE(after);
+        EXPECT_EQ(cache.lastSource(), Source::DayFile);
+        EXPECT_EQ(*after, fresh());
+        EXPECT_FALSE(*after == before);
+        EXPECT_EQ(SummaryCache::decode(summaryFile(), stamp()), fresh());
+    }
+}
+
+// A summary file that is not whole, not of this format or not a file at
+// all is never believed: the day's numbers come from its day file, and a
+// good summary file takes its place. Each damaged file carries other numbers,
+// with the right stamp, so believing it would show.
+TEST_F(SummaryCacheTest, DamagedSummaryFileIsNeverTrusted)
+{
+    const QByteArray wrong = SummaryCache::encode(otherNumbers(), stamp());
+    ASSERT_TRUE(SummaryCache::decode(wrong, stamp())) << "the stand-in itself is well formed";
+    const auto flipped = [&](qsizetype at) {
+        QByteArray b = wrong;
+        b[at] = char(b[at] ^ 0x10);
+        return b;
+    };
+    QByteArray otherVersion = wrong;
+    qToLittleEndian(SummaryCache::FormatVersion + 1, otherVersion.data() + 8);
+    qToLittleEndian(Crc32::of(otherVersion.first(otherVersion.size() - 4)),
+                    otherVersion.data() + otherVersion.size() - 4);
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"a byte of the mark flipped", flipped(0)},
+        {"a byte of the format flipped", flipped(8)},
+        {"a byte of the minutes flipped", flipped(12)},
+        {"a byte of the stamp flipped", flipped(20)},
+        {"a byte of the numbers flipped", flipped(48 + 700 * 80 + 3)},
+        {"a byte of the check sum flipped", flipped(wrong.size() - 2)},
+        {"cut short by one byte", wrong.first(wrong.size() - 1)},
+        {"cut short in the numbers", wrong.first(30000)},
+        {"only the head", wrong.first(48)},
+        {"empty", QByteArray()},
+        {"one byte too many", wrong + 'x'},
+        {"another format, its check sum right", otherVersion},
+    };
+    ASSERT_TRUE(QDir().mkpath(cache.summaryFolder()));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(HistoryDays::write(cache.summaryPath(Day), c.bytes));
+        cache.forgetMemory();
+        const auto got = cache.day(Day);
+        ASSERT_TRUE(got);
+        EXPECT_EQ(cache.lastSource(), Source::DayFile);
+        EXPECT_EQ(*got, fresh());
+        EXPECT_EQ(SummaryCache::decode(summaryFile(), stamp()), fresh());
+    }
+}
+
+TEST_F(SummaryCacheTest, SummaryFileThatIsNoFileIsNeitherReadNorWaitedOn)
+{
+    for (const NotAFile::Case &c : NotAFile::Cases) {
+        if (c.kind == NotAFile::Kind::Sparse)
+            continue;
+        SCOPED_TRACE(c.name);
+        QDir(cache.summaryFolder()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(cache.summaryFolder()));
+        ASSERT_TRUE(NotAFile::make(c.kind, cache.summaryPath(Day)));
+        cache.forgetMemory();
+        const auto got = cache.day(Day);
+        ASSERT_TRUE(got);
+        EXPECT_EQ(cache.lastSource(), Source::DayFile);
+        EXPECT_EQ(*got, fresh());
+    }
+}
+
+// Where the summary folder cannot be made (a file stands in its place) the
+// numbers are the same; only the next start pays for the day file again.
+TEST_F(SummaryCacheTest, SummaryFolderThatCannotBeWrittenOnlyCostsTime)
+{
+    ASSERT_TRUE(HistoryDays::write(cache.summaryFolder(), "not a folder"));
+    const auto got = cache.day(Day);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(cache.lastSource(), Source::DayFile);
+    EXPECT_FALSE(cache.lastWrite().ok);
+    EXPECT_EQ(*got, fresh());
+    EXPECT_EQ(cache.day(Day), got);
+    EXPECT_EQ(cache.lastSource(), Source::Memory);
+}
+
+// Today's summary takes in the appended records; one handed out before
+// stays as it was; it has no summary file while the day goes on.
+TEST_F(SummaryCacheTest, TodaysSummaryGrowsWithAppendedRecords)
+{
+    clock.set(QDateTime(Day, QTime(23, 59, 50)));
+    ASSERT_TRUE(HistoryDays::write(cache.dayFilePath(Day),
+                                   HistoryDays::lines(std::vector<HistoryDays::Reading>(
+                                       readings.begin(), readings.begin() + 4000))));
+    const auto first = cache.day(Day);
+    ASSERT_TRUE(first);
+    const DaySummary firstAsMade = *first;
+    EXPECT_EQ(cache.lastSource(), Source::DayFile);
+    for (const int upTo : {4001, 4003, 5000, 8640}) {
+        SCOPED_TRACE(upTo);
+        const int from = int(cache.day(Day)->records());
+        ASSERT_TRUE(HistoryDays::write(cache.dayFilePath(Day),
+                                       HistoryDays::lines(std::vector<HistoryDays::Reading>(
+                                           readings.begin() + from, readings.begin() + upTo)),
+                                       true));
+        const auto grown = cache.day(Day);
+        ASSERT_TRUE(grown);
+        EXPECT_EQ(cache.lastSource(), Source::Grown);
+        EXPECT_EQ(*grown, fresh());
+        EXPECT_EQ(grown->records(), upTo);
+    }
+    EXPECT_EQ(*first, firstAsMade);
+    EXPECT_FALSE(QFile::exists(cache.summaryPath(Day)));
+
+    // Past midnight the day is done: the same numbers, now in its file too.
+    clock.advanceSeconds(20);
+    const auto done = cache.day(Day);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(cache.lastSource(), Source::Memory);
+    EXPECT_TRUE(cache.lastWrite().ok);
+    EXPECT_FALSE(done->keepsTable());
+    EXPECT_EQ(*done, fresh());
+    EXPECT_EQ(SummaryCache::decode(summaryFile(), stamp()), fresh());
+}
+
+TEST_F(SummaryCacheTest, DayWithoutItsFileHasNoSummary)
+{
+    ASSERT_TRUE(cache.day(Day));
+    ASSERT_TRUE(QFile::remove(cache.dayFilePath(Day)));
+    EXPECT_EQ(cache.day(Day), nullptr);
+    EXPECT_EQ(cache.lastSource(), Source::NoDayFile);
+    EXPECT_EQ(cache.day(Day.addDays(1)), nullptr);
+}
+
+// What stands where a day file belongs but is none is never waited on or
+// read: the day has no summary, and none is written for it.
+TEST_F(SummaryCacheTest, DayFileThatIsNoFileHasNoSummary)
+{
+    int d = 1;
+    for (const NotAFile::Case &c : NotAFile::Cases) {
+        SCOPED_TRACE(c.name);
+        const QDate date = Day.addDays(d++);
+        ASSERT_TRUE(NotAFile::make(c.kind, cache.dayFilePath(date)));
+        EXPECT_EQ(cache.day(date), nullptr);
+        EXPECT_EQ(cache.lastSource(), Source::NoDayFile);
+        EXPECT_FALSE(cache.lastRead().ok);
+        EXPECT_FALSE(QFile::exists(cache.summaryPath(date)));
+    }
+}
+
+// Minutes placed past midnight are kept in the file too.
+TEST(SummaryFile, KeepsMinutesPastMidnight)
+{
+    std::vector<DaySummary::Slot> minutes(2000);
+    minutes[1999][2].add(3.25f);
+    minutes[5][0].add(-1.5f);
+    minutes[5][0].add(7.0f);
+    const DaySummary summary = DaySummary::fromMinutes(minutes, 3, 1);
+    const SummaryCache::Stamp stamp{1234, 5678};
+    const auto back = SummaryCache::decode(SummaryCache::encode(summary, stamp), stamp);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, summary);
+    EXPECT_EQ(back->minuteCount(), 2000);
+    EXPECT_EQ(back->nextDay()[2].max, 3.25f);
+    EXPECT_EQ(back->unplaced(), 1);
+    EXPECT_FALSE(SummaryCache::decode(SummaryCache::encode(summary, stamp), {1234, 5679}));
+}
+
+} // namespace
