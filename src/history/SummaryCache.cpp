@@ -203,9 +203,16 @@ Outcome SummaryCache::writeFile(const QDate &date, const DaySummary &summary,
     if (const Outcome made = DurableFile::makeFolder(summaryFolder(), QStringLiteral("summary"));
         !made.ok)
         return made;
+    // The summary file is the program's own: a link, a pipe or a device
+    // standing under its name is taken away, never written through (a link
+    // would have the save replace whatever it points to).
+    const QString path = summaryPath(date);
+    const QFileInfo standing(path);
+    if (standing.isSymLink() || (standing.exists() && !standing.isFile()))
+        QFile::remove(path);
     // Written beside it and put in its place in one step: a reader sees the
     // old file or the new one, never half of one.
-    QSaveFile file(summaryPath(date));
+    QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return Outcome::failure(file.errorString());
     const QByteArray bytes = encode(summary, stamp);

@@ -197,6 +197,12 @@ TEST_F(SummaryCacheTest, SummaryFileThatIsNoFileIsNeitherReadNorWaitedOn)
         ASSERT_TRUE(got);
         EXPECT_EQ(cache.lastSource(), Source::DayFile);
         EXPECT_EQ(*got, fresh());
+        // Its own file now stands there (a folder stays a folder); nothing a
+        // link pointed to was written.
+        const QFileInfo written(cache.summaryPath(Day));
+        EXPECT_FALSE(written.isSymLink());
+        EXPECT_TRUE(c.kind == NotAFile::Kind::Folder ? written.isDir() : written.isFile());
+        EXPECT_FALSE(QFileInfo(QStringLiteral("/dev/zero")).isFile());
     }
 }
 
