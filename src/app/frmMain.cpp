@@ -21,6 +21,8 @@
 #include "graph/Graf1.h"
 #include "help/frmAbout.h"
 #include "help/frmHelp.h"
+#include "history/SummaryCache.h"
+#include "history/frmRange.h"
 #include "mqtt/MqttPublisher.h"
 #include "mqtt/MqttSettingsFile.h"
 #include "mqtt/ReadingMessage.h"
@@ -219,6 +221,7 @@ void frmMain::buildMenus()
     item(graph, "mnuPrintGraph", QStringLiteral("&Print Graph"), &frmMain::mnuPrintGraph)
         ->setShortcut(QKeySequence::Print);
     item(graph, "mnuSaveImage", QStringLiteral("Save as &image..."), &frmMain::mnuSaveImage);
+    item(graph, "mnuRange", QStringLiteral("&Range..."), &frmMain::mnuRange);
 
     QMenu *alarms = menuBar()->addMenu(QStringLiteral("&Alarms"));
     alarms->setObjectName(QStringLiteral("mnuAlarms"));
@@ -782,4 +785,34 @@ void frmMain::mnuPodesavanjaAlarmi()
     m_frmAlarmSettings->show();
     m_frmAlarmSettings->raise();
     m_frmAlarmSettings->activateWindow();
+}
+
+frmRange *frmMain::rangeWindow() const
+{
+    return m_frmRange;
+}
+
+void frmMain::mnuRange()
+{
+    if (!m_frmRange) {
+        if (!m_summaries)
+            m_summaries =
+                std::make_shared<SummaryCache>(m_context.paths.logFolder(), m_context.clock);
+        m_frmRange = new frmRange(
+            [summaries = m_summaries](const QDate &day) { return summaries->day(day); },
+            m_context.clock.now().date(), this);
+        m_frmRange->setAttribute(Qt::WA_DeleteOnClose);
+        m_frmRange->setUnit(m_chart.unit);
+        m_frmRange->setMarks(AlarmMarks::of(m_alarms->settings(), {}, {}, m_context.clock.now()));
+        connect(m_frmRange, &frmRange::saveFailed, this, [this](const QString &reason) {
+            MessageBoxes::Request box;
+            box.title = QStringLiteral("Image not saved");
+            box.text = reason;
+            box.icon = MessageBoxes::Icon::Critical;
+            m_context.messageBoxes.show(box);
+        });
+    }
+    m_frmRange->show();
+    m_frmRange->raise();
+    m_frmRange->activateWindow();
 }

@@ -11,6 +11,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <memory>
 
 class QAction;
 class QActionGroup;
@@ -31,6 +32,8 @@ class AlarmMonitor;
 class AlarmSound;
 class frmAlarms;
 class frmAlarmSettings;
+class frmRange;
+class SummaryCache;
 struct AlarmEvent;
 
 // The main window: holds the panel and graph windows, carries the menus and
@@ -88,6 +91,7 @@ public:
     frmSettings *settingsDialog() const;
     frmMqtt *mqttDialog() const;
     frmAlarmSettings *alarmSettingsDialog() const;
+    frmRange *rangeWindow() const;
 
     QAction *menuAction(const QString &objectName) const;
 
@@ -145,6 +149,8 @@ private:
     void mnuViewSaved();
     void mnuPrintGraph();
     void mnuSaveImage();
+    // Graph / Range...: many days at once, from the day summaries.
+    void mnuRange();
     void mnuAlarmsAcknowledge();
     void mnuAlarmsSilence();
     void mnuAlarmsList();
@@ -198,7 +204,9 @@ private:
     AlarmSound *m_alarmSound = nullptr;
     QPointer<frmAlarms> m_frmAlarms;
     QPointer<frmAlarmSettings> m_frmAlarmSettings;
-    QString m_alarmList; // the printed page's list of the day's alarms
+    QPointer<frmRange> m_frmRange;
+    std::shared_ptr<SummaryCache> m_summaries; // the days' summaries, made as asked for
+    QString m_alarmList;                       // the printed page's list of the day's alarms
     bool m_alarmsLoaded = false;
     QActionGroup *m_timerActions = nullptr;
     MqttPublisher *m_mqtt = nullptr;

@@ -18,7 +18,7 @@ declare -A allowed=(
   [help]="core ui"
   [mqtt]="core"
   [alarm]="core ui"
-  [history]="core ui graph alarm"
+  [history]="core ui graph alarm print"
   [app]="core ui log panel graph print help mqtt alarm history"
 )
 

@@ -1,0 +1,143 @@
+#include "history/RangeImage.h"
+
+#include "history/RangePainter.h"
+#include "print/ChartImage.h"
+#include "print/PartFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QSvgGenerator>
+
+namespace RangeImage {
+
+namespace {
+
+Outcome cannotWrite(const QString &file, const QString &reason)
+{
+    return Outcome::failure(
+        QStringLiteral("cannot write %1: %2").arg(QDir::toNativeSeparators(file), reason));
+}
+
+QString daysText(const QDate &from, const QDate &to)
+{
+    return from.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" – ") +
+           to.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+void paintChart(QPainter &painter, const QRect &area, const RangeLines::Days &days,
+                const QDate &from, const QDate &to, const RangePainter::Style &style,
+                const Page &page)
+{
+    const RangeLines::Result range =
+        RangeLines::make(days, from, to, RangePainter::columnsFor(area));
+    RangePainter::paint(painter, area, range, style, page.marks, page.unit);
+}
+
+Outcome saveScreen(const RangeLines::Days &days, const QDate &from, const QDate &to,
+                   const QString &file, QSize size, const Page &page, ChartImage::Format format)
+{
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        return cannotWrite(file, out.errorString());
+    const QRect area(QPoint(0, 0), size);
+    if (format == ChartImage::Format::Png) {
+        QImage image(size, QImage::Format_RGB32);
+        if (image.isNull())
+            return cannotWrite(file, QStringLiteral("no memory for an image of %1x%2 pixels")
+                                         .arg(size.width())
+                                         .arg(size.height()));
+        {
+            QPainter painter(&image);
+            paintChart(painter, area, days, from, to, RangePainter::screenStyle(), page);
+        }
+        if (!image.save(&out, "PNG")) {
+            out.cancelWriting();
+            return cannotWrite(file, QStringLiteral("the PNG could not be made"));
+        }
+    } else {
+        QSvgGenerator svg;
+        svg.setOutputDevice(&out);
+        svg.setSize(size);
+        svg.setViewBox(area);
+        svg.setTitle(daysText(from, to));
+        svg.setDescription(QStringLiteral("Range drawn by quenovars"));
+        QPainter painter(&svg);
+        paintChart(painter, area, days, from, to, RangePainter::screenStyle(), page);
+    }
+    if (out.error() != QFileDevice::NoError) {
+        const QString reason = out.errorString();
+        out.cancelWriting();
+        return cannotWrite(file, reason);
+    }
+    if (!out.commit())
+        return cannotWrite(file, out.errorString());
+    return Outcome::success();
+}
+
+Outcome savePdf(const RangeLines::Days &days, const QDate &from, const QDate &to,
+                const QString &file, const Page &page)
+{
+    PartFile printed(file);
+    QFile part(printed.partPath());
+    if (!part.open(QIODevice::WriteOnly))
+        return cannotWrite(file, part.errorString());
+    part.close();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(printed.partPath());
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(QPageLayout::Landscape);
+    printer.setDocName(QFileInfo(file).completeBaseName());
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return cannotWrite(file, QStringLiteral("the page could not be printed into a PDF"));
+    // Laid out at screen size, then scaled onto the page, so that text and
+    // lines keep the proportions they have on screen.
+    const QRect pageRect = printer.pageLayout().paintRectPixels(printer.resolution());
+    const QSize layout(1400, 950);
+    const double scale = std::min(pageRect.width() / double(layout.width()),
+                                  pageRect.height() / double(layout.height()));
+    painter.scale(scale, scale);
+    QFont heading = painter.font();
+    heading.setPointSizeF(11);
+    heading.setBold(true);
+    painter.setFont(heading);
+    painter.setPen(Qt::black);
+    const QString printedAt = (page.printed.isValid() ? page.printed : QDateTime::currentDateTime())
+                                  .toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+    painter.drawText(
+        QRect(0, 0, layout.width(), 40), Qt::AlignLeft | Qt::AlignVCenter,
+        QStringLiteral("Quenovar range %1      Printed: %2").arg(daysText(from, to), printedAt));
+    paintChart(painter, QRect(0, 50, layout.width(), layout.height() - 50), days, from, to,
+               RangePainter::paperStyle(), page);
+    if (!painter.end())
+        return cannotWrite(file, QStringLiteral("the page could not be printed into a PDF"));
+    const Outcome kept = printed.commit();
+    if (!kept.ok)
+        return cannotWrite(file, kept.reason);
+    return Outcome::success();
+}
+
+} // namespace
+
+Outcome save(const RangeLines::Days &days, const QDate &from, const QDate &to, const QString &file,
+             QSize size, const Page &page)
+{
+    const std::optional<ChartImage::Format> format = ChartImage::formatOf(file);
+    if (!format)
+        return Outcome::failure(QStringLiteral("%1: an image is saved as .png, .svg or .pdf")
+                                    .arg(QDir::toNativeSeparators(file)));
+    if (!size.isValid() || size.isEmpty())
+        size = defaultSize();
+    if (*format == ChartImage::Format::Pdf)
+        return savePdf(days, from, to, file, page);
+    return saveScreen(days, from, to, file, size, page, *format);
+}
+
+} // namespace RangeImage

@@ -1,0 +1,175 @@
+#include "history/RangePainter.h"
+
+#include "graph/AxisTicks.h"
+#include "ui/Colours.h"
+
+#include <QDateTime>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+constexpr int LeftRoom = 64;
+constexpr int BottomRoom = 28;
+constexpr int TopRoom = 10;
+constexpr int RightRoom = 12;
+} // namespace
+
+RangePainter::Style RangePainter::screenStyle()
+{
+    return {Colours::probesOnScreen(), Qt::black, Qt::white, QColor(96, 96, 96), 1.5};
+}
+
+RangePainter::Style RangePainter::paperStyle()
+{
+    return {Colours::probesOnPaper(), Qt::white, Qt::black, QColor(160, 160, 160), 1.5};
+}
+
+QRect RangePainter::plotRect(const QRect &area)
+{
+    return area.adjusted(LeftRoom, TopRoom, -RightRoom, -BottomRoom);
+}
+
+void RangePainter::paint(QPainter &painter, const QRect &area, const RangeLines::Result &range,
+                         const Style &style, const ChartMarks &marks, const QString &unit)
+{
+    painter.save();
+    painter.fillRect(area, style.background);
+    const QRect plot = plotRect(area);
+    if (plot.width() < 2 || plot.height() < 2) {
+        painter.restore();
+        return;
+    }
+    const int columns = int(range.columns.size());
+
+    // The values' span: every reading shown and the limits.
+    double low = std::numeric_limits<double>::max();
+    double high = std::numeric_limits<double>::lowest();
+    for (const DaySummary::Slot &slot : range.columns)
+        for (const DaySummary::Stat &stat : slot)
+            if (!stat.isEmpty()) {
+                low = std::min(low, double(stat.min));
+                high = std::max(high, double(stat.max));
+            }
+    for (const ChartMarks::Limit &limit : marks.limits)
+        if (std::isfinite(limit.value)) {
+            low = std::min(low, limit.value);
+            high = std::max(high, limit.value);
+        }
+    const AxisTicks::Range values =
+        low <= high ? AxisTicks::niceRange(low, high) : AxisTicks::niceRange(0, 1);
+    const AxisTicks::ValueFormat format = AxisTicks::valueFormat(values);
+    const auto yOf = [&](double v) {
+        return plot.bottom() - (v - values.min) / (values.max - values.min) * plot.height();
+    };
+    const auto xOf = [&](double column) {
+        return plot.left() + column * plot.width() / std::max(columns, 1);
+    };
+
+    // Grid and labels.
+    QFont font = painter.font();
+    font.setPointSizeF(8);
+    painter.setFont(font);
+    const QFontMetrics metrics(font);
+    painter.setPen(QPen(style.grid, 1));
+    for (int t = 0; t < values.ticks; ++t) {
+        const double v = values.min + (values.max - values.min) * t / (values.ticks - 1);
+        const double y = yOf(v);
+        painter.setPen(QPen(style.grid, 1));
+        painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+        painter.setPen(style.labels);
+        painter.drawText(QRectF(area.left(), y - 10, LeftRoom - 6, 20),
+                         Qt::AlignRight | Qt::AlignVCenter, format.text(v));
+    }
+    for (const RangeLines::Label &label : range.labels) {
+        const double x = xOf(label.column);
+        painter.setPen(QPen(style.grid, 1));
+        painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+        painter.setPen(style.labels);
+        const int width = metrics.horizontalAdvance(label.text) + 8;
+        painter.drawText(QRectF(x - width / 2.0, plot.bottom() + 4, width, BottomRoom - 6),
+                         Qt::AlignHCenter | Qt::AlignTop, label.text);
+    }
+    if (!unit.isEmpty()) {
+        painter.save();
+        painter.translate(area.left() + 12, plot.center().y());
+        painter.rotate(-90);
+        painter.drawText(QRectF(-60, -10, 120, 20), Qt::AlignCenter, unit);
+        painter.restore();
+    }
+
+    // Each probe: its band, then its mean broken where a column has none.
+    painter.setClipRect(plot);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    for (int k = 0; k < DaySummary::Probes; ++k) {
+        QColor band = style.probes[size_t(k)];
+        band.setAlpha(70);
+        painter.setPen(QPen(band, std::max(plot.width() / double(std::max(columns, 1)), 1.0)));
+        for (int c = 0; c < columns; ++c) {
+            const DaySummary::Stat &stat = range.columns[size_t(c)][size_t(k)];
+            if (stat.isEmpty())
+                continue;
+            const double x = xOf(c + 0.5);
+            painter.drawLine(QPointF(x, yOf(stat.min)), QPointF(x, yOf(stat.max)));
+        }
+        QPainterPath mean;
+        bool open = false;
+        for (int c = 0; c < columns; ++c) {
+            const DaySummary::Stat &stat = range.columns[size_t(c)][size_t(k)];
+            if (stat.isEmpty()) {
+                open = false;
+                continue;
+            }
+            const QPointF p(xOf(c + 0.5), yOf(stat.mean()));
+            if (open)
+                mean.lineTo(p);
+            else
+                mean.moveTo(p);
+            open = true;
+        }
+        painter.setPen(QPen(style.probes[size_t(k)], style.penWidth));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(mean);
+    }
+    for (const ChartMarks::Limit &limit : marks.limits) {
+        painter.setPen(
+            QPen(style.probes[size_t(std::clamp(limit.line, 0, 3))], style.penWidth, Qt::DashLine));
+        painter.drawLine(QPointF(plot.left(), yOf(limit.value)),
+                         QPointF(plot.right(), yOf(limit.value)));
+    }
+    painter.setClipping(false);
+    painter.setPen(QPen(style.grid, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(plot);
+    painter.restore();
+}
+
+QString RangePainter::columnText(const RangeLines::Result &range, int column, const QString &unit)
+{
+    if (column < 0 || size_t(column) >= range.columns.size())
+        return {};
+    const auto [first, end] =
+        RangeLines::columnMinutes(range.minutes, int(range.columns.size()), column);
+    const QDateTime start(range.from, QTime(0, 0));
+    const auto when = [&](qint64 minutes) {
+        return start.addSecs(minutes * 60).toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+    };
+    QString text = when(first) + QStringLiteral(" – ") + when(end);
+    const QString suffix = unit.isEmpty() ? QString() : QLatin1Char(' ') + unit;
+    for (int k = 0; k < DaySummary::Probes; ++k) {
+        const DaySummary::Stat &stat = range.columns[size_t(column)][size_t(k)];
+        text += QStringLiteral("\nV%1  ").arg(k + 1, 2, 10, QLatin1Char('0'));
+        if (stat.isEmpty())
+            text += QStringLiteral("-");
+        else
+            text += QStringLiteral("min %1  max %2  mean %3%4")
+                        .arg(double(stat.min))
+                        .arg(double(stat.max))
+                        .arg(stat.mean(), 0, 'f', 2)
+                        .arg(suffix);
+    }
+    return text;
+}

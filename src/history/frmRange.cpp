@@ -1,0 +1,123 @@
+#include "history/frmRange.h"
+
+#include "history/RangeChart.h"
+#include "history/RangeImage.h"
+
+#include <QDateEdit>
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+frmRange::frmRange(RangeLines::Days days, const QDate &today, QWidget *parent)
+    : QDialog(parent), m_days(std::move(days)), m_today(today)
+{
+    setObjectName(QStringLiteral("frmRange"));
+    setWindowTitle(QStringLiteral("Range"));
+    m_chooseFile = [this](const QString &suggested) {
+        return QFileDialog::getSaveFileName(this, QStringLiteral("Save as image"), suggested,
+                                            QStringLiteral("PNG picture (*.png);;SVG picture "
+                                                           "(*.svg);;PDF page (*.pdf)"));
+    };
+
+    const auto dateField = [this](const char *name) {
+        auto *field = new QDateEdit(this);
+        field->setObjectName(QLatin1String(name));
+        field->setCalendarPopup(true);
+        field->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        connect(field, &QDateEdit::dateChanged, this, &frmRange::takeDates);
+        return field;
+    };
+    m_from = dateField("dtpFrom");
+    m_to = dateField("dtpTo");
+    auto *fromCaption = new QLabel(QStringLiteral("&From:"), this);
+    fromCaption->setBuddy(m_from);
+    auto *toCaption = new QLabel(QStringLiteral("&To:"), this);
+    toCaption->setBuddy(m_to);
+
+    const auto quick = [this](const char *name, const QString &caption, int count) {
+        auto *button = new QPushButton(caption, this);
+        button->setObjectName(QLatin1String(name));
+        button->setAutoDefault(false);
+        connect(button, &QPushButton::clicked, this,
+                [this, count] { showRange(m_today.addDays(1 - count), m_today); });
+        return button;
+    };
+    QPushButton *week = quick("cmdDays7", QStringLiteral("&7 days"), 7);
+    QPushButton *month = quick("cmdDays30", QStringLiteral("&30 days"), 30);
+    QPushButton *year = quick("cmdYear", QStringLiteral("1 &year"), 365);
+    auto *save = new QPushButton(QStringLiteral("&Save as image..."), this);
+    save->setObjectName(QStringLiteral("cmdSaveImage"));
+    save->setAutoDefault(false);
+    connect(save, &QPushButton::clicked, this, &frmRange::saveImage);
+    auto *close = new QPushButton(QStringLiteral("Close"), this);
+    close->setObjectName(QStringLiteral("cmdClose"));
+    close->setAutoDefault(false);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+
+    m_chart = new RangeChart(m_days, this);
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(fromCaption);
+    top->addWidget(m_from);
+    top->addWidget(toCaption);
+    top->addWidget(m_to);
+    top->addSpacing(12);
+    top->addWidget(week);
+    top->addWidget(month);
+    top->addWidget(year);
+    top->addStretch();
+    top->addWidget(save);
+    top->addWidget(close);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(m_chart, 1);
+    resize(1100, 560);
+    showRange(m_today.addDays(-6), m_today);
+}
+
+void frmRange::setMarks(const ChartMarks &marks)
+{
+    // Stretches of one day mean nothing across many: the limits only.
+    m_marks.limits = marks.limits;
+    m_chart->setMarks(m_marks);
+}
+
+void frmRange::setUnit(const QString &unit)
+{
+    m_unit = unit;
+    m_chart->setUnit(unit);
+}
+
+void frmRange::showRange(const QDate &from, const QDate &to)
+{
+    {
+        const QSignalBlocker quietFrom(m_from);
+        const QSignalBlocker quietTo(m_to);
+        m_from->setDate(from);
+        m_to->setDate(to);
+    }
+    takeDates();
+}
+
+void frmRange::takeDates()
+{
+    m_chart->setRange(m_from->date(), m_to->date());
+}
+
+void frmRange::saveImage()
+{
+    const QString suggested = QStringLiteral("range-%1-%2.png")
+                                  .arg(m_chart->from().toString(QStringLiteral("yyMMdd")),
+                                       m_chart->to().toString(QStringLiteral("yyMMdd")));
+    const QString file = m_chooseFile(suggested);
+    if (file.isEmpty())
+        return;
+    const Outcome saved =
+        RangeImage::save(m_days, m_chart->from(), m_chart->to(), file, m_chart->size(),
+                         {QDateTime::currentDateTime(), m_unit, m_marks});
+    if (!saved.ok)
+        emit saveFailed(saved.reason);
+}

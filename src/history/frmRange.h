@@ -1,0 +1,53 @@
+#pragma once
+
+#include "graph/ChartMarks.h"
+#include "history/RangeLines.h"
+
+#include <QDialog>
+#include <functional>
+
+class QDateEdit;
+class RangeChart;
+
+// Graph / Range...: the days from one date to another in one chart, each
+// probe's lowest to highest reading of each pixel column with its mean, so
+// that weeks and years can be seen at once. Quick choices show the last 7
+// days, 30 days or year; "Save as image..." keeps what is shown; Esc or
+// Close closes it.
+class frmRange : public QDialog
+{
+    Q_OBJECT
+public:
+    // `days` gives a day's summary; `today` the last day of the quick choices.
+    frmRange(RangeLines::Days days, const QDate &today, QWidget *parent = nullptr);
+
+    void setMarks(const ChartMarks &marks);
+    void setUnit(const QString &unit);
+    // Shows FROM..TO (and sets the date fields to them).
+    void showRange(const QDate &from, const QDate &to);
+
+    RangeChart &chart() const { return *m_chart; }
+
+    // "Save as image..." asks this for a file (suggested name given); an
+    // empty answer is Cancel. The default shows the save dialog.
+    using FileChooser = std::function<QString(const QString &suggested)>;
+    void setFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
+    // Saves what is shown into `file`; says why when it cannot.
+    void saveImage();
+
+signals:
+    // Saving failed: why, for the operator.
+    void saveFailed(const QString &reason);
+
+private:
+    void takeDates();
+
+    RangeLines::Days m_days;
+    QDate m_today;
+    QDateEdit *m_from = nullptr;
+    QDateEdit *m_to = nullptr;
+    RangeChart *m_chart = nullptr;
+    ChartMarks m_marks;
+    QString m_unit;
+    FileChooser m_chooseFile;
+};
