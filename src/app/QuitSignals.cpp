@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -12,7 +13,22 @@ namespace {
 // handlers for the process.
 int g_fds[2] = {-1, -1};
 constexpr int Signals[] = {SIGTERM, SIGHUP, SIGINT};
+
+sigset_t signalSet()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : Signals)
+        sigaddset(&set, signal);
+    return set;
+}
 } // namespace
+
+void QuitSignals::holdUntilTaken()
+{
+    const sigset_t set = signalSet();
+    ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
 
 QuitSignals::QuitSignals(std::function<void()> quit, QObject *parent)
     : QObject(parent), m_quit(std::move(quit))
@@ -39,6 +55,8 @@ QuitSignals::QuitSignals(std::function<void()> quit, QObject *parent)
     action.sa_flags = SA_RESTART;
     for (int signal : Signals)
         ::sigaction(signal, &action, nullptr);
+    const sigset_t set = signalSet();
+    ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
 
 QuitSignals::~QuitSignals()

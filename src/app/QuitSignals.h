@@ -16,6 +16,14 @@ class QuitSignals : public QObject
 {
     Q_OBJECT
 public:
+    // Holds the signals back until a QuitSignals takes them, right before
+    // the event loop runs: one that came while the program starts would
+    // otherwise be handled by a wait of the start-up, and forgotten when the
+    // event loop begins. Called first, so that every thread the program
+    // starts holds them back too and they reach the main thread.
+    static void holdUntilTaken();
+
+    // Takes the signals (and lets through one held back meanwhile).
     explicit QuitSignals(std::function<void()> quit, QObject *parent = nullptr);
     ~QuitSignals() override;
 

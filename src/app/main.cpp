@@ -173,6 +173,7 @@ int main(int argc, char *argv[])
         say(stdout, platform.message);
     }
 
+    QuitSignals::holdUntilTaken();
     QApplication app(argc, argv);
     QApplication::setWindowIcon(AppIcon::make());
 
@@ -201,11 +202,6 @@ int main(int argc, char *argv[])
         return std::make_unique<SerialBytePort>(folder);
     });
     messageBoxes.setParent(&main);
-    // Asked by the system to end: as if the window were closed.
-    QuitSignals quitSignals([&main] { main.close(); });
-    if (!quitSignals.problem().isEmpty())
-        say(stderr, QStringLiteral("quenovars: a shutdown will not unlock the port: %1")
-                        .arg(quitSignals.problem()));
     main.load();
     main.show();
     RaiseChannel raiseChannel([&main] {
@@ -223,5 +219,14 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsSet("QN_CYCLE_COST"))
         QObject::connect(&main.panel1(), &Panel1::logWritten, new CycleCost(&main),
                          &CycleCost::recordWritten);
+    // Asked by the system to end (held back until now): as closing the
+    // window does, no further request goes out and the program ends.
+    QuitSignals quitSignals([&main] {
+        main.scheduler().stop();
+        QCoreApplication::exit(0);
+    });
+    if (!quitSignals.problem().isEmpty())
+        say(stderr, QStringLiteral("quenovars: a shutdown will not unlock the port: %1")
+                        .arg(quitSignals.problem()));
     return app.exec();
 }
