@@ -18,7 +18,8 @@ declare -A allowed=(
   [help]="core ui"
   [mqtt]="core"
   [alarm]="core ui"
-  [app]="core ui log panel graph print help mqtt alarm"
+  [history]="core ui graph alarm"
+  [app]="core ui log panel graph print help mqtt alarm history"
 )
 
 status=0
