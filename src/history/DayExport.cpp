@@ -68,14 +68,30 @@ DayExport::Result DayExport::run(const Request &request, const Note &note)
 
     Result result;
     const CAutoData4P loader;
+    // Days without a file in a row are said once: a logger that was off
+    // for a month gives one line, not thirty.
+    QDate missingSince;
+    const auto sayMissing = [&](QDate last) {
+        if (!missingSince.isValid())
+            return;
+        if (missingSince == last)
+            note(QStringLiteral("no day file for %1 (%2); the day is left out.")
+                     .arg(last.toString(Qt::ISODate), shown(dayFile(request.logFolder, last))));
+        else
+            note(QStringLiteral("no day files from %1 to %2 in %3; those days are left out.")
+                     .arg(missingSince.toString(Qt::ISODate), last.toString(Qt::ISODate),
+                          shown(request.logFolder)));
+        missingSince = QDate();
+    };
     for (QDate day = request.from; day <= request.to; day = day.addDays(1)) {
         const QString path = dayFile(request.logFolder, day);
         const CAutoData4P::Result loaded = loader.GetGraf1(path, GrafData());
         if (loaded.error && loaded.error->kind == LogTableError::Kind::Missing) {
-            note(QStringLiteral("no day file for %1 (%2); the day is left out.")
-                     .arg(day.toString(Qt::ISODate), shown(path)));
+            if (!missingSince.isValid())
+                missingSince = day;
             continue;
         }
+        sayMissing(day.addDays(-1));
         if (loaded.error) {
             out.cancelWriting();
             return failed(Result::Status::DayUnreadable, loaded.error->describe());
@@ -102,6 +118,7 @@ DayExport::Result DayExport::run(const Request &request, const Note &note)
             return cannotWrite(request.out, reason);
         }
     }
+    sayMissing(request.to);
     if (!writeAll(out, chunk) || !out.commit())
         return cannotWrite(request.out, out.errorString());
     return result;

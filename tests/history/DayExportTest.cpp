@@ -185,14 +185,25 @@ TEST(DayExport, MissingDaysAreLeftOutAndSaid)
     // An empty day file (the logger started, then no reading) is said too.
     files.write(files.dayFile(first.addDays(3)), {});
 
-    const Export exported = run(files, first.addDays(-1), first.addDays(3));
+    // Days without a file in a row are said once, at the start, between
+    // and at the end of the range.
+    const Export exported = run(files, first.addDays(-4), first.addDays(6));
     ASSERT_EQ(exported.result.status, DayExport::Result::Status::Written);
     EXPECT_EQ(exported.result.days, 2);
     EXPECT_EQ(exported.result.readings, before + after);
-    ASSERT_EQ(exported.notes.size(), 3) << exported.notes.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(exported.notes[0].contains(QStringLiteral("2026-12-10")));
-    EXPECT_TRUE(exported.notes[1].contains(QStringLiteral("2026-12-12")));
-    EXPECT_TRUE(exported.notes[2].contains(QStringLiteral("261214.txt")));
+    const QString log = files.logFolder();
+    EXPECT_EQ(
+        exported.notes,
+        (QStringList{QStringLiteral("no day files from 2026-12-07 to 2026-12-10 in %1; those days "
+                                    "are left out.")
+                         .arg(log),
+                     QStringLiteral("no day file for 2026-12-12 (%1); the day is left out.")
+                         .arg(files.dayFile(first.addDays(1))),
+                     QStringLiteral("%1 holds no reading with a time of day; the day is left out.")
+                         .arg(files.dayFile(first.addDays(3))),
+                     QStringLiteral("no day files from 2026-12-15 to 2026-12-17 in %1; those days "
+                                    "are left out.")
+                         .arg(log)}));
     const QList<QStringList> records = ExportText::csvRecords(exported.bytes);
     ASSERT_EQ(records.size(), 1 + before + after);
     EXPECT_TRUE(records[1][0].startsWith(QStringLiteral("2026-12-11T00:00:00+01:00")));
