@@ -17,7 +17,9 @@
 #include "core/SystemClock.h"
 #include "graph/CAutoData4P.h"
 #include "graph/DayCaption.h"
+#include "history/DayExport.h"
 #include "panel/Panel1.h"
+#include "panel/PanelSettingsFile.h"
 #include "panel/SerialBytePort.h"
 #include "panel/SerialDeviceList.h"
 #include "panel/SystemSerialDevices.h"
@@ -124,6 +126,45 @@ int render(const CommandLine &line, int argc, char *argv[])
     return 0;
 }
 
+// --export writes the readings of a range of days into one file and ends. It
+// reads the day files and the labels from the settings, and writes that file
+// only: no program folder, lock or log. Exit code 2 when no day file is in
+// the range or one is no log, 1 when the file cannot be written.
+int exportDays(const CommandLine &line, int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const AppPaths paths = AppPaths::fromApplication(line.dataDir);
+    DayExport::Request request;
+    request.logFolder = paths.logFolder();
+    request.from = line.exportFrom;
+    request.to = line.exportTo;
+    request.out = line.exportFile;
+    if (line.exportInflux) {
+        request.format = DayExport::Format::Influx;
+        PanelSettings panel;
+        PanelSettingsFile::load(paths.windowIniPath(QStringLiteral("Panel1")), panel);
+        request.panelLabel = panel.Naziv;
+    } else {
+        BasicSettings settings;
+        SettingsFile::load(paths.settingsPath(), settings);
+        request.labels = {settings.Naziv1, settings.Naziv2, settings.Naziv3, settings.Naziv4};
+    }
+    const DayExport::Result result = DayExport::run(
+        request, [](const QString &note) { say(stderr, QStringLiteral("quenovars: ") + note); });
+    switch (result.status) {
+    case DayExport::Result::Status::Written:
+        return 0;
+    case DayExport::Result::Status::NoDayFile:
+    case DayExport::Result::Status::DayUnreadable:
+        say(stderr, QStringLiteral("quenovars: ") + result.message);
+        return 2;
+    case DayExport::Result::Status::CannotWrite:
+        break;
+    }
+    say(stderr, QStringLiteral("quenovars: ") + result.message);
+    return 1;
+}
+
 // A second start on a folder that another logger runs on opens no port and
 // writes nothing. With a display it asks that logger to bring its window to
 // the front and ends as done; otherwise it says who runs there, exit code 3.
@@ -164,6 +205,8 @@ int main(int argc, char *argv[])
         return listPorts(line, argc, argv);
     if (!line.renderDay.isEmpty())
         return render(line, argc, argv);
+    if (!line.exportFile.isEmpty())
+        return exportDays(line, argc, argv);
 
     const PlatformChoice platform = PlatformChoice::choose(
         line.offscreen, qEnvironmentVariable("DISPLAY"), qEnvironmentVariable("WAYLAND_DISPLAY"),

@@ -25,6 +25,15 @@ QSize imageSize(const QString &text)
             return {};
     return {width, height};
 }
+
+// A day as "YYYY-MM-DD"; invalid for any other text.
+QDate isoDay(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));
+    if (!pattern.match(text).hasMatch())
+        return {};
+    return QDate::fromString(text, Qt::ISODate);
+}
 } // namespace
 
 CommandLine CommandLine::parse(const QStringList &arguments)
@@ -73,6 +82,23 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         QStringLiteral("The .png or .svg image's size in pixels with --render, e.g. 1920x800 "
                        "(default 1280x560)."),
         QStringLiteral("WxH"));
+    // Like --render: the option takes the first day, the last day and the
+    // file follow it as the line's two arguments.
+    const QCommandLineOption exportOption(
+        QStringLiteral("export"),
+        QStringLiteral("Write the readings of the days <from> to <to> (YYYY-MM-DD, both "
+                       "included) from the day logs into the file <out> and exit: "
+                       "comma-separated values, a header line with the four labels, then one "
+                       "line per reading, its local time with the UTC offset and the four "
+                       "values. Days without a log are left out (said on stderr). Needs no "
+                       "display and writes nothing else."),
+        QStringLiteral("from> <to> <out"));
+    const QCommandLineOption formatOption(
+        QStringLiteral("format"),
+        QStringLiteral("What --export writes: csv (the default) or influx (InfluxDB line "
+                       "protocol, the panel's label as the tag panel, V01..V04 as fields, "
+                       "times in nanoseconds)."),
+        QStringLiteral("csv|influx"));
     const QCommandLineOption legacyEncodingOption(
         QStringLiteral("legacy-encoding"),
         QStringLiteral("Read settings and log files that are not UTF-8 in the code page <name>, "
@@ -82,7 +108,8 @@ CommandLine CommandLine::parse(const QStringList &arguments)
             .arg(QLatin1String(FileText::DefaultLegacyEncoding)),
         QStringLiteral("name"));
     parser.addOptions({helpOption, versionOption, dataDirOption, autostartOption, offscreenOption,
-                       listPortsOption, renderOption, sizeOption, legacyEncodingOption});
+                       listPortsOption, renderOption, sizeOption, exportOption, formatOption,
+                       legacyEncodingOption});
 
     CommandLine line;
     // Without an application object the usage line has no program name yet.
@@ -96,15 +123,17 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         line.error = parser.errorText();
         return line;
     }
-    // With --render the one argument is the image file; without it, none.
+    // With --render the one argument is the image file, with --export the
+    // last day and the file; without them, none.
     const QStringList positional = parser.positionalArguments();
-    const qsizetype allowed = parser.isSet(renderOption) ? 1 : 0;
+    const qsizetype allowed = parser.isSet(exportOption) ? 2 : parser.isSet(renderOption) ? 1 : 0;
     if (positional.size() > allowed) {
         line.error = QStringLiteral("Unexpected argument '%1'.").arg(positional.at(allowed));
         return line;
     }
     for (const QCommandLineOption *once :
-         {&dataDirOption, &autostartOption, &renderOption, &sizeOption, &legacyEncodingOption}) {
+         {&dataDirOption, &autostartOption, &renderOption, &sizeOption, &exportOption,
+          &formatOption, &legacyEncodingOption}) {
         if (parser.values(*once).size() > 1) {
             line.error =
                 QStringLiteral("--%1 is given more than once.").arg(once->names().constLast());
@@ -158,6 +187,54 @@ CommandLine CommandLine::parse(const QStringList &arguments)
             return line;
         }
     }
+    if (parser.isSet(exportOption)) {
+        if (positional.size() < 2) {
+            line.error = QStringLiteral("--export needs the first day, the last day and the file "
+                                        "to write: --export FROM TO OUT.");
+            return line;
+        }
+        const QString from = parser.value(exportOption);
+        const QString to = positional.at(0);
+        line.exportFile = positional.at(1);
+        for (const QString &day : {from, to}) {
+            if (!isoDay(day).isValid()) {
+                line.error = QStringLiteral("--export takes days as YYYY-MM-DD, e.g. 2026-12-13; "
+                                            "'%1' is not one.")
+                                 .arg(day);
+                return line;
+            }
+        }
+        line.exportFrom = isoDay(from);
+        line.exportTo = isoDay(to);
+        if (line.exportFrom > line.exportTo) {
+            line.error = QStringLiteral("--export: the first day %1 is after the last day %2.")
+                             .arg(from, to);
+            return line;
+        }
+        if (line.exportFile.isEmpty()) {
+            line.error = QStringLiteral("--export needs a file to write.");
+            return line;
+        }
+        if (parser.isSet(renderOption) || parser.isSet(autostartOption) ||
+            parser.isSet(sizeOption)) {
+            line.error = QStringLiteral("--export goes alone (with --format, --data-dir and "
+                                        "--legacy-encoding at most).");
+            return line;
+        }
+    }
+    if (parser.isSet(formatOption)) {
+        const QString value = parser.value(formatOption);
+        if (line.exportFile.isEmpty()) {
+            line.error = QStringLiteral("--format goes with --export.");
+            return line;
+        }
+        if (value == QLatin1String("influx")) {
+            line.exportInflux = true;
+        } else if (value != QLatin1String("csv")) {
+            line.error = QStringLiteral("--format takes csv or influx, not '%1'.").arg(value);
+            return line;
+        }
+    }
     if (parser.isSet(sizeOption)) {
         const QString value = parser.value(sizeOption);
         if (line.renderDay.isEmpty()) {
@@ -182,7 +259,8 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     line.version = parser.isSet(versionOption);
     line.offscreen = parser.isSet(offscreenOption);
     line.listPorts = parser.isSet(listPortsOption);
-    if (line.listPorts && (parser.isSet(renderOption) || parser.isSet(autostartOption)))
+    if (line.listPorts &&
+        (parser.isSet(renderOption) || parser.isSet(autostartOption) || parser.isSet(exportOption)))
         line.error = QStringLiteral("--list-ports goes alone (with --data-dir at most).");
     return line;
 }

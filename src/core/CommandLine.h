@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -30,6 +31,13 @@ struct CommandLine
     QString renderDay;
     QString renderImage;
     QSize renderSize; // --size WxH; invalid when not given (the usual size)
+    // --export FROM TO OUT: write the readings of the days FROM..TO into OUT
+    // and end; exportFile empty when not asked for. --format influx writes
+    // InfluxDB line protocol instead of comma-separated values.
+    QDate exportFrom;
+    QDate exportTo;
+    QString exportFile;
+    bool exportInflux = false;
     QString error;    // set when the line is wrong; nothing else then counts
     QString helpText; // what --help prints
 

@@ -186,6 +186,89 @@ TEST(CommandLine, RenderTakesADayFileAnImageAndItsSize)
     EXPECT_EQ(CommandLine::parse({q}).renderDay, QString());
 }
 
+TEST(CommandLine, ExportTakesTwoDaysAFileAndAFormat)
+{
+    const QString q = QStringLiteral("quenovars");
+    const QString exportOption = QStringLiteral("--export");
+    struct Case
+    {
+        QStringList arguments;
+        QDate from, to;
+        const char *file;
+        bool influx;
+    };
+    const Case cases[] = {
+        {{q, exportOption, QStringLiteral("2026-12-01"), QStringLiteral("2026-12-31"),
+          QStringLiteral("dec.csv")},
+         {2026, 12, 1},
+         {2026, 12, 31},
+         "dec.csv",
+         false},
+        // One day; the format and the folder around it.
+        {{q, QStringLiteral("--format=influx"), QStringLiteral("--export=2024-02-29"),
+          QStringLiteral("2024-02-29"), QStringLiteral("out/leap.lp"), QStringLiteral("--data-dir"),
+          QStringLiteral("/srv/q")},
+         {2024, 2, 29},
+         {2024, 2, 29},
+         "out/leap.lp",
+         true},
+        {{q, exportOption, QStringLiteral("2025-12-31"), QStringLiteral("2026-01-01"),
+          QStringLiteral("x"), QStringLiteral("--format"), QStringLiteral("csv")},
+         {2025, 12, 31},
+         {2026, 1, 1},
+         "x",
+         false},
+    };
+    for (const Case &c : cases) {
+        const CommandLine line = CommandLine::parse(c.arguments);
+        const std::string name = c.arguments.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(line.error, QString()) << name;
+        EXPECT_EQ(line.exportFrom, c.from) << name;
+        EXPECT_EQ(line.exportTo, c.to) << name;
+        EXPECT_EQ(line.exportFile, QString::fromUtf8(c.file)) << name;
+        EXPECT_EQ(line.exportInflux, c.influx) << name;
+    }
+
+    for (const char *day : {"2026-02-29", "2026-1-05", "26-01-05", "2026-01-05T00:00", "today",
+                            "2026-00-10", " 2026-01-05"}) {
+        const CommandLine line =
+            CommandLine::parse({q, exportOption, QString::fromUtf8(day),
+                                QStringLiteral("2026-12-31"), QStringLiteral("out.csv")});
+        EXPECT_TRUE(line.error.contains(QStringLiteral("YYYY-MM-DD")))
+            << day << ": " << line.error.toStdString();
+    }
+    struct Wrong
+    {
+        QStringList arguments;
+        const char *says;
+    };
+    const Wrong wrong[] = {
+        {{q, exportOption, QStringLiteral("2026-12-02"), QStringLiteral("2026-12-01"),
+          QStringLiteral("o.csv")},
+         "is after the last day"},
+        {{q, exportOption, QStringLiteral("2026-12-01"), QStringLiteral("2026-12-02")},
+         "--export FROM TO OUT"},
+        {{q, exportOption, QStringLiteral("2026-12-01"), QStringLiteral("2026-12-02"),
+          QStringLiteral("o.csv"), QStringLiteral("extra")},
+         "Unexpected argument 'extra'"},
+        {{q, QStringLiteral("--format"), QStringLiteral("influx")}, "--format goes with --export"},
+        {{q, exportOption, QStringLiteral("2026-12-01"), QStringLiteral("2026-12-02"),
+          QStringLiteral("o.csv"), QStringLiteral("--format=json")},
+         "csv or influx, not 'json'"},
+        {{q, exportOption, QStringLiteral("2026-12-01"), QStringLiteral("2026-12-02"),
+          QStringLiteral("o.csv"), QStringLiteral("--autostart=on")},
+         "--export goes alone"},
+        {{q, QStringLiteral("--list-ports"), exportOption, QStringLiteral("2026-12-01"),
+          QStringLiteral("2026-12-02"), QStringLiteral("o.csv")},
+         "--list-ports goes alone"},
+    };
+    for (const Wrong &w : wrong) {
+        const CommandLine line = CommandLine::parse(w.arguments);
+        EXPECT_TRUE(line.error.contains(QString::fromUtf8(w.says)))
+            << w.arguments.join(QLatin1Char(' ')).toStdString() << ": " << line.error.toStdString();
+    }
+}
+
 TEST(CommandLine, ImageSizesOutsideTheBoundsAreRefused)
 {
     for (const char *size :
@@ -205,7 +288,8 @@ TEST(CommandLine, HelpNamesEveryOption)
     for (const char *option :
          {"--help", "--version", "--data-dir <dir>", "--autostart <on|off>", "--offscreen",
           "--render <dayfile> <out>", "--size <WxH>", "default 1280x560",
-          "--legacy-encoding <name>", "default windows-1252", "--list-ports"})
+          "--legacy-encoding <name>", "default windows-1252", "--list-ports",
+          "--export <from> <to> <out>", "--format <csv|influx>"})
         EXPECT_TRUE(help.contains(QString::fromUtf8(option))) << option << "\n"
                                                               << help.toStdString();
 }

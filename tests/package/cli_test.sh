@@ -109,13 +109,17 @@ done
 lock=$(cat "$data/quenovars.lock" 2>/dev/null)
 [ "$(head -n 1 <<<"$lock")" = "$logger" ] || fail "the logger's lock says '$lock'"
 printf '"09:07",23.5,24.1,0,22.75\r\n"09:08",23.6,24.0,0,22.8\r\n' >"$root/day.txt"
+mkdir -p "$data/quenovarsLog"
+cp "$root/day.txt" "$data/quenovarsLog/261213.txt"
 for line in --version --help --list-ports $'--autostart\non' $'--autostart\noff' \
-  $'--render\n'"$root/day.txt"$'\n'"$root/day.png"; do
+  $'--render\n'"$root/day.txt"$'\n'"$root/day.png" \
+  $'--export\n2026-12-13\n2026-12-13\n'"$root/day.csv"; do
   mapfile -t args <<<"$line"
   timeout 20 "$app" --data-dir "$data" "${args[@]}" >/dev/null 2>"$root/err" ||
     fail "${args[*]} while a logger runs: exit code $?: $(cat "$root/err")"
 done
 [ -s "$root/day.png" ] || fail "--render while a logger runs wrote no image"
+[ "$(wc -l <"$root/day.csv")" = 3 ] || fail "--export while a logger runs: $(cat "$root/day.csv")"
 [ "$(cat "$data/quenovars.lock" 2>/dev/null)" = "$lock" ] || fail "the logger's lock changed"
 kill -0 "$logger" 2>/dev/null || fail "the logger ended"
 kill "$logger"
