@@ -18,6 +18,8 @@
 #include "graph/CAutoData4P.h"
 #include "graph/DayCaption.h"
 #include "history/DayExport.h"
+#include "history/RangeImage.h"
+#include "history/SummaryCache.h"
 #include "panel/Panel1.h"
 #include "panel/PanelSettingsFile.h"
 #include "panel/SerialBytePort.h"
@@ -165,6 +167,42 @@ int exportDays(const CommandLine &line, int argc, char *argv[])
     return 1;
 }
 
+// --render-range draws a range of days from their summaries into an image and
+// ends. It reads the day files (and the summaries kept beside them, made where
+// they are missing) and writes the image. Exit code 2 when no day file is in
+// the range, 1 when the image cannot be written.
+int renderRange(const CommandLine &line, int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const AppPaths paths = AppPaths::fromApplication(line.dataDir);
+    const SystemClock clock;
+    SummaryCache summaries(paths.logFolder(), clock);
+    bool any = false;
+    for (QDate day = line.renderRangeFrom; day <= line.renderRangeTo && !any; day = day.addDays(1))
+        any = QFileInfo::exists(summaries.dayFilePath(day));
+    if (!any) {
+        say(stderr, QStringLiteral("quenovars: no day file from %1 to %2 in %3.")
+                        .arg(line.renderRangeFrom.toString(Qt::ISODate),
+                             line.renderRangeTo.toString(Qt::ISODate),
+                             QDir::toNativeSeparators(paths.logFolder())));
+        return 2;
+    }
+    const ChartSettings chart = ChartSettings::load(paths.windowIniPath(QStringLiteral("Chart")));
+    const RangeImage::Page page{
+        clock.now(), chart.unit,
+        AlarmMarks::of(AlarmSettingsFile::load(paths.alarmSettingsPath()).settings, {}, {},
+                       clock.now())};
+    const Outcome saved = RangeImage::save(
+        [&summaries](const QDate &day) { return summaries.day(day); }, line.renderRangeFrom,
+        line.renderRangeTo, line.renderImage, line.renderSize, page);
+    if (!saved.ok) {
+        say(stderr, QStringLiteral("quenovars: ") + saved.reason);
+        return 1;
+    }
+    return 0;
+}
+
 // A second start on a folder that another logger runs on opens no port and
 // writes nothing. With a display it asks that logger to bring its window to
 // the front and ends as done; otherwise it says who runs there, exit code 3.
@@ -207,6 +245,8 @@ int main(int argc, char *argv[])
         return render(line, argc, argv);
     if (!line.exportFile.isEmpty())
         return exportDays(line, argc, argv);
+    if (line.renderRangeFrom.isValid())
+        return renderRange(line, argc, argv);
 
     const PlatformChoice platform = PlatformChoice::choose(
         line.offscreen, qEnvironmentVariable("DISPLAY"), qEnvironmentVariable("WAYLAND_DISPLAY"),

@@ -93,6 +93,14 @@ CommandLine CommandLine::parse(const QStringList &arguments)
                        "values. Days without a log are left out (said on stderr). Needs no "
                        "display and writes nothing else."),
         QStringLiteral("from> <to> <out"));
+    const QCommandLineOption renderRangeOption(
+        QStringLiteral("render-range"),
+        QStringLiteral("Draw the days <from> to <to> (YYYY-MM-DD, both included) from the day "
+                       "logs into the image file <out> and exit: each probe's lowest to highest "
+                       "reading with its mean, .png or .svg as the range window shows it, .pdf "
+                       "as a printed page. Needs no display and writes nothing else but the "
+                       "day summaries' cache."),
+        QStringLiteral("from> <to> <out"));
     const QCommandLineOption formatOption(
         QStringLiteral("format"),
         QStringLiteral("What --export writes: csv (the default) or influx (InfluxDB line "
@@ -108,8 +116,8 @@ CommandLine CommandLine::parse(const QStringList &arguments)
             .arg(QLatin1String(FileText::DefaultLegacyEncoding)),
         QStringLiteral("name"));
     parser.addOptions({helpOption, versionOption, dataDirOption, autostartOption, offscreenOption,
-                       listPortsOption, renderOption, sizeOption, exportOption, formatOption,
-                       legacyEncodingOption});
+                       listPortsOption, renderOption, sizeOption, renderRangeOption, exportOption,
+                       formatOption, legacyEncodingOption});
 
     CommandLine line;
     // Without an application object the usage line has no program name yet.
@@ -126,14 +134,16 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     // With --render the one argument is the image file, with --export the
     // last day and the file; without them, none.
     const QStringList positional = parser.positionalArguments();
-    const qsizetype allowed = parser.isSet(exportOption) ? 2 : parser.isSet(renderOption) ? 1 : 0;
+    const qsizetype allowed = parser.isSet(exportOption) || parser.isSet(renderRangeOption) ? 2
+                              : parser.isSet(renderOption)                                  ? 1
+                                                                                            : 0;
     if (positional.size() > allowed) {
         line.error = QStringLiteral("Unexpected argument '%1'.").arg(positional.at(allowed));
         return line;
     }
     for (const QCommandLineOption *once :
-         {&dataDirOption, &autostartOption, &renderOption, &sizeOption, &exportOption,
-          &formatOption, &legacyEncodingOption}) {
+         {&dataDirOption, &autostartOption, &renderOption, &sizeOption, &renderRangeOption,
+          &exportOption, &formatOption, &legacyEncodingOption}) {
         if (parser.values(*once).size() > 1) {
             line.error =
                 QStringLiteral("--%1 is given more than once.").arg(once->names().constLast());
@@ -222,6 +232,44 @@ CommandLine CommandLine::parse(const QStringList &arguments)
             return line;
         }
     }
+    if (parser.isSet(renderRangeOption)) {
+        if (positional.size() < 2) {
+            line.error = QStringLiteral("--render-range needs the first day, the last day and "
+                                        "the image file to write: --render-range FROM TO OUT.");
+            return line;
+        }
+        const QString from = parser.value(renderRangeOption);
+        const QString to = positional.at(0);
+        line.renderImage = positional.at(1);
+        for (const QString &day : {from, to}) {
+            if (!isoDay(day).isValid()) {
+                line.error = QStringLiteral("--render-range takes days as YYYY-MM-DD, e.g. "
+                                            "2026-12-13; '%1' is not one.")
+                                 .arg(day);
+                return line;
+            }
+        }
+        line.renderRangeFrom = isoDay(from);
+        line.renderRangeTo = isoDay(to);
+        if (line.renderRangeFrom > line.renderRangeTo) {
+            line.error =
+                QStringLiteral("--render-range: the first day %1 is after the last day %2.")
+                    .arg(from, to);
+            return line;
+        }
+        if (!ImageSuffixes.contains(QFileInfo(line.renderImage).suffix().toLower())) {
+            line.error =
+                QStringLiteral("--render-range writes a .png, .svg or .pdf file, not '%1'.")
+                    .arg(line.renderImage);
+            return line;
+        }
+        if (parser.isSet(renderOption) || parser.isSet(autostartOption) ||
+            parser.isSet(exportOption)) {
+            line.error = QStringLiteral("--render-range goes alone (with --size, --data-dir and "
+                                        "--legacy-encoding at most).");
+            return line;
+        }
+    }
     if (parser.isSet(formatOption)) {
         const QString value = parser.value(formatOption);
         if (line.exportFile.isEmpty()) {
@@ -237,8 +285,8 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     }
     if (parser.isSet(sizeOption)) {
         const QString value = parser.value(sizeOption);
-        if (line.renderDay.isEmpty()) {
-            line.error = QStringLiteral("--size goes with --render.");
+        if (line.renderDay.isEmpty() && !line.renderRangeFrom.isValid()) {
+            line.error = QStringLiteral("--size goes with --render or --render-range.");
             return line;
         }
         if (QFileInfo(line.renderImage).suffix().toLower() == QLatin1String("pdf")) {
@@ -259,8 +307,8 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     line.version = parser.isSet(versionOption);
     line.offscreen = parser.isSet(offscreenOption);
     line.listPorts = parser.isSet(listPortsOption);
-    if (line.listPorts &&
-        (parser.isSet(renderOption) || parser.isSet(autostartOption) || parser.isSet(exportOption)))
+    if (line.listPorts && (parser.isSet(renderOption) || parser.isSet(autostartOption) ||
+                           parser.isSet(exportOption) || parser.isSet(renderRangeOption)))
         line.error = QStringLiteral("--list-ports goes alone (with --data-dir at most).");
     return line;
 }

@@ -31,6 +31,10 @@ struct CommandLine
     QString renderDay;
     QString renderImage;
     QSize renderSize; // --size WxH; invalid when not given (the usual size)
+    // --render-range FROM TO OUT: draw the days FROM..TO into OUT (renderImage)
+    // and end; renderRangeFrom invalid when not asked for.
+    QDate renderRangeFrom;
+    QDate renderRangeTo;
     // --export FROM TO OUT: write the readings of the days FROM..TO into OUT
     // and end; exportFile empty when not asked for. --format influx writes
     // InfluxDB line protocol instead of comma-separated values.

@@ -105,7 +105,7 @@ Outcome savePdf(const RangeLines::Days &days, const QDate &from, const QDate &to
                                   pageRect.height() / double(layout.height()));
     painter.scale(scale, scale);
     QFont heading = painter.font();
-    heading.setPointSizeF(11);
+    heading.setPixelSize(15);
     heading.setBold(true);
     painter.setFont(heading);
     painter.setPen(Qt::black);

@@ -6,7 +6,7 @@
 #include <QDateTime>
 #include <QFontMetrics>
 #include <QPainter>
-#include <QPainterPath>
+#include <QPolygonF>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -70,8 +70,10 @@ void RangePainter::paint(QPainter &painter, const QRect &area, const RangeLines:
     };
 
     // Grid and labels.
+    // Sized in pixels of the area, so that a page drawn scaled keeps the
+    // proportions of the screen.
     QFont font = painter.font();
-    font.setPointSizeF(8);
+    font.setPixelSize(11);
     painter.setFont(font);
     const QFontMetrics metrics(font);
     painter.setPen(QPen(style.grid, 1));
@@ -113,26 +115,32 @@ void RangePainter::paint(QPainter &painter, const QRect &area, const RangeLines:
             if (stat.isEmpty())
                 continue;
             const double x = xOf(c + 0.5);
-            painter.drawLine(QPointF(x, yOf(stat.min)), QPointF(x, yOf(stat.max)));
-        }
-        QPainterPath mean;
-        bool open = false;
-        for (int c = 0; c < columns; ++c) {
-            const DaySummary::Stat &stat = range.columns[size_t(c)][size_t(k)];
-            if (stat.isEmpty()) {
-                open = false;
-                continue;
-            }
-            const QPointF p(xOf(c + 0.5), yOf(stat.mean()));
-            if (open)
-                mean.lineTo(p);
+            // (A line of no length would be no drawing at all on a page.)
+            if (stat.min == stat.max)
+                painter.drawPoint(QPointF(x, yOf(stat.min)));
             else
-                mean.moveTo(p);
-            open = true;
+                painter.drawLine(QPointF(x, yOf(stat.min)), QPointF(x, yOf(stat.max)));
         }
+        // The mean, one polyline for each run of columns with readings; a
+        // column alone between gaps is a dot.
         painter.setPen(QPen(style.probes[size_t(k)], style.penWidth));
         painter.setBrush(Qt::NoBrush);
-        painter.drawPath(mean);
+        QPolygonF run;
+        const auto drawRun = [&] {
+            if (run.size() == 1)
+                painter.drawPoint(run.front());
+            else if (run.size() > 1)
+                painter.drawPolyline(run);
+            run.clear();
+        };
+        for (int c = 0; c < columns; ++c) {
+            const DaySummary::Stat &stat = range.columns[size_t(c)][size_t(k)];
+            if (stat.isEmpty())
+                drawRun();
+            else
+                run.append(QPointF(xOf(c + 0.5), yOf(stat.mean())));
+        }
+        drawRun();
     }
     for (const ChartMarks::Limit &limit : marks.limits) {
         painter.setPen(

@@ -82,7 +82,7 @@ TEST(CommandLine, WrongLinesSayWhy)
         {{q, QStringLiteral("--render"), QStringLiteral("d.txt"), QStringLiteral("a.png"),
           QStringLiteral("--autostart=on")},
          "cannot be used together"},
-        {{q, QStringLiteral("--size=800x600")}, "--size goes with --render"},
+        {{q, QStringLiteral("--size=800x600")}, "--size goes with --render or --render-range"},
         {{q, QStringLiteral("--render"), QStringLiteral("d.txt"), QStringLiteral("a.pdf"),
           QStringLiteral("--size=800x600")},
          "does not apply to a .pdf"},
@@ -269,6 +269,46 @@ TEST(CommandLine, ExportTakesTwoDaysAFileAndAFormat)
     }
 }
 
+// --render-range: days, the image and its size; a wrong line says what.
+TEST(CommandLine, RenderRangeTakesTwoDaysAndAnImage)
+{
+    const QString q = QStringLiteral("quenovars");
+    const QString option = QStringLiteral("--render-range");
+    const CommandLine good = CommandLine::parse(
+        {q, option, QStringLiteral("2026-11-15"), QStringLiteral("2026-12-14"),
+         QStringLiteral("month.svg"), QStringLiteral("--size"), QStringLiteral("1600x600")});
+    EXPECT_TRUE(good.error.isEmpty()) << good.error.toStdString();
+    EXPECT_EQ(good.renderRangeFrom, QDate(2026, 11, 15));
+    EXPECT_EQ(good.renderRangeTo, QDate(2026, 12, 14));
+    EXPECT_EQ(good.renderImage, QStringLiteral("month.svg"));
+    EXPECT_EQ(good.renderSize, QSize(1600, 600));
+    const struct
+    {
+        QStringList arguments;
+        const char *says;
+    } wrong[] = {
+        {{q, option, QStringLiteral("2026-12-14"), QStringLiteral("2026-11-15"),
+          QStringLiteral("o.png")},
+         "is after the last day"},
+        {{q, option, QStringLiteral("2026-13-01"), QStringLiteral("2026-12-14"),
+          QStringLiteral("o.png")},
+         "takes days as YYYY-MM-DD"},
+        {{q, option, QStringLiteral("2026-11-15"), QStringLiteral("2026-12-14"),
+          QStringLiteral("o.csv")},
+         "writes a .png, .svg or .pdf"},
+        {{q, option, QStringLiteral("2026-11-15"), QStringLiteral("o.png")},
+         "--render-range FROM TO OUT"},
+        {{q, option, QStringLiteral("2026-11-15"), QStringLiteral("2026-12-14"),
+          QStringLiteral("o.pdf"), QStringLiteral("--size"), QStringLiteral("800x600")},
+         "does not apply to a .pdf"},
+    };
+    for (const auto &w : wrong) {
+        const CommandLine line = CommandLine::parse(w.arguments);
+        EXPECT_TRUE(line.error.contains(QString::fromUtf8(w.says)))
+            << w.arguments.join(QLatin1Char(' ')).toStdString() << ": " << line.error.toStdString();
+    }
+}
+
 TEST(CommandLine, ImageSizesOutsideTheBoundsAreRefused)
 {
     for (const char *size :
@@ -285,11 +325,11 @@ TEST(CommandLine, ImageSizesOutsideTheBoundsAreRefused)
 TEST(CommandLine, HelpNamesEveryOption)
 {
     const QString help = CommandLine::parse({QStringLiteral("quenovars")}).helpText;
-    for (const char *option :
-         {"--help", "--version", "--data-dir <dir>", "--autostart <on|off>", "--offscreen",
-          "--render <dayfile> <out>", "--size <WxH>", "default 1280x560",
-          "--legacy-encoding <name>", "default windows-1252", "--list-ports",
-          "--export <from> <to> <out>", "--format <csv|influx>"})
+    for (const char *option : {"--help", "--version", "--data-dir <dir>", "--autostart <on|off>",
+                               "--offscreen", "--render <dayfile> <out>", "--size <WxH>",
+                               "default 1280x560", "--legacy-encoding <name>",
+                               "default windows-1252", "--list-ports", "--export <from> <to> <out>",
+                               "--format <csv|influx>", "--render-range <from> <to> <out>"})
         EXPECT_TRUE(help.contains(QString::fromUtf8(option))) << option << "\n"
                                                               << help.toStdString();
 }
