@@ -79,8 +79,8 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         QStringLiteral("dayfile> <out"));
     const QCommandLineOption sizeOption(
         QStringLiteral("size"),
-        QStringLiteral("The .png or .svg image's size in pixels with --render, e.g. 1920x800 "
-                       "(default 1280x560)."),
+        QStringLiteral("The .png or .svg image's size in pixels with --render or "
+                       "--render-range, e.g. 1920x800 (default 1280x560)."),
         QStringLiteral("WxH"));
     // Like --render: the option takes the first day, the last day and the
     // file follow it as the line's two arguments.

@@ -330,8 +330,9 @@ TEST(CommandLine, HelpNamesEveryOption)
                                "default 1280x560", "--legacy-encoding <name>",
                                "default windows-1252", "--list-ports", "--export <from> <to> <out>",
                                "--format <csv|influx>", "--render-range <from> <to> <out>"})
-        EXPECT_TRUE(help.contains(QString::fromUtf8(option))) << option << "\n"
-                                                              << help.toStdString();
+        // (However the lines wrap.)
+        EXPECT_TRUE(help.simplified().contains(QString::fromUtf8(option))) << option << "\n"
+                                                                           << help.toStdString();
 }
 
 TEST(PlatformChoice, OffscreenWhenAskedOrWithoutDisplay)
