@@ -110,7 +110,9 @@ TEST_F(SummaryCacheTest, SummaryOlderThanItsDayFileIsMadeAgain)
         {"same size, other value, later time",
          [](const QString &p) {
              QFile f(p);
-             if (!f.open(QIODevice::ReadWrite) || !f.seek(9) || f.write("9") != 1)
+             // Written out before the time is set, or closing the file would
+             // write it and give it the time of now again.
+             if (!f.open(QIODevice::ReadWrite) || !f.seek(9) || f.write("9") != 1 || !f.flush())
                  return false;
              return f.setFileTime(f.fileTime(QFileDevice::FileModificationTime).addSecs(60),
                                   QFileDevice::FileModificationTime);
