@@ -59,23 +59,31 @@ QByteArray AlarmSound::tone()
     return wav + samples;
 }
 
-AlarmSound::AlarmSound(QObject *parent) : QObject(parent)
+AlarmSound::AlarmSound(QObject *parent) : QObject(parent) {}
+
+void AlarmSound::prepare()
 {
+    // Made when an alarm first sounds: a logger without alarms never
+    // touches the sound system, nor leaves a tone file behind.
+    if (m_prepared)
+        return;
+    m_prepared = true;
     m_file.setFileTemplate(QDir::tempPath() + QStringLiteral("/quenovars-alarm-XXXXXX.wav"));
-    if (m_file.open()) {
-        m_file.write(tone());
-        m_file.flush();
-        m_effect = new QSoundEffect(this);
-        m_effect->setLoopCount(QSoundEffect::Infinite);
-        m_effect->setSource(QUrl::fromLocalFile(m_file.fileName()));
-    }
+    if (!m_file.open())
+        return;
+    m_file.write(tone());
+    m_file.flush();
+    m_effect = new QSoundEffect(this);
+    m_effect->setLoopCount(QSoundEffect::Infinite);
+    m_effect->setSource(QUrl::fromLocalFile(m_file.fileName()));
 }
 
 AlarmSound::~AlarmSound() = default;
 
 bool AlarmSound::available() const
 {
-    return m_effect && m_effect->status() != QSoundEffect::Error;
+    // Not yet asked for, it is not known to be missing.
+    return !m_prepared || (m_effect && m_effect->status() != QSoundEffect::Error);
 }
 
 void AlarmSound::setOn(bool on)
@@ -83,6 +91,8 @@ void AlarmSound::setOn(bool on)
     if (on == m_on)
         return;
     m_on = on;
+    if (on)
+        prepare();
     if (!m_effect)
         return;
     if (on)

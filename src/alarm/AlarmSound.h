@@ -25,6 +25,9 @@ public:
     static QByteArray tone();
 
 private:
+    void prepare();
+
+    bool m_prepared = false;
     QTemporaryFile m_file;
     QSoundEffect *m_effect = nullptr;
     bool m_on = false;

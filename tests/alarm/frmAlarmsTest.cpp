@@ -2,6 +2,7 @@
 #include "alarm/AlarmDescription.h"
 #include "alarm/AlarmSound.h"
 
+#include <QDir>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -120,6 +121,16 @@ TEST(AlarmSound, AToneThatPlaysWhereThereIsSound)
     EXPECT_EQ(qFromLittleEndian<quint32>(wav.constData() + 4), quint32(wav.size() - 8));
     EXPECT_EQ(qFromLittleEndian<quint32>(wav.constData() + 40), quint32(wav.size() - 44));
 
+    // Never sounded, it leaves nothing behind: no tone file is made.
+    const auto toneFiles = [] {
+        return QDir::temp().entryList({QStringLiteral("quenovars-alarm-*.wav")}, QDir::Files);
+    };
+    const QStringList before = toneFiles();
+    {
+        AlarmSound silent;
+        EXPECT_TRUE(silent.available());
+        EXPECT_EQ(toneFiles(), before);
+    }
     AlarmSound sound;
     sound.setOn(true);
     EXPECT_TRUE(sound.isOn());
