@@ -2,6 +2,7 @@
 // Mosquitto broker: every record of the day file reaches a subscriber once, in
 // order, with its values, also when the broker is away for several cycles
 // and when the program is restarted while it is away.
+#include "LoggerProcess.h"
 #include "MqttBroker.h"
 #include "MqttSubscriber.h"
 #include "PanelSimProcess.h"
@@ -22,10 +23,10 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -290,19 +291,17 @@ TEST_F(MqttE2E, AProgramThatDiesIsOfflineThroughItsLastWill)
     ASSERT_TRUE(watcher.start(broker.port()));
     ASSERT_TRUE(waitFor([&] { return watcher.subscribed(); }));
 
-    QProcess logger;
-    logger.setProcessChannelMode(QProcess::ForwardedChannels);
-    logger.start(
-        QStringLiteral(QUENOVARS_PATH),
-        {QStringLiteral("--offscreen"), QStringLiteral("--data-dir"), m_test.folder.path()});
-    ASSERT_TRUE(logger.waitForStarted(ReplyDeadlineMs));
+    // Its home and temporary files in a folder of the test's, so that what
+    // a killed program leaves (its raise socket) goes with the test.
+    QTemporaryDir home;
+    LoggerProcess logger(home.path());
+    ASSERT_TRUE(logger.start(m_test.folder.path()));
     auto last = [&] {
         const auto status = watcher.messages(StatusTopic);
         return status.empty() ? QByteArray() : status.back().payload;
     };
     ASSERT_TRUE(waitFor([&] { return last() == "online"; })) << qPrintable(broker.output());
     logger.kill();
-    logger.waitForFinished(ReplyDeadlineMs);
     ASSERT_TRUE(waitFor([&] { return last() == "offline"; })) << qPrintable(broker.output());
 }
 
