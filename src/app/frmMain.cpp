@@ -21,8 +21,13 @@
 #include "graph/Graf1.h"
 #include "help/frmAbout.h"
 #include "help/frmHelp.h"
+#include "history/ReportPage.h"
+#include "history/ReportSetup.h"
+#include "history/ReportText.h"
+#include "history/ScheduledReport.h"
 #include "history/SummaryCache.h"
 #include "history/frmRange.h"
+#include "history/frmReport.h"
 #include "mqtt/MqttPublisher.h"
 #include "mqtt/MqttSettingsFile.h"
 #include "mqtt/ReadingMessage.h"
@@ -222,6 +227,7 @@ void frmMain::buildMenus()
         ->setShortcut(QKeySequence::Print);
     item(graph, "mnuSaveImage", QStringLiteral("Save as &image..."), &frmMain::mnuSaveImage);
     item(graph, "mnuRange", QStringLiteral("&Range..."), &frmMain::mnuRange);
+    item(graph, "mnuReport", QStringLiteral("Rep&ort..."), &frmMain::mnuReport);
 
     QMenu *alarms = menuBar()->addMenu(QStringLiteral("&Alarms"));
     alarms->setObjectName(QStringLiteral("mnuAlarms"));
@@ -581,7 +587,40 @@ void frmMain::printAutomatically()
     const bool wasEnabled = isEnabled();
     setEnabled(false);
     m_printCommands->C_PrintGraf();
+    reportOnSchedule();
     setEnabled(wasEnabled);
+}
+
+void frmMain::reportOnSchedule()
+{
+    const ScheduledReport::Loaded loaded =
+        ScheduledReport::load(m_context.paths.windowIniPath(QStringLiteral("Report")));
+    m_statusLine.setDetail(StatusReports::Detail::ReportFile, loaded.problem);
+    const QString markPath = m_context.paths.windowIniPath(QStringLiteral("ReportDone"));
+    const QDateTime now = m_context.clock.now();
+    const auto due =
+        ScheduledReport::due(loaded.period, now.date(), ScheduledReport::loadMark(markPath));
+    if (!due)
+        return;
+    const ReportSetup setup = ReportSetup::load(m_context.paths, due->first, due->second, now);
+    const PeriodReport::Result report = PeriodReport::make(setup.request);
+    bool done = report.status == PeriodReport::Result::Status::NoDayFile;
+    if (report.status == PeriodReport::Result::Status::Made)
+        // A report that did not go out is tried again at the next daily print.
+        done = m_printCommands->printWith(QStringLiteral("report"), [&](QPrinter &printer) {
+            return ReportPage::print(printer, report, setup);
+        });
+    else
+        m_statusLine.reportOutcome(
+            QStringLiteral("Report of %1 not made").arg(ReportText::days(due->first, due->second)),
+            false, report.message);
+    if (!done)
+        return;
+    const Outcome marked = ScheduledReport::saveMark(markPath, due->second);
+    if (!marked.ok)
+        m_statusLine.reportOutcome(
+            QStringLiteral("Report mark not saved: the report may go out again"), false,
+            QDir::toNativeSeparators(markPath) + QStringLiteral(": ") + marked.reason);
 }
 
 void frmMain::startPublishing()
@@ -787,6 +826,44 @@ void frmMain::mnuPodesavanjaAlarmi()
     m_frmAlarmSettings->activateWindow();
 }
 
+frmReport *frmMain::reportWindow() const
+{
+    return m_frmReport;
+}
+
+void frmMain::mnuReport()
+{
+    if (!m_frmReport) {
+        m_frmReport = new frmReport(
+            [this](const QDate &from, const QDate &to) {
+                return ReportSetup::load(m_context.paths, from, to, m_context.clock.now());
+            },
+            m_context.clock.now().date(), this);
+        m_frmReport->setAttribute(Qt::WA_DeleteOnClose);
+        connect(m_frmReport, &frmReport::printAsked, this,
+                [this](const PeriodReport::Result &report, const ReportSetup &setup) {
+                    m_printCommands->printWith(QStringLiteral("report"), [&](QPrinter &printer) {
+                        return ReportPage::print(printer, report, setup);
+                    });
+                });
+        connect(m_frmReport, &frmReport::saveAsked, this,
+                [this](const PeriodReport::Result &report, const ReportSetup &setup,
+                       const QString &file) {
+                    const Outcome saved = ReportPage::savePdf(file, report, setup);
+                    if (saved.ok)
+                        return;
+                    MessageBoxes::Request box;
+                    box.title = QStringLiteral("Report not saved");
+                    box.text = saved.reason;
+                    box.icon = MessageBoxes::Icon::Critical;
+                    m_context.messageBoxes.show(box);
+                });
+    }
+    m_frmReport->show();
+    m_frmReport->raise();
+    m_frmReport->activateWindow();
+}
+
 frmRange *frmMain::rangeWindow() const
 {
     return m_frmRange;
@@ -804,6 +881,11 @@ void frmMain::mnuRange()
         m_frmRange->setAttribute(Qt::WA_DeleteOnClose);
         m_frmRange->setUnit(m_chart.unit);
         m_frmRange->setMarks(AlarmMarks::of(m_alarms->settings(), {}, {}, m_context.clock.now()));
+        connect(m_frmRange, &frmRange::printAsked, this, [this] {
+            m_printCommands->printWith(QStringLiteral("range"), [this](QPrinter &printer) {
+                return m_frmRange && m_frmRange->print(printer);
+            });
+        });
         connect(m_frmRange, &frmRange::saveFailed, this, [this](const QString &reason) {
             MessageBoxes::Request box;
             box.title = QStringLiteral("Image not saved");

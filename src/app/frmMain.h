@@ -33,6 +33,7 @@ class AlarmSound;
 class frmAlarms;
 class frmAlarmSettings;
 class frmRange;
+class frmReport;
 class SummaryCache;
 struct AlarmEvent;
 
@@ -92,6 +93,7 @@ public:
     frmMqtt *mqttDialog() const;
     frmAlarmSettings *alarmSettingsDialog() const;
     frmRange *rangeWindow() const;
+    frmReport *reportWindow() const;
 
     QAction *menuAction(const QString &objectName) const;
 
@@ -151,6 +153,7 @@ private:
     void mnuSaveImage();
     // Graph / Range...: many days at once, from the day summaries.
     void mnuRange();
+    void mnuReport();
     void mnuAlarmsAcknowledge();
     void mnuAlarmsSilence();
     void mnuAlarmsList();
@@ -171,6 +174,8 @@ private:
     // The daily auto-print's print: no menu command may start while the page
     // is printed.
     void printAutomatically();
+    // The weekly or monthly report, when one is due, beside the daily print.
+    void reportOnSchedule();
 
     // Every reading on disk goes to the plant's broker, when one is set.
     // Called again, it puts publishing as quenovarsMqtt.ini now says.
@@ -205,6 +210,7 @@ private:
     QPointer<frmAlarms> m_frmAlarms;
     QPointer<frmAlarmSettings> m_frmAlarmSettings;
     QPointer<frmRange> m_frmRange;
+    QPointer<frmReport> m_frmReport;
     std::shared_ptr<SummaryCache> m_summaries; // the days' summaries, made as asked for
     QString m_alarmList;                       // the printed page's list of the day's alarms
     bool m_alarmsLoaded = false;

@@ -19,6 +19,8 @@
 #include "graph/DayCaption.h"
 #include "history/DayExport.h"
 #include "history/RangeImage.h"
+#include "history/ReportPage.h"
+#include "history/ReportSetup.h"
 #include "history/SummaryCache.h"
 #include "panel/Panel1.h"
 #include "panel/PanelSettingsFile.h"
@@ -203,6 +205,32 @@ int renderRange(const CommandLine &line, int argc, char *argv[])
     return 0;
 }
 
+// --report writes the report of a range of days into a PDF and ends. It
+// reads the day files, the alarm journal and the settings, and writes that
+// file only. Exit code 2 when no day file is in the range or one is no log,
+// 1 when the PDF cannot be written.
+int reportDays(const CommandLine &line, int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const AppPaths paths = AppPaths::fromApplication(line.dataDir);
+    const ReportSetup setup =
+        ReportSetup::load(paths, line.reportFrom, line.reportTo, SystemClock().now());
+    const PeriodReport::Result report = PeriodReport::make(setup.request);
+    if (report.status != PeriodReport::Result::Status::Made) {
+        say(stderr, QStringLiteral("quenovars: ") + report.message);
+        return 2;
+    }
+    for (const QString &note : report.alarmNotes)
+        say(stderr, QStringLiteral("quenovars: ") + note);
+    const Outcome saved = ReportPage::savePdf(line.reportFile, report, setup);
+    if (!saved.ok) {
+        say(stderr, QStringLiteral("quenovars: ") + saved.reason);
+        return 1;
+    }
+    return 0;
+}
+
 // A second start on a folder that another logger runs on opens no port and
 // writes nothing. With a display it asks that logger to bring its window to
 // the front and ends as done; otherwise it says who runs there, exit code 3.
@@ -247,6 +275,8 @@ int main(int argc, char *argv[])
         return exportDays(line, argc, argv);
     if (line.renderRangeFrom.isValid())
         return renderRange(line, argc, argv);
+    if (!line.reportFile.isEmpty())
+        return reportDays(line, argc, argv);
 
     const PlatformChoice platform = PlatformChoice::choose(
         line.offscreen, qEnvironmentVariable("DISPLAY"), qEnvironmentVariable("WAYLAND_DISPLAY"),

@@ -34,6 +34,34 @@ QDate isoDay(const QString &text)
         return {};
     return QDate::fromString(text, Qt::ISODate);
 }
+
+// The days and the file of --export, --render-range and --report: the option
+// takes the first day, the last day and the file follow it. Empty when they
+// are right, else what is wrong.
+QString readDays(const QString &option, const QString &from, const QStringList &positional,
+                 QDate &first, QDate &last, QString &file)
+{
+    if (positional.size() < 2)
+        return QStringLiteral("--%1 needs the first day, the last day and the file to write: "
+                              "--%1 FROM TO OUT.")
+            .arg(option);
+    const QString to = positional.at(0);
+    file = positional.at(1);
+    for (const QString &day : {from, to}) {
+        if (!isoDay(day).isValid())
+            return QStringLiteral(
+                       "--%1 takes days as YYYY-MM-DD, e.g. 2026-12-13; '%2' is not one.")
+                .arg(option, day);
+    }
+    first = isoDay(from);
+    last = isoDay(to);
+    if (first > last)
+        return QStringLiteral("--%1: the first day %2 is after the last day %3.")
+            .arg(option, from, to);
+    if (file.isEmpty())
+        return QStringLiteral("--%1 needs a file to write.").arg(option);
+    return {};
+}
 } // namespace
 
 CommandLine CommandLine::parse(const QStringList &arguments)
@@ -101,6 +129,14 @@ CommandLine CommandLine::parse(const QStringList &arguments)
                        "as a printed page. Needs no display and writes nothing else but the "
                        "day summaries' cache."),
         QStringLiteral("from> <to> <out"));
+    const QCommandLineOption reportOption(
+        QStringLiteral("report"),
+        QStringLiteral("Write the report of the days <from> to <to> (YYYY-MM-DD, both included) "
+                       "into the PDF file <out> and exit: each probe's minimum and maximum with "
+                       "when, its mean and its time beyond the alarm limits, the readings taken "
+                       "against those expected, the gaps and the alarms. Needs no display and "
+                       "writes nothing else."),
+        QStringLiteral("from> <to> <out"));
     const QCommandLineOption formatOption(
         QStringLiteral("format"),
         QStringLiteral("What --export writes: csv (the default) or influx (InfluxDB line "
@@ -117,7 +153,7 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         QStringLiteral("name"));
     parser.addOptions({helpOption, versionOption, dataDirOption, autostartOption, offscreenOption,
                        listPortsOption, renderOption, sizeOption, renderRangeOption, exportOption,
-                       formatOption, legacyEncodingOption});
+                       reportOption, formatOption, legacyEncodingOption});
 
     CommandLine line;
     // Without an application object the usage line has no program name yet.
@@ -134,16 +170,18 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     // With --render the one argument is the image file, with --export the
     // last day and the file; without them, none.
     const QStringList positional = parser.positionalArguments();
-    const qsizetype allowed = parser.isSet(exportOption) || parser.isSet(renderRangeOption) ? 2
-                              : parser.isSet(renderOption)                                  ? 1
-                                                                                            : 0;
+    const qsizetype allowed =
+        parser.isSet(exportOption) || parser.isSet(renderRangeOption) || parser.isSet(reportOption)
+            ? 2
+        : parser.isSet(renderOption) ? 1
+                                     : 0;
     if (positional.size() > allowed) {
         line.error = QStringLiteral("Unexpected argument '%1'.").arg(positional.at(allowed));
         return line;
     }
     for (const QCommandLineOption *once :
          {&dataDirOption, &autostartOption, &renderOption, &sizeOption, &renderRangeOption,
-          &exportOption, &formatOption, &legacyEncodingOption}) {
+          &exportOption, &reportOption, &formatOption, &legacyEncodingOption}) {
         if (parser.values(*once).size() > 1) {
             line.error =
                 QStringLiteral("--%1 is given more than once.").arg(once->names().constLast());
@@ -198,33 +236,10 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         }
     }
     if (parser.isSet(exportOption)) {
-        if (positional.size() < 2) {
-            line.error = QStringLiteral("--export needs the first day, the last day and the file "
-                                        "to write: --export FROM TO OUT.");
+        line.error = readDays(QStringLiteral("export"), parser.value(exportOption), positional,
+                              line.exportFrom, line.exportTo, line.exportFile);
+        if (!line.error.isEmpty())
             return line;
-        }
-        const QString from = parser.value(exportOption);
-        const QString to = positional.at(0);
-        line.exportFile = positional.at(1);
-        for (const QString &day : {from, to}) {
-            if (!isoDay(day).isValid()) {
-                line.error = QStringLiteral("--export takes days as YYYY-MM-DD, e.g. 2026-12-13; "
-                                            "'%1' is not one.")
-                                 .arg(day);
-                return line;
-            }
-        }
-        line.exportFrom = isoDay(from);
-        line.exportTo = isoDay(to);
-        if (line.exportFrom > line.exportTo) {
-            line.error = QStringLiteral("--export: the first day %1 is after the last day %2.")
-                             .arg(from, to);
-            return line;
-        }
-        if (line.exportFile.isEmpty()) {
-            line.error = QStringLiteral("--export needs a file to write.");
-            return line;
-        }
         if (parser.isSet(renderOption) || parser.isSet(autostartOption) ||
             parser.isSet(sizeOption)) {
             line.error = QStringLiteral("--export goes alone (with --format, --data-dir and "
@@ -233,30 +248,11 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         }
     }
     if (parser.isSet(renderRangeOption)) {
-        if (positional.size() < 2) {
-            line.error = QStringLiteral("--render-range needs the first day, the last day and "
-                                        "the image file to write: --render-range FROM TO OUT.");
+        line.error =
+            readDays(QStringLiteral("render-range"), parser.value(renderRangeOption), positional,
+                     line.renderRangeFrom, line.renderRangeTo, line.renderImage);
+        if (!line.error.isEmpty())
             return line;
-        }
-        const QString from = parser.value(renderRangeOption);
-        const QString to = positional.at(0);
-        line.renderImage = positional.at(1);
-        for (const QString &day : {from, to}) {
-            if (!isoDay(day).isValid()) {
-                line.error = QStringLiteral("--render-range takes days as YYYY-MM-DD, e.g. "
-                                            "2026-12-13; '%1' is not one.")
-                                 .arg(day);
-                return line;
-            }
-        }
-        line.renderRangeFrom = isoDay(from);
-        line.renderRangeTo = isoDay(to);
-        if (line.renderRangeFrom > line.renderRangeTo) {
-            line.error =
-                QStringLiteral("--render-range: the first day %1 is after the last day %2.")
-                    .arg(from, to);
-            return line;
-        }
         if (!ImageSuffixes.contains(QFileInfo(line.renderImage).suffix().toLower())) {
             line.error =
                 QStringLiteral("--render-range writes a .png, .svg or .pdf file, not '%1'.")
@@ -266,6 +262,24 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         if (parser.isSet(renderOption) || parser.isSet(autostartOption) ||
             parser.isSet(exportOption)) {
             line.error = QStringLiteral("--render-range goes alone (with --size, --data-dir and "
+                                        "--legacy-encoding at most).");
+            return line;
+        }
+    }
+    if (parser.isSet(reportOption)) {
+        line.error = readDays(QStringLiteral("report"), parser.value(reportOption), positional,
+                              line.reportFrom, line.reportTo, line.reportFile);
+        if (!line.error.isEmpty())
+            return line;
+        if (QFileInfo(line.reportFile).suffix().toLower() != QLatin1String("pdf")) {
+            line.error =
+                QStringLiteral("--report writes a .pdf file, not '%1'.").arg(line.reportFile);
+            return line;
+        }
+        if (parser.isSet(renderOption) || parser.isSet(autostartOption) ||
+            parser.isSet(exportOption) || parser.isSet(renderRangeOption) ||
+            parser.isSet(sizeOption)) {
+            line.error = QStringLiteral("--report goes alone (with --data-dir and "
                                         "--legacy-encoding at most).");
             return line;
         }
@@ -308,7 +322,8 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     line.offscreen = parser.isSet(offscreenOption);
     line.listPorts = parser.isSet(listPortsOption);
     if (line.listPorts && (parser.isSet(renderOption) || parser.isSet(autostartOption) ||
-                           parser.isSet(exportOption) || parser.isSet(renderRangeOption)))
+                           parser.isSet(exportOption) || parser.isSet(renderRangeOption) ||
+                           parser.isSet(reportOption)))
         line.error = QStringLiteral("--list-ports goes alone (with --data-dir at most).");
     return line;
 }

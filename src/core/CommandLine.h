@@ -42,6 +42,11 @@ struct CommandLine
     QDate exportTo;
     QString exportFile;
     bool exportInflux = false;
+    // --report FROM TO OUT.pdf: the report of the days FROM..TO into OUT and
+    // end; reportFile empty when not asked for.
+    QDate reportFrom;
+    QDate reportTo;
+    QString reportFile;
     QString error;    // set when the line is wrong; nothing else then counts
     QString helpText; // what --help prints
 

@@ -24,7 +24,8 @@ public:
     qint16 sTime() const { return m_sTime; }
     // Seconds from one reading to the next: the count up to STime and the
     // four requests to the end of the cycle; 0 when sampling is off.
-    int periodSeconds() const { return m_sTime > 0 ? m_sTime + CycleEnd : 0; }
+    int periodSeconds() const { return periodOf(m_sTime); }
+    static int periodOf(qint16 sTime) { return sTime > 0 ? sTime + CycleEnd : 0; }
 
     // The tick counter.
     qint16 TimerCount() const { return m_TimerCount; }

@@ -64,6 +64,7 @@ PanelStatus StatusLine::shownStatus() const
     add(m_details.value(Detail::PrinterFile));
     add(m_details.value(Detail::AutoPrintFile));
     add(m_details.value(Detail::AlarmFile));
+    add(m_details.value(Detail::ReportFile));
     if (!m_held.isEmpty())
         shown.background = PanelStatus::PortError;
     for (const HeldProblem &problem : m_held) {

@@ -34,6 +34,7 @@ public:
         PrinterFile,
         AutoPrintFile,
         AlarmFile,
+        ReportFile,
         Mqtt,
         AutoPrint,
         Alarms

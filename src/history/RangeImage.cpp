@@ -2,7 +2,7 @@
 
 #include "history/RangePainter.h"
 #include "print/ChartImage.h"
-#include "print/PartFile.h"
+#include "print/PdfPages.h"
 
 #include <QDir>
 #include <QFile>
@@ -80,23 +80,14 @@ Outcome saveScreen(const RangeLines::Days &days, const QDate &from, const QDate 
     return Outcome::success();
 }
 
-Outcome savePdf(const RangeLines::Days &days, const QDate &from, const QDate &to,
-                const QString &file, const Page &page)
+} // namespace
+
+bool print(QPrinter &printer, const RangeLines::Days &days, const QDate &from, const QDate &to,
+           const Page &page)
 {
-    PartFile printed(file);
-    QFile part(printed.partPath());
-    if (!part.open(QIODevice::WriteOnly))
-        return cannotWrite(file, part.errorString());
-    part.close();
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(printed.partPath());
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setPageOrientation(QPageLayout::Landscape);
-    printer.setDocName(QFileInfo(file).completeBaseName());
     QPainter painter;
     if (!painter.begin(&printer))
-        return cannotWrite(file, QStringLiteral("the page could not be printed into a PDF"));
+        return false;
     // Laid out at screen size, then scaled onto the page, so that text and
     // lines keep the proportions they have on screen.
     const QRect pageRect = printer.pageLayout().paintRectPixels(printer.resolution());
@@ -116,15 +107,8 @@ Outcome savePdf(const RangeLines::Days &days, const QDate &from, const QDate &to
         QStringLiteral("Quenovar range %1      Printed: %2").arg(daysText(from, to), printedAt));
     paintChart(painter, QRect(0, 50, layout.width(), layout.height() - 50), days, from, to,
                RangePainter::paperStyle(), page);
-    if (!painter.end())
-        return cannotWrite(file, QStringLiteral("the page could not be printed into a PDF"));
-    const Outcome kept = printed.commit();
-    if (!kept.ok)
-        return cannotWrite(file, kept.reason);
-    return Outcome::success();
+    return painter.end();
 }
-
-} // namespace
 
 Outcome save(const RangeLines::Days &days, const QDate &from, const QDate &to, const QString &file,
              QSize size, const Page &page)
@@ -136,7 +120,8 @@ Outcome save(const RangeLines::Days &days, const QDate &from, const QDate &to, c
     if (!size.isValid() || size.isEmpty())
         size = defaultSize();
     if (*format == ChartImage::Format::Pdf)
-        return savePdf(days, from, to, file, page);
+        return PdfPages::write(
+            file, [&](QPrinter &printer) { return print(printer, days, from, to, page); });
     return saveScreen(days, from, to, file, size, page, *format);
 }
 

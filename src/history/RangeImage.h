@@ -8,6 +8,8 @@
 #include <QSize>
 #include <QString>
 
+class QPrinter;
+
 // A range of days saved as an image, for reports: a PNG or SVG shows it as
 // the range window does (on black), a PDF as a printed page (a heading with
 // the days and the time it was made, the chart on white; A4 landscape).
@@ -26,6 +28,11 @@ inline QSize defaultSize()
 {
     return {1280, 560};
 }
+
+// The page a PDF gets, onto a printer already set up; false when the printer
+// did not take it.
+bool print(QPrinter &printer, const RangeLines::Days &days, const QDate &from, const QDate &to,
+           const Page &page);
 
 Outcome save(const RangeLines::Days &days, const QDate &from, const QDate &to, const QString &file,
              QSize size = {}, const Page &page = {});

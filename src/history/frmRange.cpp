@@ -48,6 +48,10 @@ frmRange::frmRange(RangeLines::Days days, const QDate &today, QWidget *parent)
     QPushButton *week = quick("cmdDays7", QStringLiteral("&7 days"), 7);
     QPushButton *month = quick("cmdDays30", QStringLiteral("&30 days"), 30);
     QPushButton *year = quick("cmdYear", QStringLiteral("1 &year"), 365);
+    auto *print = new QPushButton(QStringLiteral("&Print"), this);
+    print->setObjectName(QStringLiteral("cmdPrint"));
+    print->setAutoDefault(false);
+    connect(print, &QPushButton::clicked, this, &frmRange::printAsked);
     auto *save = new QPushButton(QStringLiteral("&Save as image..."), this);
     save->setObjectName(QStringLiteral("cmdSaveImage"));
     save->setAutoDefault(false);
@@ -69,6 +73,7 @@ frmRange::frmRange(RangeLines::Days days, const QDate &today, QWidget *parent)
     top->addWidget(month);
     top->addWidget(year);
     top->addStretch();
+    top->addWidget(print);
     top->addWidget(save);
     top->addWidget(close);
     auto *layout = new QVBoxLayout(this);
@@ -120,4 +125,10 @@ void frmRange::saveImage()
                          {QDateTime::currentDateTime(), m_unit, m_marks});
     if (!saved.ok)
         emit saveFailed(saved.reason);
+}
+
+bool frmRange::print(QPrinter &printer) const
+{
+    return RangeImage::print(printer, m_days, m_chart->from(), m_chart->to(),
+                             {QDateTime::currentDateTime(), m_unit, m_marks});
 }

@@ -7,13 +7,14 @@
 #include <functional>
 
 class QDateEdit;
+class QPrinter;
 class RangeChart;
 
 // Graph / Range...: the days from one date to another in one chart, each
 // probe's lowest to highest reading of each pixel column with its mean, so
 // that weeks and years can be seen at once. Quick choices show the last 7
-// days, 30 days or year; "Save as image..." keeps what is shown; Esc or
-// Close closes it.
+// days, 30 days or year; "Print" prints what is shown as the graph is printed,
+// "Save as image..." keeps it in a file; Esc or Close closes it.
 class frmRange : public QDialog
 {
     Q_OBJECT
@@ -34,8 +35,13 @@ public:
     void setFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
     // Saves what is shown into `file`; says why when it cannot.
     void saveImage();
+    // Puts what is shown onto `printer` as a page with a heading; false when
+    // the printer did not take it.
+    bool print(QPrinter &printer) const;
 
 signals:
+    // "Print" was pressed: the program prints the page where the graph goes.
+    void printAsked();
     // Saving failed: why, for the operator.
     void saveFailed(const QString &reason);
 

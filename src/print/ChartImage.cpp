@@ -5,7 +5,7 @@
 #include "core/MessageBoxes.h"
 #include "core/Waiter.h"
 #include "graph/GrafChart.h"
-#include "print/PartFile.h"
+#include "print/PdfPages.h"
 #include "print/frmAutoPrintGraf1.h"
 
 #include <QCoreApplication>
@@ -147,16 +147,6 @@ Outcome saveSvg(const GrafData &table, const QString &file, QSize size,
 
 Outcome savePdf(const GrafData &table, const QString &file, const ChartImage::Page &page)
 {
-    // The printer writes only to a named file: the page goes into a part
-    // beside the image that takes its name once whole.
-    const QFileInfo target(file);
-    PartFile printed(file);
-    // Said before the page is laid out, in the system's words.
-    QFile part(printed.partPath());
-    if (!part.open(QIODevice::WriteOnly))
-        return cannotWrite(file, part.errorString());
-    part.close();
-
     FixedClock clock(page.printed.isValid() ? page.printed : QDateTime::currentDateTime());
     LayoutWaiter waiter;
     DefaultAnswers answers;
@@ -172,20 +162,7 @@ Outcome savePdf(const GrafData &table, const QString &file, const ChartImage::Pa
     sheet.setUnit(page.unit);
     sheet.setMarks(page.marks);
     sheet.setAlarmList(page.alarms);
-
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(printed.partPath());
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setPageOrientation(QPageLayout::Landscape);
-    printer.setDocName(target.completeBaseName());
-    if (!sheet.PrintPage(printer))
-        return cannotWrite(file, QStringLiteral("the page could not be printed into a PDF"));
-
-    const Outcome kept = printed.commit();
-    if (!kept.ok)
-        return cannotWrite(file, kept.reason);
-    return Outcome::success();
+    return PdfPages::write(file, [&sheet](QPrinter &printer) { return sheet.PrintPage(printer); });
 }
 } // namespace
 

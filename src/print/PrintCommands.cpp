@@ -69,11 +69,17 @@ std::unique_ptr<QPrinter> PrintCommands::printerFor(const PrinterChoice &choice)
 
 bool PrintCommands::C_PrintGraf()
 {
+    return printWith(QStringLiteral("graph"),
+                     [this](QPrinter &printer) { return m_page().PrintPage(printer); });
+}
+
+bool PrintCommands::printWith(const QString &thing, const std::function<bool(QPrinter &)> &render)
+{
     // The page is on screen for a second while events run; a print asked for
     // in that second would print the same page into the middle of this one.
     if (m_printing) {
-        m_reports.reportOutcome(QStringLiteral("Print skipped: the graph is being printed"), false,
-                                {});
+        m_reports.reportOutcome(QStringLiteral("Print skipped: the %1 is being printed").arg(thing),
+                                false, {});
         return false;
     }
     QScopedValueRollback<bool> printing(m_printing, true);
@@ -120,7 +126,7 @@ bool PrintCommands::C_PrintGraf()
     printer->setDocName(m_context.paths.exeName() + QLatin1Char('-') +
                         QFileInfo(PrintTarget::pdfFileName(now)).completeBaseName());
 
-    bool printed = m_page().PrintPage(*printer);
+    bool printed = render(*printer);
     if (target.kind == PrintTarget::Kind::ChosenFile)
         printer->setOutputFileName(chosenFile);
     QString reason = target.reason();
@@ -137,8 +143,8 @@ bool PrintCommands::C_PrintGraf()
     // A page that went elsewhere than chosen is shown as a problem: the
     // operator has a printer to choose again.
     const bool asChosen = target.missingPrinter.isEmpty();
-    m_reports.reportOutcome(printed ? target.doneText() : target.failedText(), printed && asChosen,
-                            reason);
+    m_reports.reportOutcome(printed ? target.doneText(thing) : target.failedText(),
+                            printed && asChosen, reason);
     return printed;
 }
 

@@ -37,6 +37,10 @@ public:
     // file. A chosen printer the system no longer has is passed over, and the
     // status line says so. Returns whether the page went out.
     bool C_PrintGraf();
+    // Prints what `render` draws onto the printer (one or more landscape
+    // pages) as C_PrintGraf prints the graph: to the same place, with the
+    // same outcomes on the status line, which name it `thing` ("report").
+    bool printWith(const QString &thing, const std::function<bool(QPrinter &)> &render);
 
     // Menu "Graph" / "Print Graph": asks first.
     void manualPrint();

@@ -67,17 +67,21 @@ QString PrintTarget::pdfFileName(const QDateTime &now)
     return stamp(now) + Pdf;
 }
 
-QString PrintTarget::doneText() const
+QString PrintTarget::doneText(const QString &thing) const
 {
     // The missing printer first, where a narrow status line still shows it.
     if (!missingPrinter.isEmpty())
-        return QStringLiteral("Printer ") + missingPrinter + QStringLiteral(" not found: graph ") +
+        return QStringLiteral("Printer ") + missingPrinter + QStringLiteral(" not found: ") +
+               thing + QLatin1Char(' ') +
                (kind == Kind::PdfFile ? QStringLiteral("saved to ")
                                       : QStringLiteral("printed on ")) +
                destination;
     if (kind == Kind::PdfFile)
-        return QStringLiteral("No printer: graph saved to ") + destination;
-    return QStringLiteral("Graph printed on ") + destination;
+        return QStringLiteral("No printer: ") + thing + QStringLiteral(" saved to ") + destination;
+    QString capital = thing;
+    if (!capital.isEmpty())
+        capital[0] = capital[0].toUpper();
+    return capital + QStringLiteral(" printed on ") + destination;
 }
 
 QString PrintTarget::failedText() const

@@ -51,8 +51,9 @@ struct PrintTarget
     // its whole name and gets ".pdf" after the date and time.
     static QString besideChosenFile(const QString &chosenFile, const QDateTime &now);
 
-    // The status line's texts once the page went out, or failed to.
-    QString doneText() const;
+    // The status line's texts once the page went out, or failed to; `thing`
+    // is what was printed, in lower case.
+    QString doneText(const QString &thing = QStringLiteral("graph")) const;
     QString failedText() const;
     // Why the page went elsewhere than chosen, for the status line's tooltip;
     // empty when it did not.

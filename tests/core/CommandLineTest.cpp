@@ -309,6 +309,45 @@ TEST(CommandLine, RenderRangeTakesTwoDaysAndAnImage)
     }
 }
 
+// --report: days and a PDF; it goes alone.
+TEST(CommandLine, ReportTakesTwoDaysAndAPdf)
+{
+    const QString q = QStringLiteral("quenovars");
+    const QString option = QStringLiteral("--report");
+    const CommandLine good =
+        CommandLine::parse({q, option, QStringLiteral("2026-11-01"), QStringLiteral("2026-11-30"),
+                            QStringLiteral("november.pdf"), QStringLiteral("--data-dir=/srv/q")});
+    EXPECT_TRUE(good.error.isEmpty()) << good.error.toStdString();
+    EXPECT_EQ(good.reportFrom, QDate(2026, 11, 1));
+    EXPECT_EQ(good.reportTo, QDate(2026, 11, 30));
+    EXPECT_EQ(good.reportFile, QStringLiteral("november.pdf"));
+    const struct
+    {
+        QStringList arguments;
+        const char *says;
+    } wrong[] = {
+        {{q, option, QStringLiteral("2026-11-30"), QStringLiteral("2026-11-01"),
+          QStringLiteral("o.pdf")},
+         "is after the last day"},
+        {{q, option, QStringLiteral("2026-11-01"), QStringLiteral("2026-11-31"),
+          QStringLiteral("o.pdf")},
+         "takes days as YYYY-MM-DD"},
+        {{q, option, QStringLiteral("2026-11-01"), QStringLiteral("2026-11-30"),
+          QStringLiteral("o.png")},
+         "writes a .pdf file"},
+        {{q, option, QStringLiteral("2026-11-01"), QStringLiteral("o.pdf")},
+         "--report FROM TO OUT"},
+        {{q, option, QStringLiteral("2026-11-01"), QStringLiteral("2026-11-30"),
+          QStringLiteral("o.pdf"), QStringLiteral("--size"), QStringLiteral("800x600")},
+         "--report goes alone"},
+    };
+    for (const auto &w : wrong) {
+        const CommandLine line = CommandLine::parse(w.arguments);
+        EXPECT_TRUE(line.error.contains(QString::fromUtf8(w.says)))
+            << w.arguments.join(QLatin1Char(' ')).toStdString() << ": " << line.error.toStdString();
+    }
+}
+
 TEST(CommandLine, ImageSizesOutsideTheBoundsAreRefused)
 {
     for (const char *size :

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "history/PeriodReport.h"
+
+#include <QString>
+
+// How the period report words its numbers, on paper and in a saved PDF: one
+// home for the texts, so the page only lays them out.
+namespace ReportText {
+
+// "01.11.2026 – 30.11.2026"; one day alone is "03.11.2026".
+QString days(const QDate &from, const QDate &to);
+// A stretch of time to the second, its units from days down, zeros left
+// out: "45 s", "1 h 30 min", "2 d 3 h 10 min 5 s"; "0 s" for none.
+QString duration(qint64 seconds);
+// A reading as the panel gave it, with the unit: "81.2 °C".
+QString value(double value, const QString &unit);
+// "43185 readings of 43200 expected (99.97 %)"; without a sampling period
+// only the readings taken.
+QString completeness(const PeriodReport::Result &result);
+// The heading of the gap list: "Gaps longer than 3 sampling periods (27 s): 2".
+QString gapHeading(const PeriodReport::Result &result, int periodSeconds);
+// One gap: "03.11.2026 13:00:00   1 h 30 min".
+QString gap(const PeriodReport::Gap &gap);
+
+// One probe's line of the table, cell by cell.
+struct ProbeRow
+{
+    QString probe;    // "V01 Cold room"
+    QString readings; // "43185"
+    QString minimum;  // "2.5 °C"
+    QString minimumAt;
+    QString maximum;
+    QString maximumAt; // "03.11.2026 14:05"
+    QString mean;      // "4.37 °C"
+    QString above;     // "> 8 °C: 2 h 10 min"; empty without an upper limit
+    QString below;     // "< 2 °C: 0 s"; empty without a lower limit
+};
+// `label` is the probe's name in the settings ("Cold room:"); its colon is
+// left out.
+ProbeRow probeRow(int probe, const PeriodReport::Probe &stats, const QString &label,
+                  const QString &unit);
+
+} // namespace ReportText

@@ -1,0 +1,201 @@
+#include "history/frmReport.h"
+
+#include "history/ReportText.h"
+#include "history/ScheduledReport.h"
+
+#include <QDateEdit>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QThread>
+#include <QVBoxLayout>
+
+frmReport::frmReport(Setup setup, const QDate &today, QWidget *parent)
+    : QDialog(parent), m_makeSetup(std::move(setup)), m_today(today)
+{
+    setObjectName(QStringLiteral("frmReport"));
+    setWindowTitle(QStringLiteral("Report"));
+    m_chooseFile = [this](const QString &suggested) {
+        return QFileDialog::getSaveFileName(this, QStringLiteral("Save report as PDF"), suggested,
+                                            QStringLiteral("PDF document (*.pdf)"));
+    };
+
+    const auto dateField = [this](const char *name) {
+        auto *field = new QDateEdit(this);
+        field->setObjectName(QLatin1String(name));
+        field->setCalendarPopup(true);
+        field->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        connect(field, &QDateEdit::dateChanged, this, &frmReport::make);
+        return field;
+    };
+    m_from = dateField("dtpFrom");
+    m_to = dateField("dtpTo");
+    auto *fromCaption = new QLabel(QStringLiteral("&From:"), this);
+    fromCaption->setBuddy(m_from);
+    auto *toCaption = new QLabel(QStringLiteral("&To:"), this);
+    toCaption->setBuddy(m_to);
+
+    const auto button = [this](const char *name, const QString &caption) {
+        auto *made = new QPushButton(caption, this);
+        made->setObjectName(QLatin1String(name));
+        made->setAutoDefault(false);
+        return made;
+    };
+    QPushButton *week = button("cmdLastWeek", QStringLiteral("Last &week"));
+    connect(week, &QPushButton::clicked, this, [this] {
+        const auto [from, to] = ScheduledReport::lastWeek(m_today);
+        setRange(from, to);
+    });
+    QPushButton *month = button("cmdLastMonth", QStringLiteral("Last &month"));
+    connect(month, &QPushButton::clicked, this, [this] {
+        const auto [from, to] = ScheduledReport::lastMonth(m_today);
+        setRange(from, to);
+    });
+    m_print = button("cmdPrint", QStringLiteral("&Print"));
+    connect(m_print, &QPushButton::clicked, this, [this] {
+        if (m_report)
+            emit printAsked(*m_report, m_setup);
+    });
+    m_save = button("cmdSavePdf", QStringLiteral("&Save as PDF..."));
+    connect(m_save, &QPushButton::clicked, this, [this] {
+        if (!m_report)
+            return;
+        const QString file = m_chooseFile(QStringLiteral("report-%1-%2.pdf")
+                                              .arg(from().toString(QStringLiteral("yyMMdd")),
+                                                   to().toString(QStringLiteral("yyMMdd"))));
+        if (!file.isEmpty())
+            emit saveAsked(*m_report, m_setup, file);
+    });
+    QPushButton *close = button("cmdClose", QStringLiteral("Close"));
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("lblStatus"));
+    m_status->setWordWrap(true);
+
+    auto *dates = new QHBoxLayout;
+    dates->addWidget(fromCaption);
+    dates->addWidget(m_from);
+    dates->addWidget(toCaption);
+    dates->addWidget(m_to);
+    dates->addSpacing(12);
+    dates->addWidget(week);
+    dates->addWidget(month);
+    dates->addStretch();
+    auto *actions = new QHBoxLayout;
+    actions->addStretch();
+    actions->addWidget(m_print);
+    actions->addWidget(m_save);
+    actions->addWidget(close);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(dates);
+    layout->addWidget(m_status);
+    layout->addLayout(actions);
+
+    const auto [from, to] = ScheduledReport::lastWeek(m_today);
+    setRange(from, to);
+}
+
+frmReport::~frmReport()
+{
+    // The thread reads files only; it is let finish, its answer dropped.
+    if (m_thread)
+        m_thread->wait();
+}
+
+void frmReport::setRange(const QDate &from, const QDate &to)
+{
+    {
+        const QSignalBlocker quietFrom(m_from);
+        const QSignalBlocker quietTo(m_to);
+        m_from->setDate(from);
+        m_to->setDate(to);
+    }
+    make();
+}
+
+QDate frmReport::from() const
+{
+    return m_from->date();
+}
+
+QDate frmReport::to() const
+{
+    return m_to->date();
+}
+
+QString frmReport::statusText() const
+{
+    return m_status->text();
+}
+
+void frmReport::make()
+{
+    m_report.reset();
+    ++m_request;
+    if (from() > to()) {
+        m_status->setText(QStringLiteral("The first day is after the last day."));
+        followState();
+        return;
+    }
+    // One report is made at a time; the newest ask goes next.
+    m_pending = true;
+    if (m_thread) {
+        followState();
+        return;
+    }
+    m_pending = false;
+    const quint64 request = m_request;
+    m_setup = m_makeSetup(from(), to());
+    QPointer<frmReport> self(this);
+    m_thread = QThread::create([self, asked = m_setup.request, request] {
+        PeriodReport::Result report = PeriodReport::make(asked);
+        QMetaObject::invokeMethod(
+            self,
+            [self, report = std::move(report), request]() mutable {
+                if (self)
+                    self->taken(std::move(report), request);
+            },
+            Qt::QueuedConnection);
+    });
+    connect(m_thread, &QThread::finished, this, [this] {
+        m_thread->deleteLater();
+        m_thread = nullptr;
+        if (m_pending) {
+            m_pending = false;
+            make();
+        }
+    });
+    m_thread->start();
+    followState();
+}
+
+void frmReport::taken(PeriodReport::Result report, quint64 request)
+{
+    if (request != m_request)
+        return;
+    if (report.status == PeriodReport::Result::Status::Made)
+        m_report = std::move(report);
+    else
+        m_status->setText(report.message);
+    followState();
+    emit reportReady();
+}
+
+void frmReport::followState()
+{
+    const bool ready = m_report.has_value();
+    m_print->setEnabled(ready);
+    m_save->setEnabled(ready);
+    if (ready)
+        m_status->setText(ReportText::days(from(), to()) + QStringLiteral(": ") +
+                          ReportText::completeness(*m_report) +
+                          QStringLiteral(", %1 gaps, alarms on %2 days")
+                              .arg(m_report->gaps.size())
+                              .arg(m_report->alarms.size()));
+    else if (m_thread || m_pending)
+        m_status->setText(
+            QStringLiteral("Making the report of %1...").arg(ReportText::days(from(), to())));
+}

@@ -1,0 +1,222 @@
+#include "history/ReportPage.h"
+#include "history/ReportSetup.h"
+#include "history/ReportText.h"
+#include "history/ScheduledReport.h"
+#include "print/PdfFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QDateTime at(int day, int hour, int minute, int second = 0)
+{
+    return QDateTime(QDate(2026, 11, day), QTime(hour, minute, second));
+}
+
+// November 2026 as a report holds it: a cold room that went warm once, a
+// probe without limits, one that never read, many gaps (they run onto a
+// second page) and the alarms of two days.
+PeriodReport::Result november()
+{
+    PeriodReport::Result report;
+    report.start = QDateTime(QDate(2026, 11, 1), QTime(0, 0));
+    report.end = QDateTime(QDate(2026, 12, 1), QTime(0, 0));
+    report.days = 29;
+    report.missingDays = {QDate(2026, 11, 7)};
+    PeriodReport::Probe &cold = report.probes[0];
+    cold.readings = 43000;
+    cold.minimum = PeriodReport::Extreme{2.5f, at(3, 4, 10)};
+    cold.maximum = PeriodReport::Extreme{9.5f, at(12, 14, 5)};
+    cold.mean = 4.3749;
+    cold.upper = 8;
+    cold.lower = 2;
+    cold.secondsAbove = 2 * 3600 + 10 * 60;
+    cold.secondsBelow = 0;
+    PeriodReport::Probe &hall = report.probes[1];
+    hall.readings = 43000;
+    hall.minimum = PeriodReport::Extreme{18.25f, at(1, 6, 0)};
+    hall.maximum = PeriodReport::Extreme{23.5f, at(20, 15, 30)};
+    hall.mean = 21;
+    report.readings = 43000;
+    report.expected = 43200;
+    for (int i = 0; i < 70; ++i)
+        report.gaps.push_back({at(1 + i % 28, 10, i % 60), 181 + i});
+    report.alarms = {
+        {QDate(2026, 11, 12), {QStringLiteral("14:05 V01 High 9.5 > 8, cleared 16:15")}},
+        {QDate(2026, 11, 20), {QStringLiteral("09:00 Panel lost, cleared 09:03")}}};
+    return report;
+}
+
+ReportSetup setupOf()
+{
+    ReportSetup setup;
+    setup.request.periodSeconds = 60;
+    setup.printed = QDateTime(QDate(2026, 12, 1), QTime(6, 30));
+    setup.unit = QStringLiteral("°C");
+    setup.labels = {QStringLiteral("Cold room:"), QStringLiteral("Hall:"), QString(),
+                    QStringLiteral("Spare")};
+    return setup;
+}
+
+} // namespace
+
+TEST(ReportText, WordsTheNumbersExactly)
+{
+    const struct
+    {
+        qint64 seconds;
+        const char *text;
+    } durations[] = {{0, "0 s"},
+                     {45, "45 s"},
+                     {60, "1 min"},
+                     {5400, "1 h 30 min"},
+                     {3661, "1 h 1 min 1 s"},
+                     {186605, "2 d 3 h 50 min 5 s"}};
+    for (const auto &d : durations)
+        EXPECT_EQ(ReportText::duration(d.seconds), QString::fromUtf8(d.text)) << d.seconds;
+
+    PeriodReport::Result result;
+    result.readings = 9999;
+    result.expected = 10000;
+    // One reading short never shows as complete.
+    EXPECT_EQ(ReportText::completeness(result),
+              QStringLiteral("9999 readings of 10000 expected (99.99 %)"));
+    result.readings = 120;
+    result.expected = 0;
+    EXPECT_EQ(ReportText::completeness(result), QStringLiteral("120 readings"));
+
+    const ReportText::ProbeRow row = ReportText::probeRow(
+        0, november().probes[0], QStringLiteral(" Cold room: "), QStringLiteral("°C"));
+    EXPECT_EQ(row.probe, QStringLiteral("V01 Cold room"));
+    EXPECT_EQ(row.minimum, QStringLiteral("2.5 °C"));
+    EXPECT_EQ(row.minimumAt, QStringLiteral("03.11.2026 04:10"));
+    EXPECT_EQ(row.mean, QStringLiteral("4.37 °C"));
+    EXPECT_EQ(row.above, QStringLiteral("> 8 °C: 2 h 10 min"));
+    EXPECT_EQ(row.below, QStringLiteral("< 2 °C: 0 s"));
+    const ReportText::ProbeRow silent = ReportText::probeRow(2, {}, QString(), QString());
+    EXPECT_EQ(silent.probe, QStringLiteral("V03"));
+    EXPECT_EQ(silent.readings, QStringLiteral("0"));
+    EXPECT_TRUE(silent.minimum.isEmpty() && silent.mean.isEmpty() && silent.above.isEmpty());
+}
+
+// The report goes out once per period, with the first daily print after it,
+// and a missed one is made up; setting it up prints nothing at once.
+TEST(ScheduledReport, IsDueOnceAfterEachPeriod)
+{
+    using ScheduledReport::Period;
+    const QDate monday(2026, 12, 7);
+    const struct
+    {
+        Period period;
+        QDate today;
+        std::optional<QDate> last;
+        std::optional<std::pair<QDate, QDate>> due;
+    } cases[] = {
+        {Period::None, monday, std::nullopt, std::nullopt},
+        {Period::Week, monday, std::nullopt, {{QDate(2026, 11, 30), QDate(2026, 12, 6)}}},
+        {Period::Week, monday.addDays(1), std::nullopt, std::nullopt},
+        {Period::Week, monday.addDays(1), QDate(2026, 12, 6), std::nullopt},
+        // Off from Friday to Wednesday: last week's report comes on Wednesday.
+        {Period::Week,
+         monday.addDays(2),
+         QDate(2026, 11, 29),
+         {{QDate(2026, 11, 30), QDate(2026, 12, 6)}}},
+        {Period::Month,
+         QDate(2026, 12, 1),
+         std::nullopt,
+         {{QDate(2026, 11, 1), QDate(2026, 11, 30)}}},
+        {Period::Month, QDate(2026, 12, 14), QDate(2026, 11, 30), std::nullopt},
+        {Period::Month,
+         QDate(2027, 1, 1),
+         QDate(2026, 11, 30),
+         {{QDate(2026, 12, 1), QDate(2026, 12, 31)}}},
+        {Period::Month, QDate(2024, 3, 1), std::nullopt, {{QDate(2024, 2, 1), QDate(2024, 2, 29)}}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ScheduledReport::due(c.period, c.today, c.last), c.due)
+            << int(c.period) << " " << c.today.toString(Qt::ISODate).toStdString();
+}
+
+TEST(ScheduledReport, SettingAndMarkFiles)
+{
+    QTemporaryDir dir;
+    const QString settings = dir.filePath(QStringLiteral("quenovarsReport.ini"));
+    EXPECT_EQ(ScheduledReport::load(settings).period, ScheduledReport::Period::None);
+    const struct
+    {
+        const char *file;
+        ScheduledReport::Period period;
+        bool problem;
+    } files[] = {{"[Report]\nperiod=week\n", ScheduledReport::Period::Week, false},
+                 {"[Report]\r\nperiod = Month \r\n", ScheduledReport::Period::Month, false},
+                 {"[Report]\nperiod=none\n", ScheduledReport::Period::None, false},
+                 {"[Report]\nperiod=daily\n", ScheduledReport::Period::None, true}};
+    for (const auto &f : files) {
+        QFile file(settings);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(f.file);
+        file.close();
+        const ScheduledReport::Loaded loaded = ScheduledReport::load(settings);
+        EXPECT_EQ(loaded.period, f.period) << f.file;
+        EXPECT_EQ(!loaded.problem.isEmpty(), f.problem) << f.file;
+    }
+
+    const QString mark = dir.filePath(QStringLiteral("quenovarsReportDone.ini"));
+    EXPECT_FALSE(ScheduledReport::loadMark(mark));
+    ASSERT_TRUE(ScheduledReport::saveMark(mark, QDate(2026, 11, 30)).ok);
+    EXPECT_EQ(ScheduledReport::loadMark(mark), QDate(2026, 11, 30));
+    EXPECT_FALSE(ScheduledReport::saveMark(dir.filePath(QStringLiteral("no/such/folder/m.ini")),
+                                           QDate(2026, 11, 30))
+                     .ok);
+}
+
+// The PDF holds every number of the report; the gap list runs onto a second
+// page rather than being cut.
+TEST(ReportPage, PdfHoldsTheWholeReport)
+{
+    if (!PdfFile::toolsPresent())
+        GTEST_SKIP() << "poppler's pdftotext is not installed";
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("november.pdf"));
+    const PeriodReport::Result report = november();
+    ASSERT_TRUE(ReportPage::savePdf(file, report, setupOf()).ok);
+    EXPECT_EQ(PdfFile::landscape(file), true);
+    const QString text = PdfFile::text(file);
+    const QStringList pages = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    EXPECT_GE(pages.size(), 2);
+    for (const char *expected : {"Quenovar report 01.11.2026 – 30.11.2026",
+                                 "Printed: 01.12.2026 06:30",
+                                 "a reading every 1 min",
+                                 "V01 Cold room",
+                                 "2.5 °C",
+                                 "03.11.2026 04:10",
+                                 "9.5 °C",
+                                 "12.11.2026 14:05",
+                                 "4.37 °C",
+                                 "> 8 °C: 2 h 10 min",
+                                 "V02 Hall",
+                                 "18.25 °C",
+                                 "V03",
+                                 "V04 Spare",
+                                 "43000 readings of 43200 expected (99.53 %)",
+                                 "No day file: 07.11.2026",
+                                 "Gaps longer than 3 sampling periods (3 min): 70",
+                                 "01.11.2026 10:00:00   3 min 1 s",
+                                 "14:05 V01 High 9.5 > 8, cleared 16:15",
+                                 "09:00 Panel lost, cleared 09:03"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
+    // The last gap, on a later page.
+    EXPECT_TRUE(pages.last().contains(QStringLiteral("4 min 10 s")) ||
+                pages.last().contains(QStringLiteral("Alarms")))
+        << pages.last().toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("4 min 10 s")));
+
+    // Nothing is written where the file cannot go, and the failure says so.
+    const Outcome failed =
+        ReportPage::savePdf(dir.filePath(QStringLiteral("no/such/r.pdf")), report, setupOf());
+    EXPECT_FALSE(failed.ok);
+    EXPECT_TRUE(failed.reason.startsWith(QStringLiteral("cannot write")))
+        << failed.reason.toStdString();
+}
