@@ -35,7 +35,9 @@ public:
         QDate from;            // first day, inclusive
         QDate to;              // last day, inclusive
         // Seconds from one reading to the next (ReadingScheduler::periodSeconds);
-        // 0 when the logger does not sample: nothing is expected, no gap listed.
+        // 0 when the logger does not sample: nothing is expected, no gap listed,
+        // and no time outside the limits counted (there is no reading's share
+        // of time to go by).
         int periodSeconds = 0;
         AlarmSettings alarms; // the limits; a probe without them has no time outside
         // The report ends here when it falls inside the period (a report of
@@ -87,6 +89,8 @@ public:
         QDateTime start; // the first day's midnight
         QDateTime end;   // the day after the last one's midnight, or `now` if earlier
         int days = 0;    // day files read
+        // Days without a day file (up to `now`'s: later days have none yet);
+        // their time shows as a gap.
         QList<QDate> missingDays;
 
         std::array<Probe, 4> probes;
