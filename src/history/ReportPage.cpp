@@ -150,8 +150,17 @@ void paintReport(Sheet &sheet, const PeriodReport::Result &report, const ReportS
     if (page.periodSeconds() > 0) {
         sheet.room(LineHeight * 2);
         sheet.line({ReportText::gapHeading(report, page.periodSeconds())});
-        for (const PeriodReport::Gap &gap : report.gaps)
-            sheet.line({QString(), ReportText::gap(gap)}, {0, 30});
+        // Four to a line, in time order from left to right: a month of an
+        // unplugged probe's gaps fits a page.
+        const QList<int> gapColumns{30, 370, 710, 1050};
+        const size_t perLine = size_t(gapColumns.size());
+        for (size_t first = 0; first < report.gaps.size(); first += perLine) {
+            QStringList cells;
+            const size_t end = std::min(report.gaps.size(), first + perLine);
+            for (size_t g = first; g < end; ++g)
+                cells << ReportText::gap(report.gaps[g]);
+            sheet.line(cells, gapColumns);
+        }
     }
     sheet.space(LineHeight / 2);
 

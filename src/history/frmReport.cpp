@@ -134,9 +134,10 @@ QString frmReport::statusText() const
 void frmReport::make()
 {
     m_report.reset();
+    m_failure.clear();
     ++m_request;
     if (from() > to()) {
-        m_status->setText(QStringLiteral("The first day is after the last day."));
+        m_failure = QStringLiteral("The first day is after the last day.");
         followState();
         return;
     }
@@ -179,7 +180,7 @@ void frmReport::taken(PeriodReport::Result report, quint64 request)
     if (report.status == PeriodReport::Result::Status::Made)
         m_report = std::move(report);
     else
-        m_status->setText(report.message);
+        m_failure = report.message;
     followState();
     emit reportReady();
 }
@@ -195,7 +196,9 @@ void frmReport::followState()
                           QStringLiteral(", %1 gaps, alarms on %2 days")
                               .arg(m_report->gaps.size())
                               .arg(m_report->alarms.size()));
-    else if (m_thread || m_pending)
+    else if (!m_failure.isEmpty())
+        m_status->setText(m_failure);
+    else
         m_status->setText(
             QStringLiteral("Making the report of %1...").arg(ReportText::days(from(), to())));
 }

@@ -67,6 +67,7 @@ private:
     QPushButton *m_save = nullptr;
     FileChooser m_chooseFile;
     std::optional<PeriodReport::Result> m_report;
+    QString m_failure; // why the days asked for last gave no report
     // Each change of dates asks anew; an answer to an older ask is dropped.
     quint64 m_request = 0;
     QThread *m_thread = nullptr;

@@ -203,3 +203,30 @@ TEST(AutoPrintWiringTest, AFileNameWithMarkupPrintsAsItsCharacters)
 }
 
 } // namespace
+
+// The weekly report goes out with the first daily print of a new week, on the
+// same printer, once; setting it up mid-week prints nothing at once.
+TEST(AutoPrintWiringTest, AWeeklyReportGoesOutWithTheFirstDailyPrintOfTheWeek)
+{
+    TestContext test;
+    QDir(test.folder.file(QStringLiteral("quenovarsLog"))).mkpath(QStringLiteral("."));
+    test.folder.write(QStringLiteral("quenovarsLog/241204.txt"),
+                      "\"10:00\",4.5,21,,\r\n\"10:05\",9.25,21.5,,\r\n");
+    test.folder.write(QStringLiteral("quenovarsReport.ini"), "[Report]\nperiod=week\n");
+    Program p(test);
+    p.setAutoPrintTime(QStringLiteral("23:55"));
+
+    // Tuesday 3 December: the graph only.
+    p.endOfCycleAt(QDateTime(Today, QTime(23, 56)));
+    EXPECT_EQ(p.source->made(), 1);
+    // Monday 9 December: the graph, then the report of 2 to 8 December.
+    p.endOfCycleAt(QDateTime(QDate(2024, 12, 9), QTime(23, 56)));
+    ASSERT_EQ(p.source->made(), 3);
+    EXPECT_TRUE(p.main.panel1().statusText().startsWith(QStringLiteral("Report printed on Office")))
+        << qPrintable(p.main.panel1().statusText());
+    EXPECT_EQ(test.folder.read("quenovarsReportDone.ini"),
+              QByteArray("[Report]\nlast=2024-12-08\n"));
+    // Tuesday: the graph only again.
+    p.endOfCycleAt(QDateTime(QDate(2024, 12, 10), QTime(23, 56)));
+    EXPECT_EQ(p.source->made(), 4);
+}

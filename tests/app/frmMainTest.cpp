@@ -182,7 +182,7 @@ TEST_F(MainWindowTest, MenusInOrderWithPanel2To4Disabled)
           "Alarms...", "-"}},
         {"Help", {"Help1", "About"}},
         {"Timer", {"Start", "Stop"}},
-        {"Graph", {"View saved", "Print Graph", "Save as image...", "Range..."}},
+        {"Graph", {"View saved", "Print Graph", "Save as image...", "Range...", "Report..."}},
         {"Alarms", {"Acknowledge all", "Silence", "Alarm list..."}},
     };
     const QList<QAction *> menus = main.menuBar()->actions();

@@ -1,10 +1,15 @@
 #include "history/ReportPage.h"
+#include "history/ExportFiles.h"
 #include "history/ReportSetup.h"
 #include "history/ReportText.h"
 #include "history/ScheduledReport.h"
+#include "history/frmReport.h"
 #include "print/PdfFile.h"
 
 #include <QFile>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -41,7 +46,7 @@ PeriodReport::Result november()
     hall.mean = 21;
     report.readings = 43000;
     report.expected = 43200;
-    for (int i = 0; i < 70; ++i)
+    for (int i = 0; i < 250; ++i)
         report.gaps.push_back({at(1 + i % 28, 10, i % 60), 181 + i});
     report.alarms = {
         {QDate(2026, 11, 12), {QStringLiteral("14:05 V01 High 9.5 > 8, cleared 16:15")}},
@@ -183,7 +188,12 @@ TEST(ReportPage, PdfHoldsTheWholeReport)
     const PeriodReport::Result report = november();
     ASSERT_TRUE(ReportPage::savePdf(file, report, setupOf()).ok);
     EXPECT_EQ(PdfFile::landscape(file), true);
-    const QString text = PdfFile::text(file);
+    // Compared as the words run, whatever the columns' spacing; the font's
+    // "fi" ligature read back as the two letters.
+    const QString text =
+        PdfFile::text(file)
+            .replace(QChar(0xFB01), QStringLiteral("fi"))
+            .replace(QRegularExpression(QStringLiteral("[ \\t]+")), QStringLiteral(" "));
     const QStringList pages = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
     EXPECT_GE(pages.size(), 2);
     for (const char *expected : {"Quenovar report 01.11.2026 – 30.11.2026",
@@ -202,16 +212,14 @@ TEST(ReportPage, PdfHoldsTheWholeReport)
                                  "V04 Spare",
                                  "43000 readings of 43200 expected (99.53 %)",
                                  "No day file: 07.11.2026",
-                                 "Gaps longer than 3 sampling periods (3 min): 70",
+                                 "Gaps longer than 3 sampling periods (3 min): 250",
                                  "01.11.2026 10:00:00   3 min 1 s",
                                  "14:05 V01 High 9.5 > 8, cleared 16:15",
                                  "09:00 Panel lost, cleared 09:03"})
-        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
-    // The last gap, on a later page.
-    EXPECT_TRUE(pages.last().contains(QStringLiteral("4 min 10 s")) ||
-                pages.last().contains(QStringLiteral("Alarms")))
-        << pages.last().toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("4 min 10 s")));
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected).simplified())) << expected;
+    // The last gap and the alarms, on the next page.
+    EXPECT_TRUE(pages.last().contains(QStringLiteral("7 min 10 s"))) << pages.last().toStdString();
+    EXPECT_TRUE(pages.last().contains(QStringLiteral("Alarms:")));
 
     // Nothing is written where the file cannot go, and the failure says so.
     const Outcome failed =
@@ -219,4 +227,55 @@ TEST(ReportPage, PdfHoldsTheWholeReport)
     EXPECT_FALSE(failed.ok);
     EXPECT_TRUE(failed.reason.startsWith(QStringLiteral("cannot write")))
         << failed.reason.toStdString();
+}
+
+// The window makes the report on a thread of its own and lets it be printed
+// or saved only once it is there; a newer choice of days wins over an older
+// one still being made.
+TEST(frmReport, MakesTheReportOfTheDaysChosen)
+{
+    ExportFiles files;
+    files.writeDay(QDate(2026, 12, 7), 60);
+    files.writeDay(QDate(2026, 12, 8), 60);
+    const auto setupFor = [&files](const QDate &from, const QDate &to) {
+        ReportSetup setup;
+        setup.request.logFolder = files.logFolder();
+        setup.request.from = from;
+        setup.request.to = to;
+        setup.request.periodSeconds = 60;
+        return setup;
+    };
+    // Monday 14 December: the last whole week is the 7th to the 13th.
+    frmReport window(setupFor, QDate(2026, 12, 14));
+    EXPECT_EQ(window.from(), QDate(2026, 12, 7));
+    EXPECT_EQ(window.to(), QDate(2026, 12, 13));
+    auto *print = window.findChild<QPushButton *>(QStringLiteral("cmdPrint"));
+    ASSERT_TRUE(print);
+    QSignalSpy ready(&window, &frmReport::reportReady);
+    // Asked again before the first is made: only the newest counts.
+    window.setRange(QDate(2026, 12, 7), QDate(2026, 12, 8));
+    EXPECT_FALSE(print->isEnabled());
+    EXPECT_TRUE(window.statusText().startsWith(QStringLiteral("Making the report")));
+    while (!window.report() && ready.wait(10000)) {
+    }
+    ASSERT_TRUE(window.report());
+    EXPECT_EQ(window.report()->start.date(), QDate(2026, 12, 7));
+    EXPECT_EQ(window.report()->readings, 2 * 1440);
+    EXPECT_EQ(window.report()->expected, 2 * 1440);
+    EXPECT_TRUE(print->isEnabled());
+    EXPECT_EQ(window.statusText(),
+              QStringLiteral("07.12.2026 – 08.12.2026: 2880 readings of 2880 expected (100.00 %), "
+                             "0 gaps, alarms on 0 days"));
+    QSignalSpy printed(&window, &frmReport::printAsked);
+    print->click();
+    ASSERT_EQ(printed.size(), 1);
+
+    // Days without a file say so and offer nothing to print.
+    window.setRange(QDate(2026, 11, 1), QDate(2026, 11, 30));
+    while (window.statusText().startsWith(QStringLiteral("Making")) && ready.wait(10000)) {
+    }
+    EXPECT_FALSE(window.report());
+    EXPECT_FALSE(print->isEnabled());
+    EXPECT_TRUE(window.statusText().contains(QStringLiteral("no day file")))
+        << window.statusText().toStdString();
 }
