@@ -154,8 +154,9 @@ BENCHMARK(BM_SummariesFromTheirFiles)->Unit(benchmark::kMillisecond)->Iterations
 
 void rangeOf(benchmark::State &state, SummaryCache &cache, const QDate &to)
 {
-    const RangeLines::Result result =
-        RangeLines::make([&](const QDate &date) { return cache.day(date); }, First, to, Columns);
+    const RangeLines::Result result = RangeLines::make(
+        [&](const QDate &date, DaySummary::Detail detail) { return cache.day(date, detail); },
+        First, to, Columns);
     benchmark::DoNotOptimize(result.columns.data());
     if (int(result.columns.size()) != Columns)
         state.SkipWithError("not the columns asked for");

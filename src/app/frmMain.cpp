@@ -876,7 +876,9 @@ void frmMain::mnuRange()
             m_summaries =
                 std::make_shared<SummaryCache>(m_context.paths.logFolder(), m_context.clock);
         m_frmRange = new frmRange(
-            [summaries = m_summaries](const QDate &day) { return summaries->day(day); },
+            [summaries = m_summaries](const QDate &day, DaySummary::Detail detail) {
+                return summaries->day(day, detail);
+            },
             m_context.clock.now().date(), this);
         m_frmRange->setAttribute(Qt::WA_DeleteOnClose);
         m_frmRange->setUnit(m_chart.unit);

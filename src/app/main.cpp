@@ -196,8 +196,10 @@ int renderRange(const CommandLine &line, int argc, char *argv[])
         AlarmMarks::of(AlarmSettingsFile::load(paths.alarmSettingsPath()).settings, {}, {},
                        clock.now())};
     const Outcome saved = RangeImage::save(
-        [&summaries](const QDate &day) { return summaries.day(day); }, line.renderRangeFrom,
-        line.renderRangeTo, line.renderImage, line.renderSize, page);
+        [&summaries](const QDate &day, DaySummary::Detail detail) {
+            return summaries.day(day, detail);
+        },
+        line.renderRangeFrom, line.renderRangeTo, line.renderImage, line.renderSize, page);
     if (!saved.ok) {
         say(stderr, QStringLiteral("quenovars: ") + saved.reason);
         return 1;

@@ -105,6 +105,7 @@ void DaySummary::place(const GrafData &table)
 
 void DaySummary::totals()
 {
+    m_spills = m_minutes.size() > size_t(MinutesPerDay);
     m_hours.fill(Slot{});
     m_ownDay = {};
     m_nextDay = {};
@@ -133,7 +134,26 @@ DaySummary DaySummary::fromMinutes(std::vector<Slot> minutes, qint64 records, qi
     return out;
 }
 
+DaySummary DaySummary::fromHours(const std::array<Slot, MaxHours> &hours, qint64 records,
+                                 qint64 unplaced, bool spills)
+{
+    DaySummary out{HoursOnly{}};
+    out.m_hours = hours;
+    for (int h = 0; h < MaxHours; ++h)
+        add(h < 24 ? out.m_ownDay : out.m_nextDay, hours[size_t(h)]);
+    out.m_records = records;
+    out.m_unplaced = unplaced;
+    out.m_spills = spills;
+    return out;
+}
+
+DaySummary DaySummary::hoursOnly() const
+{
+    return fromHours(m_hours, m_records, m_unplaced, m_spills);
+}
+
 bool operator==(const DaySummary &a, const DaySummary &b)
 {
-    return a.m_minutes == b.m_minutes && a.m_records == b.m_records && a.m_unplaced == b.m_unplaced;
+    return a.m_minutes == b.m_minutes && a.m_hours == b.m_hours && a.m_records == b.m_records &&
+           a.m_unplaced == b.m_unplaced && a.m_spills == b.m_spills;
 }

@@ -61,6 +61,14 @@ public:
     };
     // The four probes over the same stretch.
     using Slot = std::array<Stat, Probes>;
+    // How fine a summary is asked for: hours (and days) are enough for a
+    // chart whose columns are whole hours or more, and take a thirtieth of
+    // the memory and reading of the minutes.
+    enum class Detail
+    {
+        Hours,
+        Minutes
+    };
     static void add(Slot &to, const Slot &from);
     static bool isEmpty(const Slot &slot);
 
@@ -78,8 +86,12 @@ public:
     bool keepsTable() const { return m_keepTable; }
 
     // Minutes 0 .. minuteCount() - 1: MinutesPerDay, or more when readings
-    // were placed past midnight.
+    // were placed past midnight; none in a summary of hours only.
     int minuteCount() const { return int(m_minutes.size()); }
+    bool hasMinutes() const { return !m_minutes.empty(); }
+    // Whether readings were placed past the day's midnight (minutes 1440 and
+    // up, hours 24 and up).
+    bool spills() const { return m_spills; }
     const Slot &minute(int m) const { return m_minutes[size_t(m)]; }
     // Hours 0 .. MaxHours - 1 (24 and up past midnight, mostly empty).
     const Slot &hour(int h) const { return m_hours[size_t(h)]; }
@@ -96,11 +108,22 @@ public:
     // A summary made from stored minutes (the summary cache): `minutes`
     // holds MinutesPerDay to MaxMinutes slots.
     static DaySummary fromMinutes(std::vector<Slot> minutes, qint64 records, qint64 unplaced);
+    // A summary of hours only (the summary cache, for long ranges).
+    static DaySummary fromHours(const std::array<Slot, MaxHours> &hours, qint64 records,
+                                qint64 unplaced, bool spills);
+    // This summary's hours and days, without its minutes.
+    DaySummary hoursOnly() const;
+    const std::array<Slot, MaxHours> &hours() const { return m_hours; }
 
-    // Equal readings per minute (hours and days follow from them).
+    // Equal readings per minute and per hour.
     friend bool operator==(const DaySummary &a, const DaySummary &b);
 
 private:
+    struct HoursOnly
+    {
+    };
+    explicit DaySummary(HoursOnly) {}
+
     // Adds records [m_records, table's records) of `table` to the minutes.
     void place(const GrafData &table);
     // Hours and days again from the minutes.
@@ -113,6 +136,7 @@ private:
     Slot m_nextDay{};
     qint64 m_records = 0;
     qint64 m_unplaced = 0;
+    bool m_spills = false;
 
     bool m_keepTable = false;
     GrafData m_table;

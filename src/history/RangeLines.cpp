@@ -12,13 +12,14 @@ constexpr qint64 Day = DaySummary::MinutesPerDay;
 class PlotDays
 {
 public:
-    PlotDays(const RangeLines::Days &source, const QDate &from, qint64 count)
+    PlotDays(const RangeLines::Days &source, const QDate &from, qint64 count,
+             DaySummary::Detail detail)
     {
         m_days.reserve(size_t(count + 1));
         for (qint64 d = -1; d < count; ++d) {
-            m_days.push_back(source ? source(from.addDays(d)) : nullptr);
+            m_days.push_back(source ? source(from.addDays(d), detail) : nullptr);
             const DaySummary *s = m_days.back().get();
-            m_spills.push_back(s && s->minuteCount() > DaySummary::MinutesPerDay);
+            m_spills.push_back(s && s->spills());
         }
     }
 
@@ -55,10 +56,30 @@ private:
 
 } // namespace
 
+namespace {
+// The piece a column's edges fall on: a day, an hour or a minute.
+qint64 columnUnit(qint64 minutes, int columns)
+{
+    if (minutes >= Day * columns)
+        return Day;
+    if (minutes >= 60 * qint64(columns))
+        return 60;
+    return 1;
+}
+} // namespace
+
 std::pair<qint64, qint64> RangeLines::columnMinutes(qint64 minutes, int columns, int c)
 {
-    const qint64 first = minutes * c / columns;
-    return {first, std::max(minutes * (c + 1) / columns, first + 1)};
+    const qint64 unit = columnUnit(minutes, columns);
+    const qint64 units = minutes / unit;
+    const qint64 first = units * c / columns;
+    return {first * unit, std::max(units * (c + 1) / columns, first + 1) * unit};
+}
+
+DaySummary::Detail RangeLines::detailFor(qint64 minutes, int columns)
+{
+    return columnUnit(minutes, std::max(columns, 1)) == 1 ? DaySummary::Detail::Minutes
+                                                          : DaySummary::Detail::Hours;
 }
 
 RangeLines::Result RangeLines::make(const RangeLines::Days &source, QDate from, QDate to,
@@ -77,7 +98,7 @@ RangeLines::Result RangeLines::make(const RangeLines::Days &source, QDate from, 
     out.columns.assign(size_t(columns), DaySummary::Slot{});
     out.gaps.assign(size_t(columns), true);
 
-    const PlotDays days(source, from, dayCount);
+    const PlotDays days(source, from, dayCount, detailFor(out.minutes, columns));
     for (int c = 0; c < columns; ++c) {
         auto [t, end] = columnMinutes(out.minutes, columns, c);
         DaySummary::Slot &slot = out.columns[size_t(c)];

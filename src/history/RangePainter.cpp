@@ -1,5 +1,7 @@
 #include "history/RangePainter.h"
 
+#include <optional>
+
 #include "graph/AxisTicks.h"
 #include "ui/Colours.h"
 
@@ -105,42 +107,50 @@ void RangePainter::paint(QPainter &painter, const QRect &area, const RangeLines:
 
     // Each probe: its band, then its mean broken where a column has none.
     painter.setClipRect(plot);
-    painter.setRenderHint(QPainter::Antialiasing, true);
     for (int k = 0; k < DaySummary::Probes; ++k) {
+        // The band: a rectangle on each column from its lowest to its highest
+        // reading, at least a pixel high. Filled, not stroked: a year's
+        // thousands of them cost next to nothing.
         QColor band = style.probes[size_t(k)];
         band.setAlpha(70);
-        painter.setPen(QPen(band, std::max(plot.width() / double(std::max(columns, 1)), 1.0)));
+        painter.setRenderHint(QPainter::Antialiasing, false);
         for (int c = 0; c < columns; ++c) {
             const DaySummary::Stat &stat = range.columns[size_t(c)][size_t(k)];
             if (stat.isEmpty())
                 continue;
-            const double x = xOf(c + 0.5);
-            // (A line of no length would be no drawing at all on a page.)
-            if (stat.min == stat.max)
-                painter.drawPoint(QPointF(x, yOf(stat.min)));
-            else
-                painter.drawLine(QPointF(x, yOf(stat.min)), QPointF(x, yOf(stat.max)));
+            const double top = yOf(stat.max);
+            const double left = xOf(c);
+            painter.fillRect(QRectF(left, top, std::max(xOf(c + 1) - left, 1.0),
+                                    std::max(yOf(stat.min) - top, 1.0)),
+                             band);
         }
-        // The mean, one polyline for each run of columns with readings; a
-        // column alone between gaps is a dot.
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        // The mean, from column to column where both have readings; a column
+        // alone between gaps is a dot. Drawn as separate short lines: a year's
+        // mean goes up and down on every column, and one long polyline of it
+        // is a path the rasterizer takes many times longer to fill.
         painter.setPen(QPen(style.probes[size_t(k)], style.penWidth));
         painter.setBrush(Qt::NoBrush);
-        QPolygonF run;
-        const auto drawRun = [&] {
-            if (run.size() == 1)
-                painter.drawPoint(run.front());
-            else if (run.size() > 1)
-                painter.drawPolyline(run);
-            run.clear();
-        };
+        QList<QLineF> lines;
+        QList<QPointF> dots;
+        std::optional<QPointF> previous;
         for (int c = 0; c < columns; ++c) {
             const DaySummary::Stat &stat = range.columns[size_t(c)][size_t(k)];
-            if (stat.isEmpty())
-                drawRun();
-            else
-                run.append(QPointF(xOf(c + 0.5), yOf(stat.mean())));
+            const bool hasNext =
+                c + 1 < columns && !range.columns[size_t(c + 1)][size_t(k)].isEmpty();
+            if (stat.isEmpty()) {
+                previous.reset();
+                continue;
+            }
+            const QPointF point(xOf(c + 0.5), yOf(stat.mean()));
+            if (previous)
+                lines.append(QLineF(*previous, point));
+            else if (!hasNext)
+                dots.append(point);
+            previous = point;
         }
-        drawRun();
+        painter.drawLines(lines);
+        painter.drawPoints(dots.constData(), int(dots.size()));
     }
     for (const ChartMarks::Limit &limit : marks.limits) {
         painter.setPen(

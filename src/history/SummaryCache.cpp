@@ -20,9 +20,11 @@ constexpr qsizetype StatBytes = 4 + 4 + 8 + 4;
 constexpr qsizetype MinuteBytes = StatBytes * DaySummary::Probes;
 constexpr qsizetype CrcBytes = 4;
 
+constexpr qsizetype HoursPartBytes = HeadBytes + DaySummary::MaxHours * MinuteBytes + CrcBytes;
+
 qsizetype fileBytes(qsizetype minutes)
 {
-    return HeadBytes + minutes * MinuteBytes + CrcBytes;
+    return HoursPartBytes + minutes * MinuteBytes + CrcBytes;
 }
 
 // Numbers in and out of the file, little-endian whatever the machine.
@@ -120,8 +122,9 @@ QString SummaryCache::summaryPath(const QDate &date) const
     return summaryFolder() + QLatin1Char('/') + ClockFormats::yymmdd(date) + QStringLiteral(".sum");
 }
 
-std::shared_ptr<const DaySummary> SummaryCache::day(const QDate &date)
+std::shared_ptr<const DaySummary> SummaryCache::day(const QDate &date, DaySummary::Detail detail)
 {
+    const bool hoursWanted = detail == DaySummary::Detail::Hours;
     m_lastWrite = Outcome::success();
     m_lastRead = Outcome::success();
     const QString path = dayFilePath(date);
@@ -144,8 +147,10 @@ std::shared_ptr<const DaySummary> SummaryCache::day(const QDate &date)
                 held->summary = std::make_shared<DaySummary>(*held->summary);
                 held->summary->keepTable(false);
                 m_lastWrite = writeFile(date, *held->summary, stamp);
+                keepMinutes(date);
             }
-            return held->summary;
+            if (hoursWanted || held->summary->hasMinutes())
+                return held->summary;
         }
         if (today) {
             // Copies handed out stay as they were: the summary grows in a
@@ -165,9 +170,11 @@ std::shared_ptr<const DaySummary> SummaryCache::day(const QDate &date)
     }
 
     if (!today) {
-        if (std::optional<DaySummary> stored = readFile(date, stamp)) {
+        if (std::optional<DaySummary> stored = readFile(date, stamp, detail)) {
             auto summary = std::make_shared<DaySummary>(std::move(*stored));
             m_days.insert(date, {summary, stamp});
+            if (summary->hasMinutes())
+                keepMinutes(date);
             m_lastSource = Source::File;
             return summary;
         }
@@ -181,20 +188,46 @@ std::shared_ptr<const DaySummary> SummaryCache::day(const QDate &date)
         m_lastSource = Source::NoDayFile;
         return nullptr;
     }
-    m_days.insert(date, {summary, stamp});
     m_lastSource = Source::DayFile;
-    if (!today)
-        m_lastWrite = writeFile(date, *summary, stamp);
+    if (today) {
+        m_days.insert(date, {summary, stamp});
+        return summary;
+    }
+    m_lastWrite = writeFile(date, *summary, stamp);
+    // A range of months asks for hours: the minutes made on the way are
+    // in the file for when they are wanted.
+    if (hoursWanted)
+        summary = std::make_shared<DaySummary>(summary->hoursOnly());
+    m_days.insert(date, {summary, stamp});
+    if (summary->hasMinutes())
+        keepMinutes(date);
     return summary;
 }
 
-std::optional<DaySummary> SummaryCache::readFile(const QDate &date, const Stamp &stamp) const
+std::optional<DaySummary> SummaryCache::readFile(const QDate &date, const Stamp &stamp,
+                                                 DaySummary::Detail detail) const
 {
     QFile file(summaryPath(date));
     if (!FileText::openRegularFile(file).ok)
         return std::nullopt;
-    const QByteArray bytes = file.read(fileBytes(DaySummary::MaxMinutes) + 1);
-    return decode(bytes, stamp);
+    const qsizetype wanted = detail == DaySummary::Detail::Hours
+                                 ? HoursPartBytes
+                                 : fileBytes(DaySummary::MaxMinutes) + 1;
+    const QByteArray bytes = file.read(wanted);
+    return decode(bytes, stamp, detail, file.size());
+}
+
+void SummaryCache::keepMinutes(const QDate &date)
+{
+    m_minuteDays.push_back(date);
+    while (m_minuteDays.size() > size_t(MaxMinuteDays)) {
+        const QDate oldest = m_minuteDays.front();
+        m_minuteDays.pop_front();
+        auto held = m_days.find(oldest);
+        if (held != m_days.end() && held->summary->hasMinutes() && !held->summary->keepsTable() &&
+            std::find(m_minuteDays.begin(), m_minuteDays.end(), oldest) == m_minuteDays.end())
+            held->summary = std::make_shared<DaySummary>(held->summary->hoursOnly());
+    }
 }
 
 Outcome SummaryCache::writeFile(const QDate &date, const DaySummary &summary,
@@ -221,6 +254,33 @@ Outcome SummaryCache::writeFile(const QDate &date, const DaySummary &summary,
     return Outcome::success();
 }
 
+qsizetype SummaryCache::hoursBytes()
+{
+    return HoursPartBytes;
+}
+
+namespace {
+void putSlot(Writer &out, const DaySummary::Slot &slot)
+{
+    for (const DaySummary::Stat &s : slot) {
+        out.put(s.min);
+        out.put(s.max);
+        out.put(s.sum);
+        out.put(quint32(s.count));
+    }
+}
+
+void getSlot(Reader &in, DaySummary::Slot &slot)
+{
+    for (DaySummary::Stat &s : slot) {
+        s.min = in.getFloat();
+        s.max = in.getFloat();
+        s.sum = in.getDouble();
+        s.count = in.get<quint32>();
+    }
+}
+} // namespace
+
 QByteArray SummaryCache::encode(const DaySummary &summary, const Stamp &stamp)
 {
     const int minutes = summary.minuteCount();
@@ -232,32 +292,32 @@ QByteArray SummaryCache::encode(const DaySummary &summary, const Stamp &stamp)
     out.put(qint64(stamp.modifiedMs));
     out.put(qint64(summary.records()));
     out.put(qint64(summary.unplaced()));
-    for (int m = 0; m < minutes; ++m) {
-        for (const DaySummary::Stat &s : summary.minute(m)) {
-            out.put(s.min);
-            out.put(s.max);
-            out.put(s.sum);
-            out.put(quint32(s.count));
-        }
-    }
+    for (const DaySummary::Slot &hour : summary.hours())
+        putSlot(out, hour);
     out.put(Crc32::of(QByteArrayView(out.bytes()).first(out.at())));
+    for (int m = 0; m < minutes; ++m)
+        putSlot(out, summary.minute(m));
+    out.put(
+        Crc32::of(QByteArrayView(out.bytes()).sliced(HoursPartBytes, out.at() - HoursPartBytes)));
     return out.bytes();
 }
 
-std::optional<DaySummary> SummaryCache::decode(QByteArrayView bytes, const Stamp &stamp)
+std::optional<DaySummary> SummaryCache::decode(QByteArrayView bytes, const Stamp &stamp,
+                                               DaySummary::Detail detail, qint64 fileSize)
 {
-    if (bytes.size() < fileBytes(DaySummary::MinutesPerDay) ||
-        std::memcmp(bytes.data(), Magic, sizeof Magic) != 0)
+    if (fileSize < 0)
+        fileSize = bytes.size();
+    if (bytes.size() < HoursPartBytes || std::memcmp(bytes.data(), Magic, sizeof Magic) != 0)
         return std::nullopt;
     Reader in(bytes.data() + sizeof Magic);
     if (in.get<quint32>() != FormatVersion)
         return std::nullopt;
     const quint32 minutes = in.get<quint32>();
     if (minutes < quint32(DaySummary::MinutesPerDay) || minutes > quint32(DaySummary::MaxMinutes) ||
-        bytes.size() != fileBytes(qsizetype(minutes)))
+        fileSize != fileBytes(qsizetype(minutes)))
         return std::nullopt;
-    const qsizetype body = bytes.size() - CrcBytes;
-    if (Crc32::of(bytes.first(body)) != qFromLittleEndian<quint32>(bytes.data() + body))
+    const qsizetype hoursEnd = HoursPartBytes - CrcBytes;
+    if (Crc32::of(bytes.first(hoursEnd)) != qFromLittleEndian<quint32>(bytes.data() + hoursEnd))
         return std::nullopt;
     Stamp made;
     made.size = in.get<qint64>();
@@ -266,14 +326,22 @@ std::optional<DaySummary> SummaryCache::decode(QByteArrayView bytes, const Stamp
         return std::nullopt;
     const qint64 records = in.get<qint64>();
     const qint64 unplaced = in.get<qint64>();
-    std::vector<DaySummary::Slot> stored(minutes);
-    for (DaySummary::Slot &slot : stored) {
-        for (DaySummary::Stat &s : slot) {
-            s.min = in.getFloat();
-            s.max = in.getFloat();
-            s.sum = in.getDouble();
-            s.count = in.get<quint32>();
-        }
+    if (detail == DaySummary::Detail::Hours) {
+        std::array<DaySummary::Slot, DaySummary::MaxHours> hours;
+        for (DaySummary::Slot &hour : hours)
+            getSlot(in, hour);
+        return DaySummary::fromHours(hours, records, unplaced,
+                                     minutes > quint32(DaySummary::MinutesPerDay));
     }
+    if (bytes.size() != fileSize)
+        return std::nullopt;
+    const qsizetype minutesEnd = bytes.size() - CrcBytes;
+    if (Crc32::of(bytes.sliced(HoursPartBytes, minutesEnd - HoursPartBytes)) !=
+        qFromLittleEndian<quint32>(bytes.data() + minutesEnd))
+        return std::nullopt;
+    Reader minuteIn(bytes.data() + HoursPartBytes);
+    std::vector<DaySummary::Slot> stored(minutes);
+    for (DaySummary::Slot &slot : stored)
+        getSlot(minuteIn, slot);
     return DaySummary::fromMinutes(std::move(stored), records, unplaced);
 }

@@ -8,6 +8,8 @@
 #include <QDate>
 #include <QHash>
 #include <QString>
+
+#include <deque>
 #include <memory>
 #include <optional>
 
@@ -27,7 +29,9 @@
 // Used by one thread at a time: a year made from its day files takes a few
 // hundred milliseconds, so a window asks from a thread of its own.
 //
-// The file (numbers little-endian):
+// The file (numbers little-endian) keeps the hours first, with a check sum of
+// their own, so that a chart of months reads a few kilobytes a day and not
+// the minutes:
 //   "QNDAYSUM"   8 bytes
 //   format       u32   (FormatVersion)
 //   minutes      u32   1440 .. 2880 (minutes placed past midnight)
@@ -35,12 +39,20 @@
 //   day time     i64   its modification time, ms since 1970 UTC
 //   records      i64
 //   unplaced     i64
-//   minutes x 4 probes: min f32, max f32, sum f64, count u32
+//   48 hours x 4 probes: min f32, max f32, sum f64, count u32
 //   CRC-32       u32   of every byte before it
+//   minutes x 4 probes: min f32, max f32, sum f64, count u32
+//   CRC-32       u32   of the minutes
+// A file of the hours only is never trusted further than its size: one of
+// the wrong length is made again, and damaged minutes are found (and the
+// file made again) when the minutes are read.
 class SummaryCache
 {
 public:
-    static constexpr quint32 FormatVersion = 1;
+    static constexpr quint32 FormatVersion = 2;
+    // Days whose minutes are held in memory at most; further ones keep
+    // their hours only (a month of minutes is a few megabytes).
+    static constexpr int MaxMinuteDays = 64;
 
     // How the day file looked when its summary was made.
     struct Stamp
@@ -64,7 +76,9 @@ public:
 
     // The summary of the day file of `date`; nullptr when there is no day
     // file or it holds no readings.
-    std::shared_ptr<const DaySummary> day(const QDate &date);
+    // With Detail::Hours the summary may hold hours only.
+    std::shared_ptr<const DaySummary> day(const QDate &date,
+                                          DaySummary::Detail detail = DaySummary::Detail::Minutes);
 
     Source lastSource() const { return m_lastSource; }
     // Why the day file could not be read (when lastSource() is NoDayFile).
@@ -82,8 +96,13 @@ public:
 
     static QByteArray encode(const DaySummary &summary, const Stamp &stamp);
     // The summary in `bytes` when they are a whole summary file of this
-    // format made from a day file of `stamp`.
-    static std::optional<DaySummary> decode(QByteArrayView bytes, const Stamp &stamp);
+    // format made from a day file of `stamp`. For Detail::Hours, `bytes` may
+    // be the file's start up to its hours, `fileSize` its whole size.
+    static std::optional<DaySummary> decode(QByteArrayView bytes, const Stamp &stamp,
+                                            DaySummary::Detail detail = DaySummary::Detail::Minutes,
+                                            qint64 fileSize = -1);
+    // The bytes of a file up to its hours and their check sum.
+    static qsizetype hoursBytes();
 
 private:
     struct Entry
@@ -91,12 +110,17 @@ private:
         std::shared_ptr<DaySummary> summary;
         Stamp stamp;
     };
-    std::optional<DaySummary> readFile(const QDate &date, const Stamp &stamp) const;
+    std::optional<DaySummary> readFile(const QDate &date, const Stamp &stamp,
+                                       DaySummary::Detail detail) const;
+    // Keeps `date`'s minutes in memory, and lets go of those of the days
+    // kept longest beyond MaxMinuteDays.
+    void keepMinutes(const QDate &date);
     Outcome writeFile(const QDate &date, const DaySummary &summary, const Stamp &stamp) const;
 
     QString m_logFolder;
     const Clock &m_clock;
     QHash<QDate, Entry> m_days;
+    std::deque<QDate> m_minuteDays; // days gone by held with their minutes, oldest first
     Source m_lastSource = Source::NoDayFile;
     Outcome m_lastRead = Outcome::success();
     Outcome m_lastWrite = Outcome::success();

@@ -39,7 +39,7 @@ protected:
 
     RangeLines::Days days()
     {
-        return [this](const QDate &d) { return m_cache.day(d); };
+        return [this](const QDate &d, DaySummary::Detail detail) { return m_cache.day(d, detail); };
     }
 
     QTemporaryDir m_dir;

@@ -41,7 +41,9 @@ protected:
 
     RangeLines::Days days()
     {
-        return [this](const QDate &date) { return cache.day(date); };
+        return [this](const QDate &date, DaySummary::Detail detail) {
+            return cache.day(date, detail);
+        };
     }
 
     // Column c's numbers the plain way: every minute of its time, from the

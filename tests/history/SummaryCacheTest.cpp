@@ -72,7 +72,8 @@ TEST_F(SummaryCacheTest, MadeOnceThenReadFromItsFileThenFromMemory)
     EXPECT_EQ(cache.lastSource(), Source::DayFile);
     EXPECT_TRUE(cache.lastWrite().ok) << qPrintable(cache.lastWrite().reason);
     EXPECT_EQ(*first, fresh());
-    EXPECT_EQ(summaryFile().size(), 48 + 1440 * 80 + 4);
+    // The head, 48 hours and their check sum, then the minutes and theirs.
+    EXPECT_EQ(summaryFile().size(), 48 + 48 * 80 + 4 + 1440 * 80 + 4);
 
     EXPECT_EQ(cache.day(Day), first);
     EXPECT_EQ(cache.lastSource(), Source::Memory);
@@ -150,39 +151,87 @@ TEST_F(SummaryCacheTest, DamagedSummaryFileIsNeverTrusted)
         b[at] = char(b[at] ^ 0x10);
         return b;
     };
+    const qsizetype hoursEnd = SummaryCache::hoursBytes();
     QByteArray otherVersion = wrong;
     qToLittleEndian(SummaryCache::FormatVersion + 1, otherVersion.data() + 8);
-    qToLittleEndian(Crc32::of(otherVersion.first(otherVersion.size() - 4)),
-                    otherVersion.data() + otherVersion.size() - 4);
+    qToLittleEndian(Crc32::of(otherVersion.first(hoursEnd - 4)),
+                    otherVersion.data() + hoursEnd - 4);
+    // Whether a chart that asks for hours only, and reads the file up to
+    // them, finds the damage too: the minutes' bytes it does not read, their
+    // number it does (the file's length).
     const struct
     {
         const char *name;
         QByteArray bytes;
+        bool hoursSeeIt;
     } cases[] = {
-        {"a byte of the mark flipped", flipped(0)},
-        {"a byte of the format flipped", flipped(8)},
-        {"a byte of the minutes flipped", flipped(12)},
-        {"a byte of the stamp flipped", flipped(20)},
-        {"a byte of the numbers flipped", flipped(48 + 700 * 80 + 3)},
-        {"a byte of the check sum flipped", flipped(wrong.size() - 2)},
-        {"cut short by one byte", wrong.first(wrong.size() - 1)},
-        {"cut short in the numbers", wrong.first(30000)},
-        {"only the head", wrong.first(48)},
-        {"empty", QByteArray()},
-        {"one byte too many", wrong + 'x'},
-        {"another format, its check sum right", otherVersion},
+        {"a byte of the mark flipped", flipped(0), true},
+        {"a byte of the format flipped", flipped(8), true},
+        {"a byte of the minutes' number flipped", flipped(12), true},
+        {"a byte of the stamp flipped", flipped(20), true},
+        {"a byte of the hours flipped", flipped(48 + 13 * 80 + 3), true},
+        {"a byte of the hours' check sum flipped", flipped(hoursEnd - 2), true},
+        {"a byte of the minutes flipped", flipped(hoursEnd + 700 * 80 + 3), false},
+        {"a byte of the minutes' check sum flipped", flipped(wrong.size() - 2), false},
+        {"cut short by one byte", wrong.first(wrong.size() - 1), true},
+        {"cut short in the minutes", wrong.first(30000), true},
+        {"cut short in the hours", wrong.first(2000), true},
+        {"only the head", wrong.first(48), true},
+        {"empty", QByteArray(), true},
+        {"one byte too many", wrong + 'x', true},
+        {"another format, its check sum right", otherVersion, true},
     };
     ASSERT_TRUE(QDir().mkpath(cache.summaryFolder()));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(HistoryDays::write(cache.summaryPath(Day), c.bytes));
         cache.forgetMemory();
+        if (c.hoursSeeIt) {
+            const auto hours = cache.day(Day, DaySummary::Detail::Hours);
+            ASSERT_TRUE(hours);
+            EXPECT_EQ(cache.lastSource(), Source::DayFile);
+            EXPECT_EQ(*hours, fresh().hoursOnly());
+            cache.forgetMemory();
+            ASSERT_TRUE(HistoryDays::write(cache.summaryPath(Day), c.bytes));
+        }
         const auto got = cache.day(Day);
         ASSERT_TRUE(got);
         EXPECT_EQ(cache.lastSource(), Source::DayFile);
         EXPECT_EQ(*got, fresh());
         EXPECT_EQ(SummaryCache::decode(summaryFile(), stamp()), fresh());
     }
+}
+
+// A chart of months reads the hours only, and holds no minutes; asked for
+// minutes later, the same day reads them from its file.
+TEST_F(SummaryCacheTest, HoursAloneForLongRangesMinutesWhenAskedFor)
+{
+    ASSERT_TRUE(cache.day(Day));
+    cache.forgetMemory();
+    const auto hours = cache.day(Day, DaySummary::Detail::Hours);
+    ASSERT_TRUE(hours);
+    EXPECT_EQ(cache.lastSource(), Source::File);
+    EXPECT_FALSE(hours->hasMinutes());
+    EXPECT_EQ(*hours, fresh().hoursOnly());
+    EXPECT_EQ(hours->day(), fresh().day());
+    EXPECT_EQ(cache.day(Day, DaySummary::Detail::Hours), hours);
+    EXPECT_EQ(cache.lastSource(), Source::Memory);
+    const auto minutes = cache.day(Day);
+    ASSERT_TRUE(minutes);
+    EXPECT_EQ(cache.lastSource(), Source::File);
+    EXPECT_EQ(*minutes, fresh());
+    // Asked for hours again, the minutes held are as good.
+    EXPECT_EQ(cache.day(Day, DaySummary::Detail::Hours), minutes);
+
+    // Made from the day file for a chart of hours: the file gets the minutes
+    // all the same, memory the hours only.
+    QDir(cache.summaryFolder()).removeRecursively();
+    cache.forgetMemory();
+    const auto made = cache.day(Day, DaySummary::Detail::Hours);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(cache.lastSource(), Source::DayFile);
+    EXPECT_FALSE(made->hasMinutes());
+    EXPECT_EQ(SummaryCache::decode(summaryFile(), stamp()), fresh());
 }
 
 TEST_F(SummaryCacheTest, SummaryFileThatIsNoFileIsNeitherReadNorWaitedOn)
