@@ -5,12 +5,19 @@
 # lowest, highest, mean and count (what a summary holds). Process CPU time;
 # ours the mean of history_bench's runs, pandas the median of three.
 #
+# Then the program itself: `quenovars --render-range` of the whole year into
+# a PNG, a whole process from start to exit, once with no summaries yet
+# (cold) and once with them (warm), the median of three runs each, wall
+# clock and CPU, against pandas' read_csv of the same files in its own
+# process (the interpreter's start and pandas' import not counted).
+#
 #   bash bench/compare_history.sh [BUILD_DIR]     (default: build/ of the repository)
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-$repo/build}
 bench=$build/bench/history_bench
+program=$build/src/app/quenovars
 py=/usr/bin/python3 # Debian's interpreter, the one python3-pandas is for
 
 if [ ! -x "$bench" ]; then
@@ -32,13 +39,16 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 "$bench" --write-year="$work/year"
+mkdir -p "$work/data" "$work/run"
+chmod 700 "$work/run"
+ln -s "$work/year" "$work/data/quenovarsLog"
 "$bench" --benchmark_filter='^BM_SummariesFromDayFiles' --benchmark_format=json >"$work/ours.json"
 
-"$py" - "$work/year" "$work/ours.json" <<'PY'
-import glob, json, statistics, sys, time
+"$py" - "$work/year" "$work/ours.json" "$program" "$work" <<'PY'
+import glob, json, os, resource, shutil, statistics, subprocess, sys, time
 import pandas
 
-folder, ours_json = sys.argv[1:]
+folder, ours_json, program, work = sys.argv[1:]
 files = sorted(glob.glob(folder + "/*.txt"))
 
 def read_all():
@@ -68,6 +78,39 @@ print(f"{len(files)} files, {rows:,} records; pandas {pandas.__version__}")
 print(f"  ours: every summary made and its file written   {ours:8.0f} ms")
 print(f"  pandas read_csv of every file                   {read_ms:8.0f} ms  ({read_ms / ours:.1f}x ours)")
 print(f"  pandas read_csv and per-minute min/max/mean     {minute_ms:8.0f} ms  ({minute_ms / ours:.1f}x ours)")
+
+def wall_ms(job):
+    start = time.perf_counter()
+    job()
+    return (time.perf_counter() - start) * 1000
+
+read_wall = statistics.median(wall_ms(read_all) for _ in range(3))
+env = dict(os.environ, XDG_RUNTIME_DIR=work + "/run", QT_QPA_PLATFORM="offscreen")
+summaries = folder + "/.summary"
+days = sorted(os.path.basename(f)[:6] for f in files)
+first = "20" + days[0][:2] + "-" + days[0][2:4] + "-" + days[0][4:6]
+last = "20" + days[-1][:2] + "-" + days[-1][2:4] + "-" + days[-1][4:6]
+
+def render(cold):
+    if cold:
+        shutil.rmtree(summaries, ignore_errors=True)
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    start = time.perf_counter()
+    subprocess.run([program, "--data-dir", work + "/data", "--render-range", first, last,
+                    work + "/year.png"], env=env, check=True)
+    wall = (time.perf_counter() - start) * 1000
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    cpu = (after.ru_utime - before.ru_utime + after.ru_stime - before.ru_stime) * 1000
+    return wall, cpu
+
+for cold in (True, False):
+    runs = [render(cold) for _ in range(3)]
+    wall = statistics.median(r[0] for r in runs)
+    cpu = statistics.median(r[1] for r in runs)
+    name = "no summaries yet" if cold else "with summaries  "
+    print(f"  quenovars --render-range of the year, {name}: {wall:6.0f} ms wall, {cpu:6.0f} ms CPU;"
+          f" pandas read_csv {read_wall / wall:5.1f}x its wall, {read_ms / cpu:5.1f}x its CPU")
+print(f"  (pandas read_csv of every file: {read_wall:.0f} ms wall, {read_ms:.0f} ms CPU)")
 PY
 
 echo "load at end:   $(uptime)"

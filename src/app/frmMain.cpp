@@ -52,7 +52,9 @@
 #include <QStatusBar>
 #include <QSysInfo>
 #include <QTimer>
+
 #include <algorithm>
+#include <mutex>
 
 frmMain::frmMain(const AppContext &context, PortFactory makePort, QWidget *parent)
     : QMainWindow(parent), m_context(context), m_scheduler(context.clock)
@@ -875,8 +877,12 @@ void frmMain::mnuRange()
         if (!m_summaries)
             m_summaries =
                 std::make_shared<SummaryCache>(m_context.paths.logFolder(), m_context.clock);
+        // The chart works its columns out on a thread of its own, and saving
+        // or printing asks here on this one: one at a time.
         m_frmRange = new frmRange(
-            [summaries = m_summaries](const QDate &day, DaySummary::Detail detail) {
+            [summaries = m_summaries,
+             lock = std::make_shared<std::mutex>()](const QDate &day, DaySummary::Detail detail) {
+                const std::lock_guard<std::mutex> held(*lock);
                 return summaries->day(day, detail);
             },
             m_context.clock.now().date(), this);

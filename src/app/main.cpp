@@ -190,6 +190,8 @@ int renderRange(const CommandLine &line, int argc, char *argv[])
                              QDir::toNativeSeparators(paths.logFolder())));
         return 2;
     }
+    // Days seen for the first time are summarised on every core at once.
+    summaries.prepare(line.renderRangeFrom.addDays(-1), line.renderRangeTo);
     const ChartSettings chart = ChartSettings::load(paths.windowIniPath(QStringLiteral("Chart")));
     const RangeImage::Page page{
         clock.now(), chart.unit,

@@ -2,6 +2,8 @@
 
 #include <QHelpEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QThread>
 #include <QToolTip>
 
 RangeChart::RangeChart(RangeLines::Days days, QWidget *parent)
@@ -15,11 +17,18 @@ RangeChart::RangeChart(RangeLines::Days days, QWidget *parent)
     m_to = today;
 }
 
+RangeChart::~RangeChart()
+{
+    m_closing->store(true);
+    if (m_thread)
+        m_thread->wait();
+}
+
 void RangeChart::setRange(const QDate &from, const QDate &to)
 {
     m_from = std::min(from, to);
     m_to = std::max(from, to);
-    m_columns = -1;
+    work(wanted());
     update();
 }
 
@@ -35,31 +44,87 @@ void RangeChart::setUnit(const QString &unit)
     update();
 }
 
-const RangeLines::Result &RangeChart::range() const
+RangeChart::Ask RangeChart::wanted() const
 {
-    const int columns = RangePainter::columnsFor(rect());
-    if (columns != m_columns) {
-        m_range = RangeLines::make(m_days, m_from, m_to, columns);
-        m_columns = columns;
-    }
-    return m_range;
+    return {m_from, m_to, RangePainter::columnsFor(rect())};
+}
+
+bool RangeChart::isCurrent() const
+{
+    return m_shownAsk == wanted();
+}
+
+void RangeChart::work(const Ask &ask)
+{
+    if (ask == m_shownAsk || (m_thread && ask == m_runningAsk))
+        return;
+    // One at a time; the newest ask is taken up when the one under way ends.
+    if (m_thread)
+        return;
+    m_runningAsk = ask;
+    QPointer<RangeChart> self(this);
+    m_thread = QThread::create([self, ask, days = m_days, closing = m_closing] {
+        const RangeLines::Days unlessClosing = [&](const QDate &day, DaySummary::Detail detail) {
+            return closing->load() ? nullptr : days(day, detail);
+        };
+        RangeLines::Result result = RangeLines::make(unlessClosing, ask.from, ask.to, ask.columns);
+        if (closing->load())
+            return;
+        QMetaObject::invokeMethod(
+            self,
+            [self, result = std::move(result), ask]() mutable {
+                if (self)
+                    self->take(std::move(result), ask);
+            },
+            Qt::QueuedConnection);
+    });
+    connect(m_thread, &QThread::finished, this, [this] {
+        m_thread->deleteLater();
+        m_thread = nullptr;
+        work(wanted());
+    });
+    m_thread->start();
+}
+
+void RangeChart::take(RangeLines::Result result, const Ask &ask)
+{
+    m_shown = std::move(result);
+    m_shownAsk = ask;
+    update();
+    if (isCurrent())
+        emit rangeShown();
+}
+
+void RangeChart::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    work(wanted());
 }
 
 void RangeChart::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    RangePainter::paint(painter, rect(), range(), RangePainter::screenStyle(), m_marks, m_unit);
+    const Ask asked = wanted();
+    if (m_shownAsk.from == asked.from && m_shownAsk.to == asked.to) {
+        RangePainter::paint(painter, rect(), m_shown, RangePainter::screenStyle(), m_marks, m_unit);
+        return;
+    }
+    // Other days than those worked out: their frame and labels, no readings.
+    RangePainter::paint(painter, rect(), RangeLines::make({}, asked.from, asked.to, 1),
+                        RangePainter::screenStyle(), m_marks, m_unit);
+    painter.setPen(RangePainter::screenStyle().labels);
+    painter.drawText(RangePainter::plotRect(rect()), Qt::AlignCenter,
+                     QStringLiteral("Reading the days..."));
 }
 
 QString RangeChart::hoverText(const QPoint &at) const
 {
     const QRect plot = RangePainter::plotRect(rect());
-    if (!plot.contains(at))
+    if (!plot.contains(at) || !isCurrent())
         return {};
-    const RangeLines::Result &shown = range();
     const int column =
-        int((at.x() - plot.left()) * qint64(shown.columns.size()) / std::max(plot.width(), 1));
-    return RangePainter::columnText(shown, column, m_unit);
+        int((at.x() - plot.left()) * qint64(m_shown.columns.size()) / std::max(plot.width(), 1));
+    return RangePainter::columnText(m_shown, column, m_unit);
 }
 
 bool RangeChart::event(QEvent *event)

@@ -9,8 +9,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QThread>
 #include <QtEndian>
+
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -215,6 +219,55 @@ std::optional<DaySummary> SummaryCache::readFile(const QDate &date, const Stamp 
                                  : fileBytes(DaySummary::MaxMinutes) + 1;
     const QByteArray bytes = file.read(wanted);
     return decode(bytes, stamp, detail, file.size());
+}
+
+int SummaryCache::prepare(const QDate &from, const QDate &to)
+{
+    const QDate today = m_clock.now().date();
+    struct Job
+    {
+        QDate date;
+        Stamp stamp;
+    };
+    std::vector<Job> jobs;
+    for (QDate date = from; date.isValid() && date <= to; date = date.addDays(1)) {
+        if (date == today || m_days.contains(date))
+            continue;
+        const Stamp stamp = stampOf(dayFilePath(date));
+        if (stamp.size < 0)
+            continue;
+        // The hours alone tell whether the file is there, whole and of this
+        // day file: a few kilobytes.
+        if (!readFile(date, stamp, DaySummary::Detail::Hours))
+            jobs.push_back({date, stamp});
+    }
+    if (jobs.empty())
+        return 0;
+    // Made once here, not by each thread at once.
+    if (!DurableFile::makeFolder(summaryFolder(), QStringLiteral("summary")).ok)
+        return 0;
+    // Each job reads its own day file and writes its own summary file: the
+    // threads share nothing but the next job's number.
+    std::atomic<size_t> next{0};
+    std::atomic<int> made{0};
+    const auto work = [&] {
+        for (size_t j = next++; j < jobs.size(); j = next++) {
+            DaySummary summary;
+            if (!summary.update(dayFilePath(jobs[j].date)).ok)
+                continue;
+            if (writeFile(jobs[j].date, summary, jobs[j].stamp).ok)
+                ++made;
+        }
+    };
+    const int helpers = std::min(std::max(QThread::idealThreadCount(), 1), int(jobs.size())) - 1;
+    std::vector<std::thread> threads;
+    threads.reserve(size_t(helpers));
+    for (int t = 0; t < helpers; ++t)
+        threads.emplace_back(work);
+    work();
+    for (std::thread &thread : threads)
+        thread.join();
+    return made;
 }
 
 void SummaryCache::keepMinutes(const QDate &date)

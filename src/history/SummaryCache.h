@@ -80,6 +80,12 @@ public:
     std::shared_ptr<const DaySummary> day(const QDate &date,
                                           DaySummary::Detail detail = DaySummary::Detail::Minutes);
 
+    // Makes the summary files of the days FROM..TO that have none (or an
+    // old or damaged one) from their day files, on as many threads as the
+    // computer has cores, so that a year seen for the first time takes a
+    // fraction of the time. Today's, and anything in memory, is left alone.
+    // Returns the files made.
+    int prepare(const QDate &from, const QDate &to);
     Source lastSource() const { return m_lastSource; }
     // Why the day file could not be read (when lastSource() is NoDayFile).
     const Outcome &lastRead() const { return m_lastRead; }

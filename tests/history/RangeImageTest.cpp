@@ -101,6 +101,8 @@ TEST_F(RangeImageTest, TheRangeWindowsChoicesHoverAndSave)
     EXPECT_EQ(from->date(), First);
     EXPECT_EQ(to->date(), Last);
     EXPECT_EQ(window.chart().from(), First);
+    // Worked out on the chart's own thread; nothing to hover until then.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.chart().isCurrent(); }, 10000));
 
     const QRect plot = RangePainter::plotRect(window.chart().rect());
     const QString over = window.chart().hoverText(QPoint(plot.left(), plot.center().y()));
