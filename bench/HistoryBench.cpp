@@ -7,17 +7,26 @@
 //   BM_RangeYear                 the year into 1500 columns, summaries in memory
 //   BM_RangeYearFromFiles        the same from a new start: summary files read
 //   BM_RangeDay                  one day into 1500 columns (minutes)
+//   BM_RangeWindowYear           what the range window does for a year at each
+//                                redraw of a new width: the columns worked out
+//                                from the summaries in memory and painted into a
+//                                1500x560 image (Qt's raster painting included)
+//   BM_RangeYearFromFiles also counts held_MB: what the year's summaries take
+//   in memory
 //
 //   history_bench                         the cases above
 //   history_bench --write-year=DIR        writes the year's day files into DIR, exits
 //                                         (bench/compare_history.sh times pandas on them)
 #include "history/RangeLines.h"
+#include "history/RangePainter.h"
 #include "history/SummaryCache.h"
 #include "support/ManualClock.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -177,10 +186,13 @@ void BM_RangeYearFromFiles(benchmark::State &state)
         SummaryCache cache(yearFolder(), laterClock());
         summariseYear(cache);
     }
+    double held = 0;
     for (auto _ : state) {
         SummaryCache cache(yearFolder(), laterClock());
         rangeOf(state, cache, First.addDays(Days - 1));
+        held = double(cache.heldBytes());
     }
+    state.counters["held_MB"] = held / 1e6;
 }
 BENCHMARK(BM_RangeYearFromFiles)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -193,11 +205,30 @@ void BM_RangeDay(benchmark::State &state)
 }
 BENCHMARK(BM_RangeDay)->Unit(benchmark::kMicrosecond);
 
+void BM_RangeWindowYear(benchmark::State &state)
+{
+    SummaryCache cache(yearFolder(), laterClock());
+    summariseYear(cache);
+    QImage image(1500, 560, QImage::Format_RGB32);
+    for (auto _ : state) {
+        const RangeLines::Result result = RangeLines::make(
+            [&](const QDate &date, DaySummary::Detail detail) { return cache.day(date, detail); },
+            First, First.addDays(Days - 1), RangePainter::columnsFor(image.rect()));
+        QPainter painter(&image);
+        RangePainter::paint(painter, image.rect(), result, RangePainter::screenStyle(), {},
+                            QStringLiteral("°C"));
+    }
+}
+BENCHMARK(BM_RangeWindowYear)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // Painting needs a display platform; the offscreen one will do.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--write-year=", 13) == 0) {
             const QString folder = QString::fromLocal8Bit(argv[i] + 13);

@@ -36,6 +36,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <malloc.h>
 
 namespace {
 void say(std::FILE *stream, const QString &line)
@@ -130,12 +131,24 @@ int render(const CommandLine &line, int argc, char *argv[])
     return 0;
 }
 
+// The commands that read day after day (--export, --render-range, --report)
+// put each day into tables of a few hundred kilobytes. Kept in the heap
+// rather than handed back to the system after every day, they need not be
+// paged in again for the next: a third of the time of a year's first
+// summaries went to that.
+void keepHeapForDays()
+{
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+}
+
 // --export writes the readings of a range of days into one file and ends. It
 // reads the day files and the labels from the settings, and writes that file
 // only: no program folder, lock or log. Exit code 2 when no day file is in
 // the range or one is no log, 1 when the file cannot be written.
 int exportDays(const CommandLine &line, int argc, char *argv[])
 {
+    keepHeapForDays();
     QCoreApplication app(argc, argv);
     const AppPaths paths = AppPaths::fromApplication(line.dataDir);
     DayExport::Request request;
@@ -175,6 +188,7 @@ int exportDays(const CommandLine &line, int argc, char *argv[])
 // the range, 1 when the image cannot be written.
 int renderRange(const CommandLine &line, int argc, char *argv[])
 {
+    keepHeapForDays();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const AppPaths paths = AppPaths::fromApplication(line.dataDir);
@@ -215,6 +229,7 @@ int renderRange(const CommandLine &line, int argc, char *argv[])
 // 1 when the PDF cannot be written.
 int reportDays(const CommandLine &line, int argc, char *argv[])
 {
+    keepHeapForDays();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const AppPaths paths = AppPaths::fromApplication(line.dataDir);

@@ -270,6 +270,15 @@ int SummaryCache::prepare(const QDate &from, const QDate &to)
     return made;
 }
 
+qint64 SummaryCache::heldBytes() const
+{
+    qint64 bytes = 0;
+    for (const Entry &entry : m_days)
+        bytes += qint64(sizeof(DaySummary) + sizeof(Entry)) +
+                 qint64(entry.summary->minuteCount()) * qint64(sizeof(DaySummary::Slot));
+    return bytes;
+}
+
 void SummaryCache::keepMinutes(const QDate &date)
 {
     m_minuteDays.push_back(date);

@@ -97,6 +97,8 @@ public:
     QString summaryPath(const QDate &date) const;
     QString summaryFolder() const;
 
+    // What the summaries held in memory take, about.
+    qint64 heldBytes() const;
     // Forgets the summaries held in memory (the files stay).
     void forgetMemory() { m_days.clear(); }
 
