@@ -186,6 +186,60 @@ sleep 1
 picture "$out/alarm-acknowledged.png" -id "$(window "$main")"
 stop
 
+# A run with a year and a month of history behind it: a reading a minute on
+# each of the 400 days before today but two (no file eleven days ago, the
+# panel silent for three hours twenty days ago), the cold room once above
+# its alarm limit. Graph / Range... shows 30 days, then the year; Graph /
+# Report... last month's report; the same report and the year from the
+# command line (the report's first page through pdftoppm).
+history_days() {
+  local d day
+  for d in $(seq 1 400); do
+    [ "$d" -eq 11 ] && continue
+    day=$(date -d "-$d day" +%y%m%d)
+    awk -v d="$d" -v doy="$(date -d "-$d day" +%j)" 'BEGIN {
+      srand(d)
+      for (m = 0; m < 1440; m++) {
+        if (d == 20 && m >= 600 && m < 780) continue
+        cold = 4 + 1.2 * sin(m / 229.2) + rand() * 0.6
+        if (d == 33 && m >= 840 && m < 960) cold += 5
+        outside = 9 + 11 * sin((doy - 110) / 58.1) + 5 * sin((m - 540) / 229.2) + rand()
+        printf "\"%02d:%02d\",%.1f,%.1f,%.1f,%.1f\r\n", int(m / 60), m % 60, cold,
+          21 + 1.5 * sin(m / 229.2 + d) + rand() * 0.4, outside, -18.5 + rand() * 1.5
+      }
+    }' >"$folder/quenovarsLog/$day.txt"
+  done
+}
+program_folder history
+printf '52,"","Legend: V01=RED  V02=BLU  V03=YEL  V04=GRN"\r\n"Cold room:","Hall:","Outside:","Freezer:"\r\n' \
+  >"$folder/quenovars.ini"
+printf '[V01]\nhigh=8\nlow=2\n' >"$folder/quenovarsAlarms.ini"
+history_days
+screen 1366x768
+panel "$folder/COM1"
+program 1
+sleep "$settle"
+running
+keys "$main" alt+g r
+keys "Range" alt+3
+sleep 3
+picture "$out/range-30-days.png" -id "$(window "Range")"
+keys "Range" alt+y
+sleep 5
+picture "$out/range-year.png" -id "$(window "Range")"
+keys "Range" Escape
+keys "$main" alt+g o
+keys "Report" alt+m
+sleep 3
+picture "$out/report-window.png" -id "$(window "Report")"
+keys "Report" Escape
+stop
+"$folder/quenovars" --data-dir "$folder" --render-range "$(date -d '-365 day' +%F)" "$(date -d '-1 day' +%F)" \
+  "$out/range-year-command.png" --size 1600x600
+"$folder/quenovars" --data-dir "$folder" --report "$(date -d "$(date +%Y-%m-01) -1 month" +%F)" \
+  "$(date -d "$(date +%Y-%m-01) -1 day" +%F)" "$work/report.pdf"
+pdftoppm -r 80 -png -f 1 -l 1 "$work/report.pdf" "$out/report-page"
+
 # A run by a user who may not open the port: an unprivileged user,
 # with a data folder of its own, and the port's pseudo-terminal root's
 # alone (mode 0600). Only root can run a program as another user.

@@ -354,3 +354,24 @@ TEST(SummaryFile, KeepsMinutesPastMidnight)
 }
 
 } // namespace
+
+// Minutes are held for the days looked at last only: browsing month after
+// month keeps a month or two of minutes in memory, never a year of them.
+TEST_F(SummaryCacheTest, MinutesHeldForTheLastDaysOnly)
+{
+    const QDate first = Day.addDays(-SummaryCache::MaxMinuteDays - 10);
+    for (QDate d = first; d < Day; d = d.addDays(1))
+        ASSERT_TRUE(HistoryDays::write(cache.dayFilePath(d), "\"12:00\",1.5,2.5,3.5,4.5\r\n"));
+    for (QDate d = first; d < Day; d = d.addDays(1))
+        ASSERT_TRUE(cache.day(d));
+    const auto oldest = cache.day(first, DaySummary::Detail::Hours);
+    EXPECT_EQ(cache.lastSource(), Source::Memory);
+    EXPECT_FALSE(oldest->hasMinutes());
+    EXPECT_EQ(oldest->day()[0].max, 1.5f);
+    const auto newest = cache.day(Day.addDays(-1), DaySummary::Detail::Hours);
+    EXPECT_EQ(cache.lastSource(), Source::Memory);
+    EXPECT_TRUE(newest->hasMinutes());
+    // Asked for again, the oldest day's minutes come back from its file.
+    EXPECT_TRUE(cache.day(first)->hasMinutes());
+    EXPECT_EQ(cache.lastSource(), Source::File);
+}

@@ -78,6 +78,11 @@ TEST(PrintTargetTest, ChosenPrinterThenDefaultPrinterThenPdfFile)
         EXPECT_EQ(target.destination, c.destination);
         EXPECT_EQ(target.doneText(), c.done);
         EXPECT_EQ(target.failedText(), c.failed);
+        // A report says what it is where the graph would.
+        QString report = c.done;
+        report.replace(QStringLiteral("Graph printed"), QStringLiteral("Report printed"))
+            .replace(QStringLiteral("graph "), QStringLiteral("report "));
+        EXPECT_EQ(target.doneText(QStringLiteral("report")), report);
         // The tooltip says which printer is gone and what to do.
         if (c.reasonGiven) {
             EXPECT_TRUE(target.reason().startsWith(c.chosen->name + " is no longer"))
