@@ -51,6 +51,11 @@ QString duration(qint64 seconds)
     return parts.join(QLatin1Char(' '));
 }
 
+QString counted(qint64 count, const char *one, const char *many)
+{
+    return QString::number(count) + QLatin1Char(' ') + QLatin1String(count == 1 ? one : many);
+}
+
 QString value(double value, const QString &unit)
 {
     const QString number = AlarmDescription::number(value);

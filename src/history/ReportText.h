@@ -13,6 +13,8 @@ QString days(const QDate &from, const QDate &to);
 // A stretch of time to the second, its units from days down, zeros left
 // out: "45 s", "1 h 30 min", "2 d 3 h 10 min 5 s"; "0 s" for none.
 QString duration(qint64 seconds);
+// "1 gap", "3 gaps", "0 gaps".
+QString counted(qint64 count, const char *one, const char *many);
 // A reading as the panel gave it, with the unit: "81.2 °C".
 QString value(double value, const QString &unit);
 // "43185 readings of 43200 expected (99.97 %)"; without a sampling period

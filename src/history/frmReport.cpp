@@ -93,6 +93,7 @@ frmReport::frmReport(Setup setup, const QDate &today, QWidget *parent)
     layout->addLayout(dates);
     layout->addWidget(m_status);
     layout->addLayout(actions);
+    resize(640, sizeHint().height());
 
     const auto [from, to] = ScheduledReport::lastWeek(m_today);
     setRange(from, to);
@@ -191,11 +192,15 @@ void frmReport::followState()
     m_print->setEnabled(ready);
     m_save->setEnabled(ready);
     if (ready)
-        m_status->setText(ReportText::days(from(), to()) + QStringLiteral(": ") +
-                          ReportText::completeness(*m_report) +
-                          QStringLiteral(", %1 gaps, alarms on %2 days")
-                              .arg(m_report->gaps.size())
-                              .arg(m_report->alarms.size()));
+        m_status->setText(
+            ReportText::days(from(), to()) + QStringLiteral(": ") +
+            ReportText::completeness(*m_report) + QStringLiteral(", ") +
+            ReportText::counted(qint64(m_report->gaps.size()), "gap", "gaps") +
+            QStringLiteral(", ") +
+            (m_report->alarms.empty()
+                 ? QStringLiteral("no alarms")
+                 : QStringLiteral("alarms on ") +
+                       ReportText::counted(qint64(m_report->alarms.size()), "day", "days")));
     else if (!m_failure.isEmpty())
         m_status->setText(m_failure);
     else

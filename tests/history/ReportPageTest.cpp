@@ -265,7 +265,7 @@ TEST(frmReport, MakesTheReportOfTheDaysChosen)
     EXPECT_TRUE(print->isEnabled());
     EXPECT_EQ(window.statusText(),
               QStringLiteral("07.12.2026 – 08.12.2026: 2880 readings of 2880 expected (100.00 %), "
-                             "0 gaps, alarms on 0 days"));
+                             "0 gaps, no alarms"));
     QSignalSpy printed(&window, &frmReport::printAsked);
     print->click();
     ASSERT_EQ(printed.size(), 1);
