@@ -44,7 +44,9 @@ chmod 700 "$work/run"
 ln -s "$work/year" "$work/data/quenovarsLog"
 "$bench" --benchmark_filter='^BM_SummariesFromDayFiles' --benchmark_format=json >"$work/ours.json"
 
-"$py" - "$work/year" "$work/ours.json" "$program" "$work" <<'PY'
+# numpy's worker threads spin beside read_csv and would count as its CPU: one.
+OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1 \
+  "$py" - "$work/year" "$work/ours.json" "$program" "$work" <<'PY'
 import glob, json, os, resource, shutil, statistics, subprocess, sys, time
 import pandas
 
