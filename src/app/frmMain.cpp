@@ -852,13 +852,9 @@ void frmMain::mnuReport()
                 [this](const PeriodReport::Result &report, const ReportSetup &setup,
                        const QString &file) {
                     const Outcome saved = ReportPage::savePdf(file, report, setup);
-                    if (saved.ok)
-                        return;
-                    MessageBoxes::Request box;
-                    box.title = QStringLiteral("Report not saved");
-                    box.text = saved.reason;
-                    box.icon = MessageBoxes::Icon::Critical;
-                    m_context.messageBoxes.show(box);
+                    if (!saved.ok)
+                        m_context.messageBoxes.notSaved(QStringLiteral("Report not saved"),
+                                                        saved.reason);
                 });
     }
     m_frmReport->show();
@@ -895,11 +891,7 @@ void frmMain::mnuRange()
             });
         });
         connect(m_frmRange, &frmRange::saveFailed, this, [this](const QString &reason) {
-            MessageBoxes::Request box;
-            box.title = QStringLiteral("Image not saved");
-            box.text = reason;
-            box.icon = MessageBoxes::Icon::Critical;
-            m_context.messageBoxes.show(box);
+            m_context.messageBoxes.notSaved(QStringLiteral("Image not saved"), reason);
         });
     }
     m_frmRange->show();

@@ -35,4 +35,15 @@ public:
 
     virtual ~MessageBoxes() = default;
     virtual Answer show(const Request &request) = 0;
+
+    // Something the operator asked to be saved was not: `title` ("Image not
+    // saved") and why.
+    void notSaved(const QString &title, const QString &reason)
+    {
+        Request box;
+        box.title = title;
+        box.text = reason;
+        box.icon = Icon::Critical;
+        show(box);
+    }
 };

@@ -1,9 +1,9 @@
 #include "history/frmRange.h"
 
+#include "history/DayFields.h"
 #include "history/RangeChart.h"
 #include "history/RangeImage.h"
 
-#include <QDateEdit>
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -21,21 +21,6 @@ frmRange::frmRange(RangeLines::Days days, const QDate &today, QWidget *parent)
                                             QStringLiteral("PNG picture (*.png);;SVG picture "
                                                            "(*.svg);;PDF page (*.pdf)"));
     };
-
-    const auto dateField = [this](const char *name) {
-        auto *field = new QDateEdit(this);
-        field->setObjectName(QLatin1String(name));
-        field->setCalendarPopup(true);
-        field->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-        connect(field, &QDateEdit::dateChanged, this, &frmRange::takeDates);
-        return field;
-    };
-    m_from = dateField("dtpFrom");
-    m_to = dateField("dtpTo");
-    auto *fromCaption = new QLabel(QStringLiteral("&From:"), this);
-    fromCaption->setBuddy(m_from);
-    auto *toCaption = new QLabel(QStringLiteral("&To:"), this);
-    toCaption->setBuddy(m_to);
 
     const auto quick = [this](const char *name, const QString &caption, int count) {
         auto *button = new QPushButton(caption, this);
@@ -64,10 +49,8 @@ frmRange::frmRange(RangeLines::Days days, const QDate &today, QWidget *parent)
     m_chart = new RangeChart(m_days, this);
 
     auto *top = new QHBoxLayout;
-    top->addWidget(fromCaption);
-    top->addWidget(m_from);
-    top->addWidget(toCaption);
-    top->addWidget(m_to);
+    m_dates = new DayFields(this, top);
+    connect(m_dates, &DayFields::changed, this, &frmRange::takeDates);
     top->addSpacing(12);
     top->addWidget(week);
     top->addWidget(month);
@@ -98,18 +81,13 @@ void frmRange::setUnit(const QString &unit)
 
 void frmRange::showRange(const QDate &from, const QDate &to)
 {
-    {
-        const QSignalBlocker quietFrom(m_from);
-        const QSignalBlocker quietTo(m_to);
-        m_from->setDate(from);
-        m_to->setDate(to);
-    }
+    m_dates->set(from, to);
     takeDates();
 }
 
 void frmRange::takeDates()
 {
-    m_chart->setRange(m_from->date(), m_to->date());
+    m_chart->setRange(m_dates->from(), m_dates->to());
 }
 
 void frmRange::saveImage()

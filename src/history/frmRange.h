@@ -6,7 +6,7 @@
 #include <QDialog>
 #include <functional>
 
-class QDateEdit;
+class DayFields;
 class QPrinter;
 class RangeChart;
 
@@ -50,8 +50,7 @@ private:
 
     RangeLines::Days m_days;
     QDate m_today;
-    QDateEdit *m_from = nullptr;
-    QDateEdit *m_to = nullptr;
+    DayFields *m_dates = nullptr;
     RangeChart *m_chart = nullptr;
     ChartMarks m_marks;
     QString m_unit;

@@ -1,9 +1,9 @@
 #include "history/frmReport.h"
 
+#include "history/DayFields.h"
 #include "history/ReportText.h"
 #include "history/ScheduledReport.h"
 
-#include <QDateEdit>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,21 +21,6 @@ frmReport::frmReport(Setup setup, const QDate &today, QWidget *parent)
         return QFileDialog::getSaveFileName(this, QStringLiteral("Save report as PDF"), suggested,
                                             QStringLiteral("PDF document (*.pdf)"));
     };
-
-    const auto dateField = [this](const char *name) {
-        auto *field = new QDateEdit(this);
-        field->setObjectName(QLatin1String(name));
-        field->setCalendarPopup(true);
-        field->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-        connect(field, &QDateEdit::dateChanged, this, &frmReport::make);
-        return field;
-    };
-    m_from = dateField("dtpFrom");
-    m_to = dateField("dtpTo");
-    auto *fromCaption = new QLabel(QStringLiteral("&From:"), this);
-    fromCaption->setBuddy(m_from);
-    auto *toCaption = new QLabel(QStringLiteral("&To:"), this);
-    toCaption->setBuddy(m_to);
 
     const auto button = [this](const char *name, const QString &caption) {
         auto *made = new QPushButton(caption, this);
@@ -76,10 +61,8 @@ frmReport::frmReport(Setup setup, const QDate &today, QWidget *parent)
     m_status->setWordWrap(true);
 
     auto *dates = new QHBoxLayout;
-    dates->addWidget(fromCaption);
-    dates->addWidget(m_from);
-    dates->addWidget(toCaption);
-    dates->addWidget(m_to);
+    m_dates = new DayFields(this, dates);
+    connect(m_dates, &DayFields::changed, this, &frmReport::make);
     dates->addSpacing(12);
     dates->addWidget(week);
     dates->addWidget(month);
@@ -108,23 +91,18 @@ frmReport::~frmReport()
 
 void frmReport::setRange(const QDate &from, const QDate &to)
 {
-    {
-        const QSignalBlocker quietFrom(m_from);
-        const QSignalBlocker quietTo(m_to);
-        m_from->setDate(from);
-        m_to->setDate(to);
-    }
+    m_dates->set(from, to);
     make();
 }
 
 QDate frmReport::from() const
 {
-    return m_from->date();
+    return m_dates->from();
 }
 
 QDate frmReport::to() const
 {
-    return m_to->date();
+    return m_dates->to();
 }
 
 QString frmReport::statusText() const

@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-class QDateEdit;
+class DayFields;
 class QLabel;
 class QPushButton;
 class QThread;
@@ -60,8 +60,7 @@ private:
     Setup m_makeSetup;
     ReportSetup m_setup; // of the report asked for last
     QDate m_today;
-    QDateEdit *m_from = nullptr;
-    QDateEdit *m_to = nullptr;
+    DayFields *m_dates = nullptr;
     QLabel *m_status = nullptr;
     QPushButton *m_print = nullptr;
     QPushButton *m_save = nullptr;

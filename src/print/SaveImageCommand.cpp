@@ -37,11 +37,6 @@ void SaveImageCommand::run(const QString &legend, QWidget *dialogParent, const Q
     const ChartImage::Page page{m_graf.currentFile(), legend,        m_context.clock.now(),
                                 chart.unit(),         chart.marks(), alarms};
     const Outcome saved = ChartImage::save(shown, file, chart.size(), page);
-    if (saved.ok)
-        return;
-    MessageBoxes::Request box;
-    box.title = QStringLiteral("Image not saved");
-    box.text = saved.reason;
-    box.icon = MessageBoxes::Icon::Critical;
-    m_context.messageBoxes.show(box);
+    if (!saved.ok)
+        m_context.messageBoxes.notSaved(QStringLiteral("Image not saved"), saved.reason);
 }
