@@ -375,3 +375,32 @@ TEST_F(SummaryCacheTest, MinutesHeldForTheLastDaysOnly)
     EXPECT_TRUE(cache.day(first)->hasMinutes());
     EXPECT_EQ(cache.lastSource(), Source::File);
 }
+
+// A range seen for the first time has its summary files made on several
+// threads: those missing or damaged, never today's; each as the day file
+// says, and read back as made.
+TEST_F(SummaryCacheTest, PrepareMakesTheMissingFilesOfARange)
+{
+    const QDate today = clock.now().date();
+    const QList<QDate> days{Day.addDays(1), Day.addDays(2), Day.addDays(4), today};
+    for (const QDate &d : days)
+        ASSERT_TRUE(HistoryDays::write(cache.dayFilePath(d), HistoryDays::lines(readings)));
+    ASSERT_TRUE(cache.day(Day));            // its file made already
+    ASSERT_TRUE(cache.day(Day.addDays(2))); // and this one's, then damaged
+    ASSERT_TRUE(HistoryDays::write(cache.summaryPath(Day.addDays(2)), "damaged"));
+    cache.forgetMemory();
+
+    // The 1st, the damaged 2nd and the 4th; the 3rd has no day file, the
+    // day itself a good summary, today none until it is over.
+    EXPECT_EQ(cache.prepare(Day, today), 3);
+    EXPECT_FALSE(QFileInfo::exists(cache.summaryPath(today)));
+    EXPECT_FALSE(QFileInfo::exists(cache.summaryPath(Day.addDays(3))));
+    for (const QDate &d : {Day.addDays(1), Day.addDays(2), Day.addDays(4)}) {
+        const auto read = cache.day(d);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(cache.lastSource(), Source::File) << qPrintable(d.toString());
+        EXPECT_EQ(*read, fresh());
+    }
+    // Nothing left to make.
+    EXPECT_EQ(cache.prepare(Day, today), 0);
+}
