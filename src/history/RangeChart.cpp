@@ -20,8 +20,11 @@ RangeChart::RangeChart(RangeLines::Days days, QWidget *parent)
 RangeChart::~RangeChart()
 {
     m_closing->store(true);
-    if (m_thread)
+    if (m_thread) {
+        // Its end is not told to this chart any more: it goes here.
         m_thread->wait();
+        delete m_thread;
+    }
 }
 
 void RangeChart::setRange(const QDate &from, const QDate &to)

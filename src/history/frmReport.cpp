@@ -85,8 +85,11 @@ frmReport::frmReport(Setup setup, const QDate &today, QWidget *parent)
 frmReport::~frmReport()
 {
     // The thread reads files only; it is let finish, its answer dropped.
-    if (m_thread)
+    if (m_thread) {
+        // Its end is not told to this window any more: it goes here.
         m_thread->wait();
+        delete m_thread;
+    }
 }
 
 void frmReport::setRange(const QDate &from, const QDate &to)
