@@ -1,11 +1,11 @@
 #include "history/ScheduledReport.h"
 
+#include "core/FileText.h"
 #include "core/IniValue.h"
 #include "core/SmallIniFile.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSettings>
 
 namespace ScheduledReport {
@@ -81,13 +81,8 @@ std::optional<QDate> loadMark(const QString &path)
 
 Outcome saveMark(const QString &path, const QDate &lastReported)
 {
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return Outcome::failure(out.errorString());
-    out.write("[Report]\nlast=" + lastReported.toString(Qt::ISODate).toLatin1() + "\n");
-    if (!out.commit())
-        return Outcome::failure(out.errorString());
-    return Outcome::success();
+    return FileText::replaceFile(path, QStringLiteral("[Report]\nlast=") +
+                                           lastReported.toString(Qt::ISODate) + QLatin1Char('\n'));
 }
 
 } // namespace ScheduledReport
