@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QFontMetrics>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPolygonF>
 #include <algorithm>
@@ -18,6 +19,8 @@ constexpr int LeftRoom = 64;
 constexpr int BottomRoom = 28;
 constexpr int TopRoom = 10;
 constexpr int RightRoom = 12;
+// Rows of a band filled in one go on the screen (see the bands below).
+constexpr double BandRows = 64;
 } // namespace
 
 RangePainter::Style RangePainter::screenStyle()
@@ -107,10 +110,17 @@ void RangePainter::paint(QPainter &painter, const QRect &area, const RangeLines:
 
     // Each probe: its band, then its mean broken where a column has none.
     painter.setClipRect(plot);
+    const bool raster =
+        painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster;
+    const double pieceRows = raster ? BandRows : std::numeric_limits<double>::infinity();
     for (int k = 0; k < DaySummary::Probes; ++k) {
         // The band: a rectangle on each column from its lowest to its highest
-        // reading, at least a pixel high. Filled, not stroked: a year's
-        // thousands of them cost next to nothing.
+        // reading, at least a pixel high. Filled, not stroked. On the screen
+        // and in images, Qt hands a fill of more than about a hundred rows to
+        // its threads; for a column a pixel or two wide the hand-over costs a
+        // hundred times the fill (a year took 25 ms rather than 1.5), so
+        // there a tall column is filled a few dozen rows at a time, the
+        // pieces meeting on the same edge. On paper it stays one rectangle.
         QColor band = style.probes[size_t(k)];
         band.setAlpha(70);
         painter.setRenderHint(QPainter::Antialiasing, false);
@@ -118,11 +128,12 @@ void RangePainter::paint(QPainter &painter, const QRect &area, const RangeLines:
             const DaySummary::Stat &stat = range.columns[size_t(c)][size_t(k)];
             if (stat.isEmpty())
                 continue;
-            const double top = yOf(stat.max);
             const double left = xOf(c);
-            painter.fillRect(QRectF(left, top, std::max(xOf(c + 1) - left, 1.0),
-                                    std::max(yOf(stat.min) - top, 1.0)),
-                             band);
+            const double width = std::max(xOf(c + 1) - left, 1.0);
+            const double top = yOf(stat.max);
+            const double bottom = top + std::max(yOf(stat.min) - top, 1.0);
+            for (double y = top; y < bottom; y += pieceRows)
+                painter.fillRect(QRectF(left, y, width, std::min(pieceRows, bottom - y)), band);
         }
         painter.setRenderHint(QPainter::Antialiasing, true);
         // The mean, from column to column where both have readings; a column
