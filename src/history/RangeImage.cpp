@@ -56,7 +56,7 @@ Outcome saveScreen(const RangeLines::Days &days, const QDate &from, const QDate 
             QPainter painter(&image);
             paintChart(painter, area, days, from, to, RangePainter::screenStyle(), page);
         }
-        if (!image.save(&out, "PNG")) {
+        if (!ChartImage::writePng(image, out)) {
             out.cancelWriting();
             return cannotWrite(file, QStringLiteral("the PNG could not be made"));
         }

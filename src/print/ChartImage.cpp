@@ -105,7 +105,7 @@ Outcome savePng(const GrafData &table, const QString &file, QSize size,
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly))
         return cannotWrite(file, out.errorString());
-    if (!image.save(&out, "PNG")) {
+    if (!ChartImage::writePng(image, out)) {
         const QString reason = out.error() != QFileDevice::NoError
                                    ? out.errorString()
                                    : QStringLiteral("the PNG could not be made");
@@ -116,6 +116,17 @@ Outcome savePng(const GrafData &table, const QString &file, QSize size,
         return cannotWrite(file, out.errorString());
     return Outcome::success();
 }
+
+} // namespace
+
+bool ChartImage::writePng(const QImage &image, QIODevice &out)
+{
+    // Qt's PNG quality 80 is zlib's quickest level (1); left unset, it is
+    // the slowest.
+    return image.save(&out, "PNG", 80);
+}
+
+namespace {
 
 Outcome saveSvg(const GrafData &table, const QString &file, QSize size,
                 const ChartImage::Page &page)

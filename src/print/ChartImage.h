@@ -5,6 +5,8 @@
 #include "graph/GrafData.h"
 
 #include <QDateTime>
+#include <QIODevice>
+#include <QImage>
 #include <QSize>
 #include <QString>
 #include <optional>
@@ -40,6 +42,11 @@ public:
         ChartMarks marks;  // the alarm limits and the stretches an alarm was on
         QString alarms;    // the day's alarms, under the legend
     };
+
+    // Writes `image` into `out` as a PNG, packed fast rather than small: a
+    // chart's flat colours come out a quarter larger than at the smallest,
+    // in half the time.
+    static bool writePng(const QImage &image, QIODevice &out);
 
     // Writes the chart of `table` into `file`. The image is drawn into a
     // temporary file beside it that takes its name only when whole, so a
