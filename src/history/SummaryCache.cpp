@@ -8,11 +8,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <QThread>
 #include <QtEndian>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -237,8 +239,10 @@ int SummaryCache::prepare(const QDate &from, const QDate &to)
         if (stamp.size < 0)
             continue;
         // The hours alone tell whether the file is there, whole and of this
-        // day file: a few kilobytes.
-        if (!readFile(date, stamp, DaySummary::Detail::Hours))
+        // day file: a few kilobytes, kept for the chart that asked.
+        if (std::optional<DaySummary> stored = readFile(date, stamp, DaySummary::Detail::Hours))
+            m_days.insert(date, {std::make_shared<DaySummary>(std::move(*stored)), stamp});
+        else
             jobs.push_back({date, stamp});
     }
     if (jobs.empty())
@@ -250,6 +254,7 @@ int SummaryCache::prepare(const QDate &from, const QDate &to)
     // threads share nothing but the next job's number.
     std::atomic<size_t> next{0};
     std::atomic<int> made{0};
+    std::vector<std::optional<DaySummary>> hours(jobs.size());
     const auto work = [&] {
         for (size_t j = next++; j < jobs.size(); j = next++) {
             DaySummary summary;
@@ -257,6 +262,7 @@ int SummaryCache::prepare(const QDate &from, const QDate &to)
                 continue;
             if (writeFile(jobs[j].date, summary, jobs[j].stamp).ok)
                 ++made;
+            hours[j] = summary.hoursOnly();
         }
     };
     const int helpers = std::min(std::max(QThread::idealThreadCount(), 1), int(jobs.size())) - 1;
@@ -267,6 +273,10 @@ int SummaryCache::prepare(const QDate &from, const QDate &to)
     work();
     for (std::thread &thread : threads)
         thread.join();
+    for (size_t j = 0; j < jobs.size(); ++j)
+        if (hours[j])
+            m_days.insert(jobs[j].date,
+                          {std::make_shared<DaySummary>(std::move(*hours[j])), jobs[j].stamp});
     return made;
 }
 
@@ -306,13 +316,23 @@ Outcome SummaryCache::writeFile(const QDate &date, const DaySummary &summary,
     if (standing.isSymLink() || (standing.exists() && !standing.isFile()))
         QFile::remove(path);
     // Written beside it and put in its place in one step: a reader sees the
-    // old file or the new one, never half of one.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // old file or the new one, never half of one. Not waited for on the
+    // device: a summary lost to a power cut is made again from its day file
+    // like any missing or damaged one, and a year's first summaries need not
+    // wait for hundreds of syncs.
+    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
+    if (!file.open())
         return Outcome::failure(file.errorString());
+    // As readable as the day files (a temporary file is its owner's alone).
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                        QFileDevice::ReadOther);
     const QByteArray bytes = encode(summary, stamp);
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    if (file.write(bytes) != bytes.size() || !file.flush())
         return Outcome::failure(file.errorString());
+    if (std::rename(QFile::encodeName(file.fileName()).constData(),
+                    QFile::encodeName(path).constData()) != 0)
+        return Outcome::failure(QString::fromLocal8Bit(std::strerror(errno)));
+    file.setAutoRemove(false);
     return Outcome::success();
 }
 

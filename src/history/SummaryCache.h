@@ -84,7 +84,8 @@ public:
     // old or damaged one) from their day files, on as many threads as the
     // computer has cores, so that a year seen for the first time takes a
     // fraction of the time. Today's, and anything in memory, is left alone.
-    // Returns the files made.
+    // Afterwards the hours of every day of the range are held in memory (a
+    // year's take about two megabytes). Returns the files made.
     int prepare(const QDate &from, const QDate &to);
     Source lastSource() const { return m_lastSource; }
     // Why the day file could not be read (when lastSource() is NoDayFile).

@@ -395,6 +395,14 @@ TEST_F(SummaryCacheTest, PrepareMakesTheMissingFilesOfARange)
     EXPECT_EQ(cache.prepare(Day, today), 3);
     EXPECT_FALSE(QFileInfo::exists(cache.summaryPath(today)));
     EXPECT_FALSE(QFileInfo::exists(cache.summaryPath(Day.addDays(3))));
+    // The hours of the range, made or read on the way, are held for the
+    // chart that asked; its minutes stay in the files.
+    for (const QDate &d : {Day, Day.addDays(1), Day.addDays(2), Day.addDays(4)}) {
+        const auto hours = cache.day(d, DaySummary::Detail::Hours);
+        ASSERT_TRUE(hours);
+        EXPECT_EQ(cache.lastSource(), Source::Memory) << qPrintable(d.toString());
+        EXPECT_EQ(*hours, fresh().hoursOnly());
+    }
     for (const QDate &d : {Day.addDays(1), Day.addDays(2), Day.addDays(4)}) {
         const auto read = cache.day(d);
         ASSERT_TRUE(read);
