@@ -33,6 +33,8 @@ QString toText(QByteArrayView v)
 // Files are read in pieces of this size, so that a large file never sits in
 // memory beside its table.
 constexpr qint64 ChunkBytes = qint64(256) << 10;
+// The start of a file whose lines tell how many records to make room for.
+constexpr qsizetype SampleBytes = qsizetype(16) << 10;
 
 // The shortest line that can be a record ("0:00,,,," and its line end): a
 // file of n bytes holds at most n / 9 records however many lines it has.
@@ -166,13 +168,16 @@ CAutoData4P::Result CAutoData4P::read(const QString &path, const GrafData &previ
                 }
                 // Room for the records, taken once: a day's lines are alike,
                 // so the whole file holds about as many lines per byte as its
-                // first piece (a little more room for a file that does not).
-                const qint64 lines = std::count(piece.begin(), piece.end(), '\n') + 1;
+                // first few kilobytes (a little more room for a file that
+                // does not). Counting every line end only for this took a
+                // tenth of the time of a year's first summaries.
+                const qsizetype sample = std::min(piece.size(), SampleBytes);
+                const qint64 lines = std::count(piece.begin(), piece.begin() + sample, '\n') + 1;
                 const qint64 rest = total - from;
                 const qint64 expected =
-                    atEnd || piece.size() >= rest
+                    sample >= rest || (atEnd && sample == piece.size())
                         ? lines
-                        : qint64(double(lines) * double(rest) / double(piece.size()) * 1.05) + 16;
+                        : qint64(double(lines) * double(rest) / double(sample) * 1.05) + 16;
                 parse.reserve = mostRecords(expected, rest);
             }
             const qint64 used = parseLines(piece, parse, path);
