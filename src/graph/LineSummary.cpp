@@ -66,6 +66,10 @@ void LineSummary::extend(const TableRecords &table)
         m_groupPlace.push_back(place);
         m_lastMinute = minute;
     }
+    if (m_keeps == Keeps::PlacesOnly) {
+        m_records = records;
+        return;
+    }
 
     if (m_levels.empty())
         m_levels.emplace_back();

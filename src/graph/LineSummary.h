@@ -32,6 +32,17 @@ public:
     static constexpr int FinestBlock = 64;
     static constexpr int Lines = 4;
 
+    // What the summary keeps: the chart needs everything; what only counts
+    // readings by where they lie (the day summaries of many days) needs the
+    // places, made in a fraction of the time without the blocks of lowest
+    // and highest values (line() then goes over every record).
+    enum class Keeps
+    {
+        Everything,
+        PlacesOnly
+    };
+    explicit LineSummary(Keeps keeps = Keeps::Everything) : m_keeps(keeps) {}
+
     // Takes in the records of `table` that came after the ones already
     // summarised. `table` must hold those earlier records unchanged.
     void extend(const TableRecords &table);
@@ -112,6 +123,7 @@ private:
     // rise.
     int nearestIn(double place, int from, int to, int records) const;
 
+    Keeps m_keeps = Keeps::Everything;
     int m_records = 0;
     // m_levels[L][i]: records i * (FinestBlock << L) up to the next block;
     // whole blocks only, the records after the last one are read directly.

@@ -24,6 +24,7 @@ void DaySummary::keepTable(bool keep)
     if (!keep) {
         m_table = GrafData();
         m_position = {};
+        m_placing = LineSummary(LineSummary::Keeps::PlacesOnly);
     }
 }
 
@@ -32,6 +33,7 @@ void DaySummary::clear()
     m_minutes.assign(size_t(MinutesPerDay), Slot{});
     m_records = 0;
     m_unplaced = 0;
+    m_placing = LineSummary(LineSummary::Keeps::PlacesOnly);
 }
 
 Outcome DaySummary::update(const QString &path)
@@ -59,6 +61,8 @@ Outcome DaySummary::update(const QString &path)
     if (m_keepTable) {
         m_table = std::move(read.table);
         m_position = read.position;
+    } else {
+        m_placing = LineSummary(LineSummary::Keeps::PlacesOnly);
     }
     return Outcome::success();
 }
@@ -67,7 +71,9 @@ void DaySummary::place(const GrafData &table)
 {
     const int records = table.recordCount();
     const TableRecords rows = table.records();
-    const LineSummary &placing = table.summary();
+    // Only where the records lie is wanted of the chart's summary of them.
+    m_placing.extend(rows);
+    const LineSummary &placing = m_placing;
     // Records of one time share a minute: the group's place is looked up
     // once, at each change of time, not per record. (A table without any time
     // of day lies by record number, one minute each.)

@@ -3,6 +3,7 @@
 #include "core/Outcome.h"
 #include "graph/CAutoData4P.h"
 #include "graph/GrafData.h"
+#include "graph/LineSummary.h"
 
 #include <QString>
 #include <algorithm>
@@ -141,4 +142,6 @@ private:
     bool m_keepTable = false;
     GrafData m_table;
     CAutoData4P::Position m_position;
+    // Where the records of m_table lie, while it is kept.
+    LineSummary m_placing{LineSummary::Keeps::PlacesOnly};
 };
