@@ -358,6 +358,11 @@ TEST(LineSummaryTimes, AStepBackIsTheClockSetBackUnlessMoreThanTwelveHours)
         for (int r = 0; r < n; ++r)
             places.push_back(summary.placeOf(r, n));
         EXPECT_EQ(places, c.places);
+        // Without the blocks of extremes (the day summaries), the same places.
+        LineSummary placesOnly(LineSummary::Keeps::PlacesOnly);
+        placesOnly.extend(day.records());
+        for (int r = 0; r < n; ++r)
+            EXPECT_EQ(placesOnly.placeOf(r, n), c.places[size_t(r)]) << r;
         EXPECT_EQ(summary.breaks(n, 0), c.setBacks);
         EXPECT_EQ(summary.breaks(n, 15), c.breaks);
         EXPECT_EQ(summary.extent(n), c.extent);
