@@ -7,9 +7,10 @@
 #
 # Then the program itself: `quenovars --render-range` of the whole year into
 # a PNG, a whole process from start to exit, once with no summaries yet
-# (cold) and once with them (warm), the median of three runs each, wall
-# clock and CPU, against pandas' read_csv of the same files in its own
-# process (the interpreter's start and pandas' import not counted).
+# (cold) and once with them (warm), wall clock and CPU, against pandas'
+# read_csv of the same files in its own process (the interpreter's start and
+# pandas' import not counted): five rounds of the three in turn, medians, and
+# the lowest and highest ratio of a round.
 #
 #   bash bench/compare_history.sh [BUILD_DIR]     (default: build/ of the repository)
 set -euo pipefail
@@ -86,7 +87,6 @@ def wall_ms(job):
     job()
     return (time.perf_counter() - start) * 1000
 
-read_wall = statistics.median(wall_ms(read_all) for _ in range(3))
 env = dict(os.environ, XDG_RUNTIME_DIR=work + "/run", QT_QPA_PLATFORM="offscreen")
 summaries = folder + "/.summary"
 days = sorted(os.path.basename(f)[:6] for f in files)
@@ -105,13 +105,20 @@ def render(cold):
     cpu = (after.ru_utime - before.ru_utime + after.ru_stime - before.ru_stime) * 1000
     return wall, cpu
 
-for cold in (True, False):
-    runs = [render(cold) for _ in range(3)]
-    wall = statistics.median(r[0] for r in runs)
-    cpu = statistics.median(r[1] for r in runs)
-    name = "no summaries yet" if cold else "with summaries  "
+# A shared machine's speed drifts over seconds: pandas' read and ours take
+# turns, five rounds, and each round's ratio is of the same moment.
+rounds = []
+for _ in range(5):
+    read_wall = wall_ms(read_all)
+    rounds.append((read_wall, render(True), render(False)))
+read_wall = statistics.median(r[0] for r in rounds)
+for i, name in ((1, "no summaries yet"), (2, "with summaries  ")):
+    wall = statistics.median(r[i][0] for r in rounds)
+    cpu = statistics.median(r[i][1] for r in rounds)
+    ratios = sorted(r[0] / r[i][0] for r in rounds)
     print(f"  quenovars --render-range of the year, {name}: {wall:6.0f} ms wall, {cpu:6.0f} ms CPU;"
-          f" pandas read_csv {read_wall / wall:5.1f}x its wall, {read_ms / cpu:5.1f}x its CPU")
+          f" pandas read_csv {read_wall / wall:5.1f}x its wall (rounds {ratios[0]:.1f}x to"
+          f" {ratios[-1]:.1f}x), {read_ms / cpu:5.1f}x its CPU")
 print(f"  (pandas read_csv of every file: {read_wall:.0f} ms wall, {read_ms:.0f} ms CPU)")
 PY
 
