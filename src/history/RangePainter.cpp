@@ -110,9 +110,13 @@ void RangePainter::paint(QPainter &painter, const QRect &area, const RangeLines:
 
     // Each probe: its band, then its mean broken where a column has none.
     painter.setClipRect(plot);
+    // (Rows of the device: a screen of two pixels to the point has twice as
+    // many.)
     const bool raster =
         painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster;
-    const double pieceRows = raster ? BandRows : std::numeric_limits<double>::infinity();
+    const double pieceRows =
+        raster ? BandRows / std::max(std::abs(painter.deviceTransform().m22()), 1.0)
+               : std::numeric_limits<double>::infinity();
     for (int k = 0; k < DaySummary::Probes; ++k) {
         // The band: a rectangle on each column from its lowest to its highest
         // reading, at least a pixel high. Filled, not stroked. On the screen
