@@ -209,17 +209,21 @@ void BM_RangeWindowYear(benchmark::State &state)
 {
     SummaryCache cache(yearFolder(), laterClock());
     summariseYear(cache);
-    QImage image(1500, 560, QImage::Format_RGB32);
+    // On a screen of 1 or 2 pixels to the point (the argument).
+    const int dpr = int(state.range(0));
+    QImage image(1500 * dpr, 560 * dpr, QImage::Format_RGB32);
+    image.setDevicePixelRatio(dpr);
+    const QRect area(0, 0, 1500, 560);
     for (auto _ : state) {
         const RangeLines::Result result = RangeLines::make(
             [&](const QDate &date, DaySummary::Detail detail) { return cache.day(date, detail); },
-            First, First.addDays(Days - 1), RangePainter::columnsFor(image.rect()));
+            First, First.addDays(Days - 1), RangePainter::columnsFor(area));
         QPainter painter(&image);
-        RangePainter::paint(painter, image.rect(), result, RangePainter::screenStyle(), {},
+        RangePainter::paint(painter, area, result, RangePainter::screenStyle(), {},
                             QStringLiteral("°C"));
     }
 }
-BENCHMARK(BM_RangeWindowYear)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RangeWindowYear)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
