@@ -121,8 +121,8 @@ Outcome savePng(const GrafData &table, const QString &file, QSize size,
 
 bool ChartImage::writePng(const QImage &image, QIODevice &out)
 {
-    // Qt's PNG quality 80 is zlib's quickest level (1); left unset, it is
-    // the slowest.
+    // Qt's PNG quality 80 is zlib's quickest level (1); Qt's default packs
+    // harder, in twice the time.
     return image.save(&out, "PNG", 80);
 }
 
