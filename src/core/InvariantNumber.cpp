@@ -63,6 +63,16 @@ std::optional<double> InvariantNumber::read(QStringView field)
     return read(QByteArrayView(buffer, field.size()));
 }
 
+std::optional<float> InvariantNumber::toFloat(double value)
+{
+    // Halfway between the largest float and the next power of two: from there
+    // on a double rounds to an infinite float.
+    constexpr double overflow = 0x1.ffffffp127;
+    if (!(std::fabs(value) < overflow))
+        return std::nullopt;
+    return float(value);
+}
+
 std::optional<qint16> InvariantNumber::toInt16(double value)
 {
     // The default rounding mode sends a half to the even neighbour.

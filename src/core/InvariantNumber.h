@@ -83,6 +83,12 @@ inline std::optional<double> read(QByteArrayView field)
 
 std::optional<double> read(QStringView field);
 
+// A number as a reading, which is single-precision: the nearest float, or
+// nothing where that would lie beyond the largest float. (The shortest text of
+// the largest float, 3.4028235E+38, is a little above it and still reads as
+// it, so that what the program writes it reads back as the same value.)
+std::optional<float> toFloat(double value);
+
 // A number as a 16-bit whole number: a half goes to the even neighbour;
 // nothing beyond -32768..32767.
 std::optional<qint16> toInt16(double value);

@@ -344,8 +344,8 @@ qint64 CAutoData4P::parseLines(QByteArrayView bytes, Parse &parse, const QString
         for (int c = 1; c < last; ++c) {
             const auto number = InvariantNumber::read(fields[c]);
             // A reading is a float; a number beyond one is no reading.
-            if (number && std::abs(*number) <= double(std::numeric_limits<float>::max())) {
-                value[size_t(c - 1)] = float(*number);
+            if (const auto reading = number ? InvariantNumber::toFloat(*number) : std::nullopt) {
+                value[size_t(c - 1)] = *reading;
                 present |= 1u << (c - 1);
             }
         }

@@ -8,6 +8,7 @@
 #include "ui/Colours.h"
 #include "ui/DesignLayout.h"
 #include "ui/ElidingLabel.h"
+#include "ui/FittingLabel.h"
 #include "ui/Twips.h"
 
 #include <QAbstractItemView>
@@ -170,8 +171,9 @@ void Panel1::buildValueFrames()
                            "color: rgb(192,192,192); font-weight: bold; margin-top: 0px; }"
                            "QGroupBox::title { subcontrol-origin: padding; left: 6px; }"));
 
-        m_lblTemp[i] = place(label(box, QStringLiteral("lblTemp") + n, QStringLiteral("--")), 210,
-                             210, 2115, 645);
+        m_lblTemp[i] = new FittingLabel(QStringLiteral("--"), box);
+        m_lblTemp[i]->setObjectName(QStringLiteral("lblTemp") + n);
+        place(m_lblTemp[i], 210, 210, 2115, 645);
         m_lblTemp[i]->setAlignment(Qt::AlignCenter);
         m_lblTemp[i]->setFrameShape(QFrame::Box);
         QFont digits(QStringLiteral("Arial"));

@@ -10,6 +10,7 @@
 #include <memory>
 
 class ElidingLabel;
+class FittingLabel;
 class PortTest;
 class QComboBox;
 class QFileSystemWatcher;
@@ -138,7 +139,7 @@ private:
     ElidingLabel *m_lblPoruka = nullptr;
     QLabel *m_lblReason = nullptr;
     QString m_reason; // the reason line's text, as the status line gave it
-    QLabel *m_lblTemp[4] = {};
+    FittingLabel *m_lblTemp[4] = {};
     std::array<bool, 4> m_stale{};
     std::array<ValueAlarm, 4> m_valueAlarm{};
     QLabel *m_lblAlarm = nullptr;

@@ -1,12 +1,11 @@
 #include "panel/PanelProtocol.h"
 
+#include "core/InvariantNumber.h"
 #include "core/StatusLine.h"
 #include "panel/BytePort.h"
 #include "panel/NumberPrefix.h"
 #include "panel/ValueText.h"
 
-#include <cmath>
-#include <limits>
 #include <utility>
 
 namespace {
@@ -106,12 +105,13 @@ void PanelProtocol::HandleReply(const QString &line)
         return;
 
     const std::optional<double> value = NumberPrefix::read(QStringView(line).mid(prefixLength));
-    if (!value || std::fabs(*value) > double(std::numeric_limits<float>::max())) {
+    const std::optional<float> reading = value ? InvariantNumber::toFloat(*value) : std::nullopt;
+    if (!reading) {
         m_statusLine.setText(QStringLiteral("???"));
         return;
     }
     float &temp = m_Temp[size_t(k - 1)];
-    temp = float(*value);
+    temp = *reading;
     const bool requested = k == m_awaiting;
     if (requested)
         m_awaiting = 0;

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 #ifdef Q_OS_LINUX
 #include <sys/resource.h>
 #include <unistd.h>
@@ -240,7 +241,13 @@ TEST(LoadFromTheDailyLog, EveryWrittenValueComesBackAsItsSingle)
     TempProgramFolder folder;
     DailyLog log(folder.paths());
     const std::array<float, 4> readings[] = {
-        {23.5f, 24.1f, 0, 22.75f}, {-4, 1e-3f, 3.4e38f, 0.1f}, {-273.15f, 1e-7f, 99.99f, 7}};
+        {23.5f, 24.1f, 0, 22.75f},
+        {-4, 1e-3f, 3.4e38f, 0.1f},
+        {-273.15f, 1e-7f, 99.99f, 7},
+        // The extremes: the shortest text of the largest single is a little
+        // above it, and still reads as it.
+        {std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
+         std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::min()}};
     QDateTime at(QDate(2024, 12, 3), QTime(9, 5));
     QString path;
     for (const auto &temp : readings) {
@@ -249,9 +256,9 @@ TEST(LoadFromTheDailyLog, EveryWrittenValueComesBackAsItsSingle)
     }
     const CAutoData4P::Result result = CAutoData4P().GetGraf1(path, {});
     ASSERT_FALSE(result.error);
-    ASSERT_EQ(result.records, 3);
+    ASSERT_EQ(result.records, int(std::size(readings)));
     EXPECT_EQ(result.table.timeText(2), QStringLiteral("09:15"));
-    for (int r = 0; r < 3; ++r)
+    for (int r = 0; r < int(std::size(readings)); ++r)
         for (int c = 1; c <= 4; ++c)
             EXPECT_EQ(result.table.value(r, c - 1), readings[r][size_t(c - 1)]) << r << ", " << c;
 }

@@ -23,18 +23,19 @@ TEST(HelpTextTest, EveryLineEndsWithCrLf)
     EXPECT_EQ(lines[14], QString(QChar(1)));
     EXPECT_EQ(lines[47], QString(QChar(1)));
     EXPECT_EQ(text.count(QChar(1)), 2);
-    EXPECT_EQ(lines[13], QStringLiteral(" Close the view by clicking EXIT"));
+    EXPECT_EQ(lines[13], QStringLiteral(" Close the view by clicking Save-Close"));
     EXPECT_EQ(lines[34], QStringLiteral(" - Select the \"Page\" tab in the properties of the "
                                         "chosen printer; the choice is kept"));
     EXPECT_EQ(text.count(QStringLiteral("??")), 2);
     EXPECT_TRUE(lines.last().startsWith(QStringLiteral("More info at: man quenovars.")));
     // Steps as they are done here, none from another system.
-    for (const char *here : {"dialout", "quenovars --autostart on", "~/.local/share/quenovars/",
-                             "Graph/View saved", "Graph/Print Graph"})
+    for (const char *here :
+         {"dialout", "quenovars --autostart on", "~/.local/share/quenovars/", "Graph/View saved",
+          "Graph/Print Graph", "Save-Close button", "Save - Close", "with the same reading"})
         EXPECT_TRUE(text.contains(QLatin1String(here))) << here;
     for (const char *elsewhere :
          {"Windows", "Device Manager", "Control Panel", "start/All Programs", "green button",
-          "red square", "source folder"})
+          "red square", "source folder", "EXIT", "Exit button", "second reading"})
         EXPECT_FALSE(text.contains(QLatin1String(elsewhere))) << elsewhere;
 }
 

@@ -22,6 +22,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <utility>
 
@@ -284,6 +285,39 @@ TEST_F(PanelWindowTest, PortThatRefusesShowsTheSystemsReason)
     EXPECT_EQ(text("lblPoruka"), PanelStatus().text);
     EXPECT_EQ(status().background, PanelStatus::Loaded);
     EXPECT_EQ(m_panel->reasonText(), QString());
+}
+
+// A value too long for its box at the digits' size (the largest singles) is
+// drawn smaller and whole, never cut at both ends; a usual one keeps its size.
+TEST_F(PanelWindowTest, AValueTooLongForItsBoxIsShownWhole)
+{
+    start();
+    m_port->feed("V01=-3.4028235E+38\r\nV02=21.5\r\n");
+    // The columns of a box, within its frame, that hold any ink of the digits.
+    auto inked = [this](const char *name) {
+        QLabel *box = child<QLabel>(name);
+        const QImage image = box->grab().toImage();
+        const QRect inside = box->contentsRect();
+        int first = -1, last = -1;
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            for (int y = inside.top(); y <= inside.bottom(); ++y)
+                if (QColor(image.pixel(x, y)).value() > 60) {
+                    if (first < 0)
+                        first = x;
+                    last = x;
+                    break;
+                }
+        return std::pair{first - inside.left(), inside.right() - last};
+    };
+    EXPECT_EQ(text("lblTemp1"), QStringLiteral("-3.4028235E+38"));
+    const auto [left, right] = inked("lblTemp1");
+    EXPECT_GT(left, 0) << "the digits touch the box's left edge";
+    EXPECT_GT(right, 0) << "the digits touch the box's right edge";
+    // Centred as before.
+    EXPECT_LE(std::abs(left - right), 4) << left << " " << right;
+    const auto [left2, right2] = inked("lblTemp2");
+    // "21.5" at the design size fills well over a quarter of the box.
+    EXPECT_LT(left2 + right2, child<QLabel>("lblTemp2")->contentsRect().width() * 3 / 4);
 }
 
 TEST_F(PanelWindowTest, RepliesFillTheLabelsAndV04WritesTheLog)
