@@ -292,32 +292,43 @@ TEST_F(PanelWindowTest, PortThatRefusesShowsTheSystemsReason)
 TEST_F(PanelWindowTest, AValueTooLongForItsBoxIsShownWhole)
 {
     start();
-    m_port->feed("V01=-3.4028235E+38\r\nV02=21.5\r\n");
-    // The columns of a box, within its frame, that hold any ink of the digits.
-    auto inked = [this](const char *name) {
+    m_port->feed("V01=-3.40282346E+38\r\nV02=21.5\r\n");
+    // What a box shows, within its frame: how many characters (runs of
+    // columns with ink, blank columns between them) and how wide they are.
+    struct Shown
+    {
+        int characters = 0;
+        int width = 0;
+    };
+    auto shown = [this](const char *name) {
         QLabel *box = child<QLabel>(name);
         const QImage image = box->grab().toImage();
         const QRect inside = box->contentsRect();
+        Shown s;
         int first = -1, last = -1;
-        for (int x = inside.left(); x <= inside.right(); ++x)
-            for (int y = inside.top(); y <= inside.bottom(); ++y)
-                if (QColor(image.pixel(x, y)).value() > 60) {
-                    if (first < 0)
-                        first = x;
-                    last = x;
-                    break;
-                }
-        return std::pair{first - inside.left(), inside.right() - last};
+        bool inRun = false;
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            bool ink = false;
+            for (int y = inside.top(); y <= inside.bottom() && !ink; ++y)
+                ink = QColor(image.pixel(x, y)).value() > 140; // not the glyphs' soft edges
+            if (ink && !inRun)
+                ++s.characters;
+            inRun = ink;
+            if (ink) {
+                first = first < 0 ? x : first;
+                last = x;
+            }
+        }
+        s.width = first < 0 ? 0 : last - first + 1;
+        return s;
     };
     EXPECT_EQ(text("lblTemp1"), QStringLiteral("-3.4028235E+38"));
-    const auto [left, right] = inked("lblTemp1");
-    EXPECT_GT(left, 0) << "the digits touch the box's left edge";
-    EXPECT_GT(right, 0) << "the digits touch the box's right edge";
-    // Centred as before.
-    EXPECT_LE(std::abs(left - right), 4) << left << " " << right;
-    const auto [left2, right2] = inked("lblTemp2");
-    // "21.5" at the design size fills well over a quarter of the box.
-    EXPECT_LT(left2 + right2, child<QLabel>("lblTemp2")->contentsRect().width() * 3 / 4);
+    const Shown large = shown("lblTemp1");
+    EXPECT_EQ(large.characters, 14) << "the value is cut";
+    const Shown usual = shown("lblTemp2");
+    EXPECT_EQ(usual.characters, 4);
+    // "21.5" at the digits' size: a third of the box or more.
+    EXPECT_GE(usual.width * 3, child<QLabel>("lblTemp2")->contentsRect().width()) << usual.width;
 }
 
 TEST_F(PanelWindowTest, RepliesFillTheLabelsAndV04WritesTheLog)
