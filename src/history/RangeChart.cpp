@@ -111,10 +111,10 @@ void RangeChart::take(RangeLines::Result result, const Ask &ask)
 
 void RangeChart::followTip()
 {
-    if (!m_tipAt)
+    if (!m_tipAt || !QToolTip::isVisible())
         return;
-    // Other days under the pointer: the tip says what is there now, or goes
-    // while they are being read.
+    // Other days under the pointer: the tip on show says what is there now,
+    // or goes while they are being read.
     const QString text = hoverText(*m_tipAt);
     if (text.isEmpty())
         QToolTip::hideText();
