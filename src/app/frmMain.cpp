@@ -141,14 +141,9 @@ void frmMain::wireParts()
             [this](const QString &hhmm) { m_autoPrint->check(m_settings.VremeAutoPrinta, hhmm); });
     m_autoPrint->setPrint([this] { printAutomatically(); });
 
-    // A record on disk: the graph follows the day's file, and the reading
-    // goes to the broker.
-    connect(m_panel1, &Panel1::logWritten, m_graf1,
-            [this](const QString &folder, const QString &path) {
-                m_graf1->setLogFolder(folder);
-                m_graf1->setCurrentFile(path);
-                m_graf1->refreshCurrentFile();
-            });
+    // A record on disk: the graph follows the day's file (a saved day the
+    // operator opened stays), and the reading goes to the broker.
+    connect(m_panel1, &Panel1::logWritten, m_graf1, &Graf1::followLog);
     connect(&m_panel1->link(), &PanelLink::readingOnDisk, this, &frmMain::publishReading);
 
     // The alarms judge each cycle once it is over (the reading is on disk by
@@ -588,6 +583,8 @@ void frmMain::printAutomatically()
     // no command. A dialog the operator has open keeps it as it was.
     const bool wasEnabled = isEnabled();
     setEnabled(false);
+    // The daily print is of today: a saved day left open gives way to it.
+    m_graf1->backToToday();
     m_printCommands->C_PrintGraf();
     reportOnSchedule();
     setEnabled(wasEnabled);
@@ -884,6 +881,8 @@ void frmMain::mnuRange()
             m_context.clock.now().date(), this);
         m_frmRange->setAttribute(Qt::WA_DeleteOnClose);
         m_frmRange->setUnit(m_chart.unit);
+        m_frmRange->setNames(
+            {m_settings.Naziv1, m_settings.Naziv2, m_settings.Naziv3, m_settings.Naziv4});
         m_frmRange->setMarks(AlarmMarks::of(m_alarms->settings(), {}, {}, m_context.clock.now()));
         connect(m_frmRange, &frmRange::printAsked, this, [this] {
             m_printCommands->printWith(QStringLiteral("range"), [this](QPrinter &printer) {

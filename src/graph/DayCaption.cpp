@@ -24,6 +24,6 @@ QString DayCaption::text(const QString &path, bool saved)
     if (const QDate date = dayOf(path); date.isValid())
         day = date.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral("  ");
     if (saved)
-        return QStringLiteral("Saved day: %1%2, shown until the next reading").arg(day, name);
+        return QStringLiteral("Saved day: %1%2; readings go on into today's file").arg(day, name);
     return day + name;
 }

@@ -10,10 +10,12 @@
 #include <QChart>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QThread>
@@ -76,6 +78,17 @@ Graf1::Graf1(const AppContext &context, QWidget *parent) : QWidget(parent), m_co
     m_lblGrafDay->setObjectName(QStringLiteral("lblGrafDay"));
     m_lblGrafDay->setTextFormat(Qt::PlainText);
     m_lblGrafDay->setStyleSheet(QStringLiteral("color: rgb(192, 192, 192); background: black;"));
+
+    // A saved day stays until the operator comes back to today here.
+    m_cmdToday = new QPushButton(QStringLiteral("Back to today"), this);
+    m_cmdToday->setObjectName(QStringLiteral("cmdToday"));
+    m_cmdToday->setToolTip(QStringLiteral("Show the day the readings are written into again"));
+    m_cmdToday->setStyleSheet(
+        QStringLiteral("QPushButton { color: rgb(255, 255, 192); background: rgb(48, 48, 48); "
+                       "border: 1px solid rgb(128, 128, 128); padding: 0px 6px; }"
+                       "QPushButton:focus { border: 1px solid rgb(255, 255, 192); }"));
+    m_cmdToday->hide();
+    connect(m_cmdToday, &QPushButton::clicked, this, &Graf1::backToToday);
 
     m_txtLegendaGraf = new QPlainTextEdit(this);
     m_txtLegendaGraf->setObjectName(QStringLiteral("txtLegendaGraf"));
@@ -155,7 +168,15 @@ void Graf1::layoutControls()
     m_lblGrafPoruka->setGeometry(message);
     // The day's name on the message's line, under the time labels (the
     // window's top edge lies under the panel window); a message covers it.
-    m_lblGrafDay->setGeometry(message);
+    // A saved day's way back to today sits at that line's end.
+    QRect day = message;
+    if (m_cmdToday->isVisibleTo(this)) {
+        const int buttonWidth = std::min(m_cmdToday->sizeHint().width(), message.width());
+        m_cmdToday->setGeometry(message.right() + 1 - buttonWidth, message.top(), buttonWidth,
+                                message.height());
+        day.setRight(message.right() - buttonWidth - px(GapTwips));
+    }
+    m_lblGrafDay->setGeometry(day);
 
     const QRect chart =
         designRect({0, 0, ChartWidthTwips, ChartHeightTwips}).adjusted(0, 0, dw, dh);
@@ -213,6 +234,29 @@ void Graf1::refreshCurrentFile()
 {
     if (!currentFile().isEmpty())
         load(currentFile());
+}
+
+void Graf1::followLog(const QString &folder, const QString &path)
+{
+    setLogFolder(folder);
+    m_logFile = path;
+    if (m_showsSaved)
+        return;
+    setCurrentFile(path);
+    refreshCurrentFile();
+}
+
+void Graf1::backToToday()
+{
+    if (!m_showsSaved)
+        return;
+    // Before the first record there is no day of the logger's to show: the
+    // next record brings it.
+    if (!m_logFile.isEmpty() && !load(m_logFile))
+        return;
+    m_showsSaved = false;
+    m_cmdToday->hide();
+    layoutControls();
 }
 
 void Graf1::setSamplingPeriod(int seconds)
@@ -326,7 +370,9 @@ void Graf1::savedLoaded()
     if (!load->cancel) {
         if (!loaded.error && loaded.records == 0)
             loaded.table = m_GrafData; // a file without records keeps the chart
-        showLoaded(load->path, loaded, true);
+        // Today's own file chosen is today, and goes on with the readings.
+        const bool today = !m_logFile.isEmpty() && QFileInfo(load->path) == QFileInfo(m_logFile);
+        showLoaded(load->path, loaded, true, !today);
     }
     emit savedLoadEnded();
 }
@@ -335,11 +381,12 @@ bool Graf1::load(const QString &path)
 {
     // One read serves both charts. The day file only grows: reloading the
     // file shown reads only what was appended since.
-    return showLoaded(path, CAutoData4P(m_LastColumn).GetGraf1(path, m_GrafData, m_position),
+    return showLoaded(path, CAutoData4P(m_LastColumn).GetGraf1(path, m_GrafData, m_position), false,
                       false);
 }
 
-bool Graf1::showLoaded(const QString &path, const CAutoData4P::Result &loaded, bool saved)
+bool Graf1::showLoaded(const QString &path, const CAutoData4P::Result &loaded, bool opened,
+                       bool saved)
 {
     if (loaded.error) {
         m_lblGrafPoruka->setText(loaded.error->describe());
@@ -351,9 +398,14 @@ bool Graf1::showLoaded(const QString &path, const CAutoData4P::Result &loaded, b
     m_lblGrafPoruka->clear();
     // A window the operator chose stays while the day grows; another file,
     // or a file opened again, shows whole.
-    const bool sameDay = !saved && path == currentFile();
+    const bool sameDay = !opened && path == currentFile();
     const int loadedBefore = m_LoadedRecords;
     setCurrentFile(path);
+    if (opened) {
+        m_showsSaved = saved;
+        m_cmdToday->setVisible(saved);
+        layoutControls();
+    }
     m_GrafData = loaded.table;
     m_position = loaded.position;
     m_lblGrafDay->setText(DayCaption::text(path, saved));

@@ -14,6 +14,7 @@ class GrafChart;
 class QLabel;
 class QProgressDialog;
 class QPlainTextEdit;
+class QPushButton;
 class QScrollBar;
 
 // The graph window: the chart of the current log file, its legend and the
@@ -38,8 +39,18 @@ public:
 
     // Menu "Graph" / "View saved": the chosen file is read in the background,
     // with its progress shown and a way to cancel, so readings go on; the
-    // chart changes once the whole file is read.
+    // chart changes once the whole file is read. A saved day stays while
+    // readings go on into today's file, until backToToday().
     void viewSaved();
+    // Whether a day opened through "View saved" is shown rather than the
+    // day the logger writes.
+    bool showsSavedDay() const { return m_showsSaved; }
+    // Shows the day the logger writes again after a saved day (the button
+    // beside the day's name); nothing while that day shows.
+    void backToToday();
+    // A record written into `path` (in the log folder `folder`): the chart
+    // follows it, unless a saved day is shown.
+    void followLog(const QString &folder, const QString &path);
     // Whether a file chosen through "View saved" is still being read.
     bool isLoadingSaved() const { return m_saved != nullptr; }
 
@@ -94,7 +105,10 @@ private:
     bool load(const QString &path);
     // Shows a load's result: the table in both charts and the file named, or
     // why it failed with everything left as it was.
-    bool showLoaded(const QString &path, const CAutoData4P::Result &loaded, bool saved);
+    // `opened`: through "View saved", which shows the file whole; `saved`:
+    // another day than the logger's.
+    bool showLoaded(const QString &path, const CAutoData4P::Result &loaded, bool opened,
+                    bool saved);
     struct SavedLoad;
     void savedLoaded();
     void HScroll1_Change();
@@ -113,12 +127,15 @@ private:
     QScrollBar *m_HScroll1 = nullptr;
     QLabel *m_lblGrafPoruka = nullptr;
     QLabel *m_lblGrafDay = nullptr;
+    QPushButton *m_cmdToday = nullptr; // shown with a saved day
     FileChooser m_chooseFile;
 
     // The last field of a record: the time, then four values.
     static constexpr int LabelGrafSet2 = 4;
     QString m_LabelGrafSet3; // the current file; empty before any load
     QString m_Label1;        // the log folder
+    QString m_logFile;       // the file the logger writes; empty before a record
+    bool m_showsSaved = false;
     int m_LastColumn = LabelGrafSet2;
     int m_LoadedRecords = 0;
     int m_samplingPeriod = 0; // seconds; 0 when not known

@@ -4,11 +4,13 @@
 #include "alarm/AlarmJournal.h"
 #include "graph/CAutoData4P.h"
 #include "history/DayExport.h"
+#include "history/LoggedStep.h"
 #include "history/ReadingMoments.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 using Result = PeriodReport::Result;
@@ -47,6 +49,20 @@ QDateTime localTime(qint64 nanoseconds)
 qint64 wholeSeconds(qint64 nanoseconds)
 {
     return (nanoseconds + NanosecondsPerSecond / 2) / NanosecondsPerSecond;
+}
+
+// The step a stretch of readings goes by: the sampling period set now when
+// the readings agree with it, else their own. A day file keeps only the
+// minute, and each missed reading lengthens the mean of the steps a little
+// (a day missing one in ten reads 10 % long), so a mean a little above the
+// period set is that period; one clearly shorter or longer was logged with
+// another sampling time.
+qint64 stepOf(const LoggedStep &logged, qint64 configured)
+{
+    const qint64 own = logged.nanoseconds();
+    if (configured > 0 && own >= configured * 98 / 100 && own <= configured * 110 / 100)
+        return configured;
+    return own;
 }
 
 // The limits time outside is counted against: the lowest upper limit and the
@@ -105,6 +121,11 @@ public:
 
     // The period's end: the last reading counts up to it.
     void end(qint64 at) { reach(at); }
+
+    // The step of the readings that come next (their day's own): a gap is
+    // measured by it, and a reading counts outside its limits for one step
+    // at most.
+    void setPeriod(qint64 periodNanoseconds) { m_period = periodNanoseconds; }
 
 private:
     void reach(qint64 at)
@@ -176,9 +197,7 @@ PeriodReport::Result PeriodReport::make(const Request &request)
         result.end = std::max(request.now, result.start);
     const qint64 start = nanosecondsOf(result.start);
     const qint64 end = nanosecondsOf(result.end);
-    const int period = std::max(request.periodSeconds, 0);
-    if (period > 0)
-        result.expected = (end - start) / NanosecondsPerSecond / period;
+    const qint64 configured = qint64(std::max(request.periodSeconds, 0)) * NanosecondsPerSecond;
 
     std::array<ProbeTally, 4> probes;
     for (size_t k = 0; k < probes.size(); ++k) {
@@ -193,32 +212,67 @@ PeriodReport::Result PeriodReport::make(const Request &request)
             probes[k].lower = float(*result.probes[k].lower);
     }
 
-    // Days after today have no file yet, and are not missing one.
-    QDate last = request.to;
-    if (request.now.isValid() && request.now.date() < last)
-        last = request.now.date();
+    // Days after today have no file yet, and are not missing one; a file
+    // dated after today was written while the clock was ahead.
+    const QDate today = request.now.isValid() ? request.now.date() : QDate();
+    // The nanoseconds of `day` inside the report's time.
+    const auto spanOf = [&](QDate day) {
+        const qint64 from = std::max(nanosecondsOf(day.startOfDay()), start);
+        const qint64 to = std::min(nanosecondsOf(day.addDays(1).startOfDay()), end);
+        return std::max<qint64>(to - from, 0);
+    };
+    // Each day is expected at its own step; the time of days without one
+    // (no file, too few readings) at the period's, known at the end.
+    double expectedAtOwnStep = 0;
+    qint64 withoutStep = 0;
+    LoggedStep periodStep;
+    qint64 shortest = 0;
+    qint64 longest = 0;
 
-    Timeline timeline(start, qint64(period) * NanosecondsPerSecond, probes, result.gaps);
+    Timeline timeline(start, configured, probes, result.gaps);
     const CAutoData4P loader;
-    for (QDate day = request.from; day <= last; day = day.addDays(1)) {
+    std::vector<qint64> moments;
+    for (QDate day = request.from; day <= request.to; day = day.addDays(1)) {
+        const bool future = today.isValid() && day > today;
         const CAutoData4P::Result loaded =
             loader.GetGraf1(DayExport::dayFile(request.logFolder, day), GrafData());
         if (loaded.error && loaded.error->kind == LogTableError::Kind::Missing) {
-            result.missingDays.append(day);
+            if (!future)
+                result.missingDays.append(day);
+            withoutStep += spanOf(day);
             continue;
         }
         if (loaded.error)
             return failed(Result::Status::DayUnreadable, loaded.error->describe());
         ++result.days;
-        ReadingMoments moments(loaded.table, day);
+        if (future)
+            result.futureDays.append(day);
+        ReadingMoments placed(loaded.table, day);
         // A day file without a time of day (or without records) cannot be
         // placed: its day counts as one without readings.
-        if (loaded.records == 0 || !moments.placed())
+        if (loaded.records == 0 || !placed.placed()) {
+            withoutStep += spanOf(day);
             continue;
+        }
+        moments.resize(size_t(loaded.records));
+        for (qint64 &at : moments)
+            at = nanosecondsOf(placed.next());
+        const LoggedStep logged = LoggedStep::of(moments);
+        periodStep.add(logged);
+        if (logged.known()) {
+            const qint64 step = stepOf(logged, configured);
+            expectedAtOwnStep += double(spanOf(day)) / double(step);
+            if (!future)
+                timeline.setPeriod(step);
+            const qint64 seconds = (step + NanosecondsPerSecond / 2) / NanosecondsPerSecond;
+            shortest = shortest > 0 ? std::min(shortest, seconds) : seconds;
+            longest = std::max(longest, seconds);
+        } else {
+            withoutStep += spanOf(day);
+        }
         const GrafData &table = loaded.table;
         for (int r = 0; r < loaded.records; ++r) {
-            const qint64 at = nanosecondsOf(moments.next());
-            ++result.readings;
+            const qint64 at = moments[size_t(r)];
             std::array<Side, 4> sides{};
             for (int k = 0; k < GrafData::ValueColumns; ++k) {
                 if (!table.hasValue(r, k))
@@ -240,10 +294,24 @@ PeriodReport::Result PeriodReport::make(const Request &request)
                 else if (p.lower && value < *p.lower)
                     sides[size_t(k)] = Side::Below;
             }
+            // Readings dated ahead of now lie after the report's end: no
+            // part of its completeness, its gaps or its time outside.
+            if (future)
+                continue;
+            ++result.readings;
             timeline.reading(at, sides);
         }
     }
     timeline.end(end);
+
+    const qint64 step = periodStep.known() ? stepOf(periodStep, configured) : configured;
+    if (step > 0) {
+        // Whole steps; the small allowance keeps a sum of exact days exact.
+        result.expected =
+            qint64(std::floor(expectedAtOwnStep + double(withoutStep) / double(step) + 1e-6));
+    }
+    result.shortestStep = shortest > 0 ? shortest : configured / NanosecondsPerSecond;
+    result.longestStep = longest > 0 ? longest : configured / NanosecondsPerSecond;
 
     for (size_t k = 0; k < probes.size(); ++k) {
         const ProbeTally &p = probes[k];
@@ -260,6 +328,7 @@ PeriodReport::Result PeriodReport::make(const Request &request)
 
     if (!request.journalFolder.isEmpty()) {
         const AlarmJournal journal(request.journalFolder);
+        const QDate last = today.isValid() ? std::min(request.to, today) : request.to;
         for (QDate day = request.from; day <= last; day = day.addDays(1)) {
             const AlarmJournal::Events read = journal.readDay(day);
             noteJournal(result.alarmNotes, day, read);

@@ -15,8 +15,12 @@
 // What a period of days held, for the report the operator prints or files:
 // each probe's lowest and highest reading (and when), its mean, the time it
 // spent beyond its alarm limits, the alarms of the period from the journal,
-// and how complete the log is: the readings taken against those the sampling
-// period asks for, and every gap longer than three periods.
+// and how complete the log is: the readings taken against those the step
+// they were logged at asks for, and every gap longer than three steps.
+//
+// The step is each day's own, worked out from its readings (LoggedStep): the
+// sampling time set now may not be the one the days were logged with. Where
+// the readings agree with it, the sampling time set now is the step.
 //
 // Read from the day files themselves, one day at a time, so the numbers are
 // the readings' own and a year takes the memory of one day.
@@ -25,7 +29,7 @@ class PeriodReport
 public:
     // A gap is listed when the time from one reading to the next (or from the
     // period's start to its first reading, or from its last reading to the
-    // period's end) is longer than this many sampling periods.
+    // period's end) is longer than this many steps of the day's readings.
     static constexpr int GapPeriods = 3;
 
     struct Request
@@ -34,10 +38,12 @@ public:
         QString journalFolder; // the alarm journal; empty: no alarms listed
         QDate from;            // first day, inclusive
         QDate to;              // last day, inclusive
-        // Seconds from one reading to the next (ReadingScheduler::periodSeconds);
-        // 0 when the logger does not sample: nothing is expected, no gap listed,
-        // and no time outside the limits counted (there is no reading's share
-        // of time to go by).
+        // Seconds from one reading to the next as sampling is set now
+        // (ReadingScheduler::periodSeconds): the step of the days whose
+        // readings agree with it, and of a period without two readings to
+        // tell a step by; 0 there: nothing is expected, no gap listed, and
+        // no time outside the limits counted (there is no reading's share of
+        // time to go by).
         int periodSeconds = 0;
         AlarmSettings alarms; // the limits; a probe without them has no time outside
         // The report ends here when it falls inside the period (a report of
@@ -63,8 +69,8 @@ public:
         std::optional<double> upper;
         std::optional<double> lower;
         // Seconds the readings lay above `upper` / below `lower`: each reading
-        // counts until the next one, at most one sampling period (what a gap
-        // held is not known).
+        // counts until the next one, at most one step (what a gap held is not
+        // known).
         qint64 secondsAbove = 0;
         qint64 secondsBelow = 0;
     };
@@ -92,11 +98,23 @@ public:
         // Days without a day file (up to `now`'s: later days have none yet);
         // their time shows as a gap.
         QList<QDate> missingDays;
+        // Day files dated after `now`'s day (the computer's clock was ahead
+        // when they were written): their readings are in the probes' figures,
+        // as an export has them, but not in the completeness, which ends now.
+        QList<QDate> futureDays;
 
         std::array<Probe, 4> probes;
 
-        qint64 readings = 0; // records with a time of day
-        qint64 expected = 0; // (end - start) / period, 0 when not sampling
+        qint64 readings = 0; // records with a time of day, up to `now`'s day
+        // Whole steps from start to end, each day's time at its own step (a
+        // day without one at the period's); 0 when there is no step at all.
+        qint64 expected = 0;
+        // The step the readings were logged at, in whole seconds: the
+        // shortest and the longest of the days' steps (the same when the
+        // sampling time was not changed); the sampling period set now when
+        // no day shows one.
+        qint64 shortestStep = 0;
+        qint64 longestStep = 0;
         std::vector<Gap> gaps;
 
         // The period's alarms as the printed page words them, per day with

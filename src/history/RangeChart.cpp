@@ -1,10 +1,13 @@
 #include "history/RangeChart.h"
 
+#include "history/RangeZoom.h"
+
 #include <QHelpEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QThread>
 #include <QToolTip>
+#include <QWheelEvent>
 
 RangeChart::RangeChart(RangeLines::Days days, QWidget *parent)
     : QWidget(parent), m_days(std::move(days))
@@ -33,6 +36,13 @@ void RangeChart::setRange(const QDate &from, const QDate &to)
     m_to = std::max(from, to);
     work(wanted());
     update();
+    followTip();
+}
+
+void RangeChart::setNames(const std::array<QString, 4> &names)
+{
+    m_names = names;
+    followTip();
 }
 
 void RangeChart::setMarks(const ChartMarks &marks)
@@ -94,8 +104,22 @@ void RangeChart::take(RangeLines::Result result, const Ask &ask)
     m_shown = std::move(result);
     m_shownAsk = ask;
     update();
+    followTip();
     if (isCurrent())
         emit rangeShown();
+}
+
+void RangeChart::followTip()
+{
+    if (!m_tipAt || !QToolTip::isVisible())
+        return;
+    // Other days under the pointer: the tip on show says what is there now,
+    // or goes while they are being read.
+    const QString text = hoverText(*m_tipAt);
+    if (text.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(mapToGlobal(*m_tipAt), text, this);
 }
 
 void RangeChart::resizeEvent(QResizeEvent *event)
@@ -127,13 +151,14 @@ QString RangeChart::hoverText(const QPoint &at) const
         return {};
     const int column =
         int((at.x() - plot.left()) * qint64(m_shown.columns.size()) / std::max(plot.width(), 1));
-    return RangePainter::columnText(m_shown, column, m_unit);
+    return RangePainter::columnText(m_shown, column, m_unit, m_names);
 }
 
 bool RangeChart::event(QEvent *event)
 {
     if (event->type() == QEvent::ToolTip) {
         auto *help = static_cast<QHelpEvent *>(event);
+        m_tipAt = help->pos();
         const QString text = hoverText(help->pos());
         if (text.isEmpty())
             QToolTip::hideText();
@@ -142,4 +167,26 @@ bool RangeChart::event(QEvent *event)
         return true;
     }
     return QWidget::event(event);
+}
+
+void RangeChart::leaveEvent(QEvent *event)
+{
+    m_tipAt.reset();
+    QWidget::leaveEvent(event);
+}
+
+void RangeChart::wheelEvent(QWheelEvent *event)
+{
+    const QRect plot = RangePainter::plotRect(rect());
+    m_wheelTurn += event->angleDelta().y();
+    // A notch of an ordinary wheel is 120; finer wheels add up to one.
+    const int steps = m_wheelTurn / QWheelEvent::DefaultDeltasPerStep;
+    m_wheelTurn -= steps * QWheelEvent::DefaultDeltasPerStep;
+    event->accept();
+    if (steps == 0)
+        return;
+    const double fraction =
+        (event->position().x() - plot.left()) / double(std::max(plot.width(), 1));
+    const auto [from, to] = RangeZoom::zoomed(m_from, m_to, fraction, steps);
+    emit zoomAsked(from, to);
 }

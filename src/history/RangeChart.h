@@ -6,8 +6,10 @@
 
 #include <QWidget>
 
+#include <array>
 #include <atomic>
 #include <memory>
+#include <optional>
 
 class QThread;
 
@@ -31,6 +33,8 @@ public:
     void setRange(const QDate &from, const QDate &to);
     void setMarks(const ChartMarks &marks);
     void setUnit(const QString &unit);
+    // The probes' names for the pointer's text ("Cold room"); empty: none.
+    void setNames(const std::array<QString, 4> &names);
     // What is drawn now; for the days and width asked for once isCurrent().
     const RangeLines::Result &range() const { return m_shown; }
     // Whether what is drawn is worked out for the days and width asked for.
@@ -44,11 +48,16 @@ public:
 signals:
     // The columns asked for last are worked out and drawn.
     void rangeShown();
+    // The wheel asks for other days (fewer turned away, more towards the
+    // operator), around the day under the pointer.
+    void zoomAsked(const QDate &from, const QDate &to);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool event(QEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void leaveEvent(QEvent *event) override;
 
 private:
     struct Ask
@@ -62,12 +71,19 @@ private:
     // Works out `ask` on the chart's thread, or after the one under way.
     void work(const Ask &ask);
     void take(RangeLines::Result result, const Ask &ask);
+    // A tip on show follows what is drawn under the pointer now.
+    void followTip();
 
     RangeLines::Days m_days;
     QDate m_from;
     QDate m_to;
     ChartMarks m_marks;
     QString m_unit;
+    std::array<QString, 4> m_names;
+    // Where the pointer's tip was asked for; none once the pointer has left.
+    std::optional<QPoint> m_tipAt;
+    // The wheel's turn not yet a whole step (fine-stepping wheels and pads).
+    int m_wheelTurn = 0;
     RangeLines::Result m_shown;
     Ask m_shownAsk;
     Ask m_runningAsk;

@@ -97,7 +97,11 @@ void RangePainter::paint(QPainter &painter, const QRect &area, const RangeLines:
         painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
         painter.setPen(style.labels);
         const int width = metrics.horizontalAdvance(label.text) + 8;
-        painter.drawText(QRectF(x - width / 2.0, plot.bottom() + 4, width, BottomRoom - 6),
+        // Under its line, but kept inside the area: the last label stands at
+        // the plot's right edge, closer to the area's edge than half its width.
+        const double left = std::max(std::min(x - width / 2.0, double(area.right() + 1 - width)),
+                                     double(area.left()));
+        painter.drawText(QRectF(left, plot.bottom() + 4, width, BottomRoom - 6),
                          Qt::AlignHCenter | Qt::AlignTop, label.text);
     }
     if (!unit.isEmpty()) {
@@ -180,7 +184,8 @@ void RangePainter::paint(QPainter &painter, const QRect &area, const RangeLines:
     painter.restore();
 }
 
-QString RangePainter::columnText(const RangeLines::Result &range, int column, const QString &unit)
+QString RangePainter::columnText(const RangeLines::Result &range, int column, const QString &unit,
+                                 const std::array<QString, 4> &names)
 {
     if (column < 0 || size_t(column) >= range.columns.size())
         return {};
@@ -194,7 +199,10 @@ QString RangePainter::columnText(const RangeLines::Result &range, int column, co
     const QString suffix = unit.isEmpty() ? QString() : QLatin1Char(' ') + unit;
     for (int k = 0; k < DaySummary::Probes; ++k) {
         const DaySummary::Stat &stat = range.columns[size_t(column)][size_t(k)];
-        text += QStringLiteral("\nV%1  ").arg(k + 1, 2, 10, QLatin1Char('0'));
+        text += QStringLiteral("\nV%1").arg(k + 1, 2, 10, QLatin1Char('0'));
+        if (!names[size_t(k)].isEmpty())
+            text += QLatin1Char(' ') + names[size_t(k)];
+        text += QStringLiteral("  ");
         if (stat.isEmpty())
             text += QStringLiteral("-");
         else

@@ -40,6 +40,8 @@ public:
                       const Style &style, const ChartMarks &marks = {}, const QString &unit = {});
 
     // What the pointer over column `column` of `range` is told: the column's
-    // time and each probe's lowest, highest and mean reading.
-    static QString columnText(const RangeLines::Result &range, int column, const QString &unit);
+    // time and each probe's lowest, highest and mean reading, each probe
+    // named by its label from the settings where it has one.
+    static QString columnText(const RangeLines::Result &range, int column, const QString &unit,
+                              const std::array<QString, 4> &names = {});
 };

@@ -60,6 +60,33 @@ public:
         m_y += LineHeight;
     }
 
+    // A text too long for one line, broken after its commas (else at its
+    // spaces) onto lines as wide as the sheet, each after the first
+    // indented by `indent`: a list is never cut.
+    void paragraph(const QString &text, int indent)
+    {
+        const QFontMetrics metrics = m_painter.fontMetrics();
+        const QStringList words = text.split(QLatin1Char(' '));
+        QString current;
+        int left = 0;
+        const auto flush = [&] {
+            if (left == 0)
+                line({current});
+            else
+                line({QString(), current}, {0, left});
+            current.clear();
+            left = indent;
+        };
+        for (const QString &word : words) {
+            const QString joined = current.isEmpty() ? word : current + QLatin1Char(' ') + word;
+            if (!current.isEmpty() && metrics.horizontalAdvance(joined) > SheetWidth - left)
+                flush();
+            current = current.isEmpty() ? word : current + QLatin1Char(' ') + word;
+        }
+        if (!current.isEmpty())
+            flush();
+    }
+
     void rule()
     {
         room(8);
@@ -115,9 +142,12 @@ void paintReport(Sheet &sheet, const PeriodReport::Result &report, const ReportS
     QString span = QStringLiteral("From %1 to %2")
                        .arg(report.start.toString(QStringLiteral("dd.MM.yyyy HH:mm")),
                             report.end.toString(QStringLiteral("dd.MM.yyyy HH:mm")));
-    if (page.periodSeconds() > 0)
-        span +=
-            QStringLiteral(", a reading every %1").arg(ReportText::duration(page.periodSeconds()));
+    // The step the readings were logged at, which the completeness and the
+    // gaps go by.
+    if (const QString step = ReportText::step(report); !step.isEmpty())
+        span += QStringLiteral(", a reading every %1").arg(step);
+    if (const QString panel = ReportText::name(page.panel); !panel.isEmpty())
+        span = QStringLiteral("Panel: %1. ").arg(panel) + span;
     sheet.line({span});
     sheet.rule();
 
@@ -141,15 +171,14 @@ void paintReport(Sheet &sheet, const PeriodReport::Result &report, const ReportS
     sheet.setFont(13, true);
     sheet.line({QStringLiteral("Completeness: ") + ReportText::completeness(report)});
     sheet.setFont(13, false);
-    if (!report.missingDays.isEmpty()) {
-        QStringList days;
-        for (const QDate &day : report.missingDays)
-            days << day.toString(QStringLiteral("dd.MM.yyyy"));
-        sheet.line({QStringLiteral("No day file: ") + days.join(QStringLiteral(", "))});
-    }
-    if (page.periodSeconds() > 0) {
+    if (!report.missingDays.isEmpty())
+        sheet.paragraph(QStringLiteral("No day file: ") + ReportText::dayList(report.missingDays),
+                        30);
+    if (!report.futureDays.isEmpty())
+        sheet.paragraph(ReportText::futureDays(report), 30);
+    if (report.shortestStep > 0) {
         sheet.room(LineHeight * 2);
-        sheet.line({ReportText::gapHeading(report, page.periodSeconds())});
+        sheet.line({ReportText::gapHeading(report)});
         // Four to a line, in time order from left to right: a month of an
         // unplugged probe's gaps fits a page.
         const QList<int> gapColumns{30, 370, 710, 1050};

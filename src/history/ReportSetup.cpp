@@ -6,6 +6,22 @@
 #include "core/ChartSettings.h"
 #include "core/ReadingScheduler.h"
 #include "core/SettingsFile.h"
+#include "core/SettingsFileReader.h"
+
+namespace {
+// The panel's label: the last of the four texts of the panel settings file
+// (port, baud rate, address, label). No file, or one that cannot be read,
+// names no panel.
+QString panelLabel(const QString &path)
+{
+    SettingsFileReader reader(path);
+    QString port, baud, address, label;
+    if (reader.readText(port) && reader.readText(baud) && reader.readText(address) &&
+        reader.readText(label))
+        return label;
+    return {};
+}
+} // namespace
 
 ReportSetup ReportSetup::load(const AppPaths &paths, const QDate &from, const QDate &to,
                               const QDateTime &now)
@@ -24,5 +40,6 @@ ReportSetup ReportSetup::load(const AppPaths &paths, const QDate &from, const QD
     setup.printed = now;
     setup.unit = ChartSettings::load(paths.windowIniPath(QStringLiteral("Chart"))).unit;
     setup.labels = {settings.Naziv1, settings.Naziv2, settings.Naziv3, settings.Naziv4};
+    setup.panel = panelLabel(paths.windowIniPath(QStringLiteral("Panel1")));
     return setup;
 }

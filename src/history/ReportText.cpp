@@ -4,6 +4,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 namespace ReportText {
 
 namespace {
@@ -29,6 +31,33 @@ QString days(const QDate &from, const QDate &to)
     if (from == to)
         return date(from);
     return date(from) + QStringLiteral(" – ") + date(to);
+}
+
+QString dayList(const QList<QDate> &days)
+{
+    QStringList parts;
+    for (qsizetype i = 0; i < days.size();) {
+        qsizetype last = i;
+        while (last + 1 < days.size() && days[last + 1] == days[last].addDays(1))
+            ++last;
+        // Two days are as short written out as a run.
+        if (last > i + 1) {
+            parts << date(days[i]) + QStringLiteral("–") + date(days[last]);
+        } else {
+            for (qsizetype d = i; d <= last; ++d)
+                parts << date(days[d]);
+        }
+        i = last + 1;
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+QString name(const QString &label)
+{
+    QString text = label.trimmed();
+    if (text.endsWith(QLatin1Char(':')))
+        text.chop(1);
+    return text.trimmed();
 }
 
 QString duration(qint64 seconds)
@@ -69,19 +98,42 @@ QString completeness(const PeriodReport::Result &result)
         return taken;
     // Two decimals, cut rather than rounded, so a log that missed one
     // reading in ten thousand never shows 100 %.
-    const qint64 hundredths = result.readings * 10000 / result.expected;
+    const qint64 hundredths = std::min<qint64>(result.readings * 10000 / result.expected, 10000);
     return taken + QStringLiteral(" of %1 expected (%2.%3 %)")
                        .arg(result.expected)
                        .arg(hundredths / 100)
                        .arg(hundredths % 100, 2, 10, QLatin1Char('0'));
 }
 
-QString gapHeading(const PeriodReport::Result &result, int periodSeconds)
+QString step(const PeriodReport::Result &result)
 {
+    if (result.shortestStep <= 0)
+        return {};
+    if (result.longestStep <= result.shortestStep)
+        return duration(result.shortestStep);
+    return duration(result.shortestStep) + QStringLiteral(" to ") + duration(result.longestStep);
+}
+
+QString gapHeading(const PeriodReport::Result &result)
+{
+    const qint64 periods = PeriodReport::GapPeriods;
+    QString limit = duration(periods * result.shortestStep);
+    if (result.longestStep > result.shortestStep)
+        limit += QStringLiteral(" to ") + duration(periods * result.longestStep);
     return QStringLiteral("Gaps longer than %1 sampling periods (%2): %3")
-        .arg(PeriodReport::GapPeriods)
-        .arg(duration(qint64(PeriodReport::GapPeriods) * periodSeconds))
+        .arg(periods)
+        .arg(limit)
         .arg(result.gaps.size());
+}
+
+QString futureDays(const PeriodReport::Result &result)
+{
+    if (result.futureDays.isEmpty())
+        return {};
+    return QStringLiteral("Dated after today (the computer's clock was ahead when they were "
+                          "written): %1. Their readings are in the probes' figures, not in the "
+                          "completeness.")
+        .arg(dayList(result.futureDays));
 }
 
 QString gap(const PeriodReport::Gap &gap)
@@ -94,12 +146,10 @@ ProbeRow probeRow(int probe, const PeriodReport::Probe &stats, const QString &la
                   const QString &unit)
 {
     ProbeRow row;
-    QString name = label.trimmed();
-    if (name.endsWith(QLatin1Char(':')))
-        name.chop(1);
+    const QString shown = name(label);
     row.probe = QStringLiteral("V%1").arg(probe + 1, 2, 10, QLatin1Char('0'));
-    if (!name.trimmed().isEmpty())
-        row.probe += QLatin1Char(' ') + name.trimmed();
+    if (!shown.isEmpty())
+        row.probe += QLatin1Char(' ') + shown;
     row.readings = QString::number(stats.readings);
     if (stats.minimum) {
         row.minimum = value(stats.minimum->value, unit);

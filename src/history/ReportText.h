@@ -17,11 +17,23 @@ QString duration(qint64 seconds);
 QString counted(qint64 count, const char *one, const char *many);
 // A reading as the panel gave it, with the unit: "81.2 °C".
 QString value(double value, const QString &unit);
-// "43185 readings of 43200 expected (99.97 %)"; without a sampling period
-// only the readings taken.
+// Days as a list that keeps each one: a run of days one after the other as
+// its first and last, "24.10.2026–29.10.2026, 31.10.2026".
+QString dayList(const QList<QDate> &days);
+// A name from the settings as shown: trimmed, without its closing colon
+// ("Cold room:" is "Cold room").
+QString name(const QString &label);
+// "43185 readings of 43200 expected (99.97 %)"; without a step only the
+// readings taken. Never above 100 %: readings can outnumber the steps when
+// the sampling time was changed within a day.
 QString completeness(const PeriodReport::Result &result);
+// The step the readings were logged at: "1 min", or "10 s to 5 min 8 s"
+// when the days had different ones; empty when there is none.
+QString step(const PeriodReport::Result &result);
 // The heading of the gap list: "Gaps longer than 3 sampling periods (27 s): 2".
-QString gapHeading(const PeriodReport::Result &result, int periodSeconds);
+QString gapHeading(const PeriodReport::Result &result);
+// Day files dated after today, named: their readings are counted apart.
+QString futureDays(const PeriodReport::Result &result);
 // One gap: "03.11.2026 13:00:00   1 h 30 min".
 QString gap(const PeriodReport::Gap &gap);
 

@@ -3,6 +3,8 @@
 #include "history/DayFields.h"
 #include "history/RangeChart.h"
 #include "history/RangeImage.h"
+#include "history/ReportText.h"
+#include "ui/Colours.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -47,6 +49,29 @@ frmRange::frmRange(RangeLines::Days days, const QDate &today, QWidget *parent)
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
     m_chart = new RangeChart(m_days, this);
+    connect(m_chart, &RangeChart::zoomAsked, this, &frmRange::showRange);
+
+    // The legend: each probe's name in its colour, on the chart's black.
+    auto *legend = new QWidget(this);
+    legend->setObjectName(QStringLiteral("legend"));
+    legend->setAutoFillBackground(true);
+    QPalette black = legend->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    legend->setPalette(black);
+    auto *legendRow = new QHBoxLayout(legend);
+    legendRow->setContentsMargins(64, 2, 12, 2);
+    for (size_t k = 0; k < m_legend.size(); ++k) {
+        auto *label = new QLabel(legend);
+        label->setObjectName(QStringLiteral("lblLegend%1").arg(k + 1));
+        // Names are the operator's: never markup.
+        label->setTextFormat(Qt::PlainText);
+        label->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;")
+                                 .arg(Colours::styleText(Colours::probesOnScreen()[k])));
+        legendRow->addWidget(label);
+        m_legend[k] = label;
+    }
+    legendRow->addStretch();
+    setNames({});
 
     auto *top = new QHBoxLayout;
     m_dates = new DayFields(this, top);
@@ -61,7 +86,11 @@ frmRange::frmRange(RangeLines::Days days, const QDate &today, QWidget *parent)
     top->addWidget(close);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addWidget(m_chart, 1);
+    auto *chart = new QVBoxLayout;
+    chart->setSpacing(0);
+    chart->addWidget(legend);
+    chart->addWidget(m_chart, 1);
+    layout->addLayout(chart, 1);
     resize(1100, 560);
     showRange(m_today.addDays(-6), m_today);
 }
@@ -77,6 +106,19 @@ void frmRange::setUnit(const QString &unit)
 {
     m_unit = unit;
     m_chart->setUnit(unit);
+}
+
+void frmRange::setNames(const std::array<QString, 4> &labels)
+{
+    std::array<QString, 4> names;
+    for (size_t k = 0; k < names.size(); ++k) {
+        names[k] = ReportText::name(labels[k]);
+        const QString probe = QStringLiteral("V%1").arg(k + 1, 2, 10, QLatin1Char('0'));
+        // A line of the probe's colour, then its name.
+        m_legend[k]->setText(QStringLiteral("— ") + probe +
+                             (names[k].isEmpty() ? QString() : QLatin1Char(' ') + names[k]));
+    }
+    m_chart->setNames(names);
 }
 
 void frmRange::showRange(const QDate &from, const QDate &to)

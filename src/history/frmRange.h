@@ -4,17 +4,21 @@
 #include "history/RangeLines.h"
 
 #include <QDialog>
+#include <array>
 #include <functional>
 
 class DayFields;
+class QLabel;
 class QPrinter;
 class RangeChart;
 
 // Graph / Range...: the days from one date to another in one chart, each
 // probe's lowest to highest reading of each pixel column with its mean, so
 // that weeks and years can be seen at once. Quick choices show the last 7
-// days, 30 days or year; "Print" prints what is shown as the graph is printed,
-// "Save as image..." keeps it in a file; Esc or Close closes it.
+// days, 30 days or year, and the wheel over the chart shows fewer or more
+// days around the pointer; a legend names each probe in its colour. "Print"
+// prints what is shown as the graph is printed, "Save as image..." keeps it
+// in a file; Esc or Close closes it.
 class frmRange : public QDialog
 {
     Q_OBJECT
@@ -24,6 +28,9 @@ public:
 
     void setMarks(const ChartMarks &marks);
     void setUnit(const QString &unit);
+    // The probes' value labels from the basic settings (Naziv1..Naziv4), for
+    // the legend and the pointer's text.
+    void setNames(const std::array<QString, 4> &labels);
     // Shows FROM..TO (and sets the date fields to them).
     void showRange(const QDate &from, const QDate &to);
 
@@ -52,6 +59,8 @@ private:
     QDate m_today;
     DayFields *m_dates = nullptr;
     RangeChart *m_chart = nullptr;
+    std::array<QLabel *, 4> m_legend{}; // lblLegend1..4
+
     ChartMarks m_marks;
     QString m_unit;
     FileChooser m_chooseFile;

@@ -169,6 +169,42 @@ TEST(AutoPrintWiringTest, APrintWhileTheOperatorHasTheDialogOpenLeavesTheDialogI
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
+// A saved day the operator opened stays while readings come, and gives way
+// to today when the daily print comes: that print is of today.
+TEST(AutoPrintWiringTest, ASavedDayStaysUntilTheDailyPrintOfToday)
+{
+    TestContext test;
+    Program p(test);
+    p.setAutoPrintTime(QStringLiteral("23:55"));
+    const QString folder = test.folder.file(QStringLiteral("quenovarsLog"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const auto write = [](const QString &path, const QByteArray &lines) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write(lines);
+    };
+    const QString today = QDir(folder).filePath(QStringLiteral("241203.txt"));
+    const QString saved = QDir(folder).filePath(QStringLiteral("241130.txt"));
+    write(saved, "\"08:00\",1,2,3,4\r\n");
+    write(today, "\"23:40\",21.5,22,23,24\r\n");
+    emit p.main.panel1().logWritten(folder, today);
+    ASSERT_EQ(p.main.graf1().currentFile(), today);
+
+    p.main.graf1().setFileChooser([&](const QString &) { return saved; });
+    p.main.graf1().viewSaved();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !p.main.graf1().isLoadingSaved(); }, 10000));
+    write(today, "\"23:45\",21.5,22,23,24\r\n");
+    emit p.main.panel1().logWritten(folder, today);
+    EXPECT_EQ(p.main.graf1().currentFile(), saved);
+    EXPECT_EQ(p.main.printPage().fileLine(), QStringLiteral(" File:") + saved);
+
+    p.endOfCycleAt(QDateTime(Today, QTime(23, 55, 40)));
+    EXPECT_EQ(p.source->made(), 1);
+    EXPECT_EQ(p.main.printPage().fileLine(), QStringLiteral(" File:") + today);
+    EXPECT_EQ(p.main.graf1().currentFile(), today);
+    EXPECT_FALSE(p.main.graf1().showsSavedDay());
+}
+
 TEST(AutoPrintWiringTest, AFileNameWithMarkupPrintsAsItsCharacters)
 {
     TestContext test;

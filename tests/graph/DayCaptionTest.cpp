@@ -14,8 +14,8 @@ TEST(DayCaptionTable, NamesTheDayAndTheFile)
     const Case cases[] = {
         {"/data/quenovarsLog/261213.txt", false, "13.12.2026  261213.txt"},
         {"/data/quenovarsLog/261210.txt", true,
-         "Saved day: 10.12.2026  261210.txt, shown until the next reading"},
-        {"/home/op/report.txt", true, "Saved day: report.txt, shown until the next reading"},
+         "Saved day: 10.12.2026  261210.txt; readings go on into today's file"},
+        {"/home/op/report.txt", true, "Saved day: report.txt; readings go on into today's file"},
         {"/data/quenovarsLog/261341.txt", false, "261341.txt"}, // no such day
         {"", false, ""},
     };

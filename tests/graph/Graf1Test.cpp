@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineSeries>
 #include <QPlainTextEdit>
@@ -141,12 +142,63 @@ TEST_F(Graf1Test, ViewSavedStartsInTheLogFolderAndCancelChangesNothing)
     ASSERT_EQ(m_files.size(), 1);
     EXPECT_EQ(m_files.last().at(0).toString(), answer);
     EXPECT_EQ(m_graf.dayCaption(),
-              QStringLiteral("Saved day: three-lines.txt, shown until the next reading"));
+              QStringLiteral("Saved day: three-lines.txt; readings go on into today's file"));
 
     answer.clear();
     viewSaved();
     EXPECT_EQ(m_graf.currentFile(), fixture("three-lines.txt"));
     EXPECT_EQ(m_tables.size(), 1);
+}
+
+// A saved day stays while the readings go on into today's file, until the
+// operator goes back to today; today's own file opened is today.
+TEST_F(Graf1Test, ASavedDayStaysUntilTheOperatorGoesBackToToday)
+{
+    m_graf.resize(1200, 600);
+    m_graf.show();
+    const QString today = writeDay(5);
+    m_graf.followLog(QFileInfo(today).path(), today);
+    ASSERT_EQ(m_graf.currentFile(), today);
+    auto *back = m_graf.findChild<QPushButton *>(QStringLiteral("cmdToday"));
+    ASSERT_TRUE(back);
+    EXPECT_FALSE(back->isVisible());
+
+    const QString saved = fixture("three-lines.txt");
+    m_graf.setFileChooser([&](const QString &) { return saved; });
+    viewSaved();
+    EXPECT_TRUE(m_graf.showsSavedDay());
+    EXPECT_TRUE(back->isVisible());
+    const QString caption = m_graf.dayCaption();
+    EXPECT_TRUE(caption.startsWith(QStringLiteral("Saved day: three-lines.txt")))
+        << qPrintable(caption);
+
+    // Readings come: the saved day stays, on screen and for the print page.
+    const int printed = int(m_tables.size());
+    const QString written = writeDay(8);
+    ASSERT_EQ(written, today);
+    m_graf.followLog(QFileInfo(today).path(), today);
+    EXPECT_EQ(m_graf.currentFile(), saved);
+    EXPECT_EQ(m_graf.LoadedRecords(), 4);
+    EXPECT_EQ(m_graf.dayCaption(), caption);
+    EXPECT_EQ(m_tables.size(), printed);
+
+    // Back to today: the day with every reading written meanwhile.
+    back->click();
+    EXPECT_FALSE(m_graf.showsSavedDay());
+    EXPECT_FALSE(back->isVisible());
+    EXPECT_EQ(m_graf.currentFile(), today);
+    EXPECT_EQ(m_graf.table().recordCount(), 5 + 8);
+    EXPECT_EQ(m_graf.dayCaption(), QStringLiteral("03.12.2024  241203.txt"));
+    m_graf.followLog(QFileInfo(today).path(), writeDay(1));
+    EXPECT_EQ(m_graf.table().recordCount(), 5 + 8 + 1);
+
+    // Today's own file chosen through "View saved" goes on with the readings.
+    m_graf.setFileChooser([&](const QString &) { return today; });
+    viewSaved();
+    EXPECT_FALSE(m_graf.showsSavedDay());
+    EXPECT_FALSE(back->isVisible());
+    m_graf.followLog(QFileInfo(today).path(), writeDay(1));
+    EXPECT_EQ(m_graf.table().recordCount(), 5 + 8 + 1 + 1);
 }
 
 // "View saved" reads in the background: while the chosen file is still

@@ -4,9 +4,12 @@
 // period still running, and the journal's alarms per day.
 #include "history/PeriodReport.h"
 #include "alarm/AlarmJournal.h"
+#include "history/LoggedStep.h"
+#include "history/ReportText.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -51,14 +54,15 @@ public:
         ASSERT_EQ(file.write(bytes), bytes.size());
     }
 
-    // A day sampled once a minute of real time from its midnight to the
-    // next, each line's time as the computer's clock showed it then (an
-    // hour twice on the day the clock goes back, one hour fewer in spring).
-    void writeDay(QDate day, const Sampler &sample) const
+    // A day sampled once a minute (or every `step` seconds) of real time
+    // from its midnight to the next, each line's time as the computer's
+    // clock showed it then (an hour twice on the day the clock goes back,
+    // one hour fewer in spring).
+    void writeDay(QDate day, const Sampler &sample, int step = 60) const
     {
         QByteArray bytes;
         const qint64 end = day.addDays(1).startOfDay().toSecsSinceEpoch();
-        for (qint64 t = day.startOfDay().toSecsSinceEpoch(); t < end; t += 60) {
+        for (qint64 t = day.startOfDay().toSecsSinceEpoch(); t < end; t += step) {
             const QDateTime when = QDateTime::fromSecsSinceEpoch(t);
             const std::optional<Tenths> values = sample(when);
             if (!values)
@@ -249,14 +253,14 @@ TEST(PeriodReport, TimeBeyondTheLimitsCountsEachReadingUpToOnePeriod)
     ReportFiles files;
     const QDate first(2026, 12, 11);
     writeExcursions(files, first);
+    // A reading a minute: 20 minutes above across midnight, 5 below, and a
+    // reading before the hole counts one step, not the hole. The readings'
+    // own step counts, whatever the sampling time is set to now (a longer
+    // one, none).
     const OutsideCase cases[] = {
-        // A reading a minute: 20 minutes above across midnight, 5 below...
         {60, {1200, 1800, 120, 0}, {300, 60, 0, 0}, 2 * 1440, 1},
-        // ...the same when the period is longer than the readings' spacing,
-        // but a reading before a hole counts one period, not the hole.
-        {68, {1200, 1800, 128, 0}, {300, 60, 0, 0}, 2 * 86400 / 68, 1},
-        // Without sampling nothing is counted.
-        {0, {0, 0, 0, 0}, {0, 0, 0, 0}, 0, 0},
+        {68, {1200, 1800, 120, 0}, {300, 60, 0, 0}, 2 * 1440, 1},
+        {0, {1200, 1800, 120, 0}, {300, 60, 0, 0}, 2 * 1440, 1},
     };
     for (const OutsideCase &c : cases) {
         SCOPED_TRACE(c.periodSeconds);
@@ -428,6 +432,146 @@ TEST(PeriodReport, AlarmsOfTheJournalArePerDayWithNotesForWhatCouldNotBeRead)
     const Report without = PeriodReport::make(r);
     EXPECT_TRUE(without.alarms.empty());
     EXPECT_TRUE(without.alarmNotes.isEmpty());
+}
+
+// The step of readings from their moments: the mean of the usual steps,
+// a hole and a step back left out.
+TEST(LoggedStep, IsTheMeanOfTheUsualSteps)
+{
+    constexpr qint64 s = 1'000'000'000;
+    // Readings every 68 s as a day file keeps them: at their minutes.
+    std::vector<qint64> minutes;
+    for (qint64 t = 0; t < 86400; t += 68)
+        minutes.push_back(t / 60 * 60 * s);
+    const struct
+    {
+        const char *what;
+        std::vector<qint64> moments;
+        qint64 nanoseconds;
+    } cases[] = {
+        {"none", {}, 0},
+        {"one reading", {5 * s}, 0},
+        {"two at one moment", {5 * s, 5 * s}, 0},
+        {"even", {0, 10 * s, 20 * s, 30 * s}, 10 * s},
+        {"a hole", {0, 10 * s, 20 * s, 320 * s, 330 * s}, 10 * s},
+        {"a step back", {0, 10 * s, 20 * s, 5 * s, 15 * s}, 10 * s},
+        {"68 s at whole minutes", minutes,
+         (minutes.back() - minutes.front()) / qint64(minutes.size() - 1)},
+    };
+    for (const auto &c : cases) {
+        const LoggedStep step = LoggedStep::of(c.moments);
+        EXPECT_EQ(step.known(), c.nanoseconds > 0) << c.what;
+        EXPECT_EQ(step.nanoseconds(), c.nanoseconds) << c.what;
+    }
+    EXPECT_EQ(LoggedStep::of(minutes).seconds(), 68);
+    // Two stretches together: the mean over both.
+    LoggedStep both = LoggedStep::of({0, 10 * s, 20 * s});
+    both.add(LoggedStep::of({0, 40 * s}));
+    EXPECT_EQ(both.nanoseconds(), 20 * s);
+}
+
+struct LoggedCase
+{
+    int loggedEvery; // seconds between the readings in the day files
+    int samplingNow; // the sampling period set now
+    int holeFrom;    // a hole from this second of the second day (-1: none)...
+    int holeSeconds; // ...this long
+};
+
+// Two days logged at one step, reported with the sampling time set to
+// another: the report goes by the readings' own step, so the log is never
+// more than complete and a hole is a gap at the step the readings had.
+TEST(PeriodReport, TheStepIsTheReadingsOwnNotTheSamplingTimeSetNow)
+{
+    const QDate first(2026, 12, 8);
+    const LoggedCase cases[] = {
+        {60, 68, -1, 0},         // STime 60 now, the days logged at 52
+        {68, 60, -1, 0},         // a step that is no whole minute
+        {10, 308, 3600, 300},    // a five-minute hole in 10 s readings
+        {18, 0, -1, 0},          // not sampling now
+        {308, 18, 7200, 1800},   // sampling shortened since
+        {300, 308, 36000, 3600}, // an hour's hole in 5-minute readings
+    };
+    for (const LoggedCase &c : cases) {
+        SCOPED_TRACE(c.loggedEvery);
+        ReportFiles files;
+        const auto sample = [&](const QDateTime &when) -> std::optional<Tenths> {
+            const qint64 second = first.addDays(1).startOfDay().secsTo(when);
+            if (c.holeFrom >= 0 && second >= c.holeFrom && second < c.holeFrom + c.holeSeconds)
+                return std::nullopt;
+            return Tenths{200, 200, 200, 200};
+        };
+        files.writeDay(first, sample, c.loggedEvery);
+        files.writeDay(first.addDays(1), sample, c.loggedEvery);
+        const Report report =
+            PeriodReport::make(request(files, first, first.addDays(1), c.samplingNow));
+        ASSERT_EQ(report.status, Report::Status::Made) << report.message.toStdString();
+        EXPECT_EQ(report.shortestStep, c.loggedEvery);
+        EXPECT_EQ(report.longestStep, c.loggedEvery);
+        // Every step of the two days, less those of the hole; the day file's
+        // minutes leave the count a step either way.
+        const double steps = 2 * 86400.0 / c.loggedEvery;
+        EXPECT_NEAR(double(report.expected), steps, 1.0);
+        const double missed = double(c.holeSeconds) / c.loggedEvery;
+        EXPECT_NEAR(double(report.readings), steps - missed, 1.0);
+        // Never more than complete.
+        const QRegularExpressionMatch percent =
+            QRegularExpression(QStringLiteral("\\(([0-9.]+) %\\)"))
+                .match(ReportText::completeness(report));
+        ASSERT_TRUE(percent.hasMatch()) << ReportText::completeness(report).toStdString();
+        EXPECT_LE(percent.captured(1).toDouble(), 100.0) << percent.captured(0).toStdString();
+        if (c.holeFrom < 0) {
+            EXPECT_TRUE(report.gaps.empty()) << report.gaps.size() << " gaps";
+        } else {
+            ASSERT_EQ(report.gaps.size(), 1u);
+            // From the last reading before the hole (its minute) to the first after.
+            EXPECT_NEAR(double(report.gaps[0].seconds), c.holeSeconds + c.loggedEvery,
+                        60.0 + c.loggedEvery);
+        }
+    }
+
+    // Days logged at different steps: each day expected at its own.
+    ReportFiles files;
+    const Sampler all = [](const QDateTime &) { return Tenths{200, 200, 200, 200}; };
+    files.writeDay(first, all, 10);
+    files.writeDay(first.addDays(1), all, 60);
+    const Report mixed = PeriodReport::make(request(files, first, first.addDays(1), 308));
+    EXPECT_EQ(mixed.shortestStep, 10);
+    EXPECT_EQ(mixed.longestStep, 60);
+    EXPECT_EQ(mixed.readings, 8640 + 1440);
+    EXPECT_EQ(mixed.expected, 8640 + 1440);
+    EXPECT_TRUE(mixed.gaps.empty());
+}
+
+// A day file dated after today (written while the clock was ahead) is read
+// as an export reads it, and named; the days after today without a file are
+// not missing, and the completeness ends now.
+TEST(PeriodReport, ADayFileDatedAfterTodayIsReadAndNamed)
+{
+    ReportFiles files;
+    const QDate today(2026, 12, 13);
+    const QDate ahead = today.addDays(2);
+    files.writeDay(today, [](const QDateTime &when) -> std::optional<Tenths> {
+        if (when.time() >= QTime(12, 0))
+            return std::nullopt;
+        return Tenths{200, 200, 200, 200};
+    });
+    files.writeDay(ahead, [&](const QDateTime &when) -> std::optional<Tenths> {
+        return Tenths{when.time() == QTime(9, 0) ? 555 : 200, 200, 200, 200};
+    });
+    PeriodReport::Request r = request(files, today, today.addDays(3), 60);
+    r.now = local(today, 12, 0);
+    const Report report = PeriodReport::make(r);
+    ASSERT_EQ(report.status, Report::Status::Made) << report.message.toStdString();
+    EXPECT_EQ(report.futureDays, QList<QDate>{ahead});
+    EXPECT_TRUE(report.missingDays.isEmpty());
+    EXPECT_EQ(report.days, 2);
+    EXPECT_EQ(report.end, r.now);
+    EXPECT_EQ(report.readings, 720);
+    EXPECT_EQ(report.expected, 720);
+    EXPECT_TRUE(report.gaps.empty());
+    EXPECT_EQ(report.probes[0].readings, 720 + 1440);
+    expectExtreme(report.probes[0].maximum, 55.5f, local(ahead, 9, 0), "V01 maximum");
 }
 
 TEST(PeriodReport, PeriodsWithoutAUsableLog)

@@ -5,12 +5,16 @@
 #include "history/ScheduledReport.h"
 #include "history/frmReport.h"
 #include "print/PdfFile.h"
+#include "support/TempProgramFolder.h"
 
+#include <QApplication>
+#include <QDateEdit>
 #include <QFile>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -46,6 +50,8 @@ PeriodReport::Result november()
     hall.mean = 21;
     report.readings = 43000;
     report.expected = 43200;
+    report.shortestStep = 60;
+    report.longestStep = 60;
     for (int i = 0; i < 250; ++i)
         report.gaps.push_back({at(1 + i % 28, 10, i % 60), 181 + i});
     report.alarms = {
@@ -88,9 +94,47 @@ TEST(ReportText, WordsTheNumbersExactly)
     // One reading short never shows as complete.
     EXPECT_EQ(ReportText::completeness(result),
               QStringLiteral("9999 readings of 10000 expected (99.99 %)"));
+    // More readings than steps (the sampling time changed within a day):
+    // complete, not more.
+    result.readings = 10200;
+    EXPECT_EQ(ReportText::completeness(result),
+              QStringLiteral("10200 readings of 10000 expected (100.00 %)"));
     result.readings = 120;
     result.expected = 0;
     EXPECT_EQ(ReportText::completeness(result), QStringLiteral("120 readings"));
+
+    // The step the days were logged at, and the gaps measured by it.
+    const struct
+    {
+        qint64 shortest, longest;
+        const char *step, *heading;
+    } steps[] = {
+        {60, 60, "1 min", "Gaps longer than 3 sampling periods (3 min): 0"},
+        {68, 68, "1 min 8 s", "Gaps longer than 3 sampling periods (3 min 24 s): 0"},
+        {10, 300, "10 s to 5 min", "Gaps longer than 3 sampling periods (30 s to 15 min): 0"}};
+    for (const auto &c : steps) {
+        result.shortestStep = c.shortest;
+        result.longestStep = c.longest;
+        EXPECT_EQ(ReportText::step(result), QString::fromUtf8(c.step));
+        EXPECT_EQ(ReportText::gapHeading(result), QString::fromUtf8(c.heading));
+    }
+
+    // Missing days kept whole: runs of three or more as their first and last.
+    const QDate oct(2026, 10, 1);
+    const struct
+    {
+        QList<QDate> days;
+        const char *text;
+    } lists[] = {
+        {{oct}, "01.10.2026"},
+        {{oct, oct.addDays(1)}, "01.10.2026, 02.10.2026"},
+        {{oct, oct.addDays(1), oct.addDays(2), oct.addDays(5)},
+         "01.10.2026–03.10.2026, 06.10.2026"},
+        // Across the end of a month.
+        {{QDate(2026, 10, 30), QDate(2026, 10, 31), QDate(2026, 11, 1)}, "30.10.2026–01.11.2026"},
+    };
+    for (const auto &l : lists)
+        EXPECT_EQ(ReportText::dayList(l.days), QString::fromUtf8(l.text)) << l.text;
 
     const ReportText::ProbeRow row = ReportText::probeRow(
         0, november().probes[0], QStringLiteral(" Cold room: "), QStringLiteral("°C"));
@@ -229,6 +273,62 @@ TEST(ReportPage, PdfHoldsTheWholeReport)
         << failed.reason.toStdString();
 }
 
+// The panel's name heads the page; every missing day is on it, however
+// many, and days dated after today are named.
+TEST(ReportPage, NamesThePanelAndEveryMissingDay)
+{
+    if (!PdfFile::toolsPresent())
+        GTEST_SKIP() << "poppler's pdftotext is not installed";
+    PeriodReport::Result report = november();
+    // 27 days without a file: all of November but the 7th, the 9th and the 30th.
+    report.missingDays.clear();
+    for (int day = 1; day <= 29; ++day)
+        if (day != 7 && day != 9)
+            report.missingDays.append(QDate(2026, 11, day));
+    ASSERT_EQ(report.missingDays.size(), 27);
+    report.futureDays = {QDate(2026, 12, 20)};
+    ReportSetup setup = setupOf();
+    setup.panel = QStringLiteral("Cold store 3:");
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("november.pdf"));
+    ASSERT_TRUE(ReportPage::savePdf(file, report, setup).ok);
+    // The font's "fi" ligature read back as the two letters.
+    const QString text =
+        PdfFile::text(file).replace(QChar(0xFB01), QStringLiteral("fi")).simplified();
+    EXPECT_TRUE(text.contains(QStringLiteral("Panel: Cold store 3."))) << text.toStdString();
+    EXPECT_TRUE(text.contains(
+        QStringLiteral("No day file: 01.11.2026–06.11.2026, 08.11.2026, 10.11.2026–29.11.2026")))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QChar(0x2026))) << "a list cut short";
+    EXPECT_TRUE(text.contains(QStringLiteral("20.12.2026"))) << text.toStdString();
+
+    // Every other day of two months: no run to shorten, the list wraps.
+    // (No gaps or alarms, whose dates would be found instead.)
+    report.gaps.clear();
+    report.alarms.clear();
+    report.missingDays.clear();
+    for (QDate day(2026, 10, 1); day < QDate(2026, 12, 1); day = day.addDays(2))
+        report.missingDays.append(day);
+    ASSERT_TRUE(ReportPage::savePdf(file, report, setup).ok);
+    const QString wrapped = PdfFile::text(file).simplified();
+    for (const QDate &day : report.missingDays)
+        EXPECT_TRUE(wrapped.contains(day.toString(QStringLiteral("dd.MM.yyyy"))))
+            << day.toString(Qt::ISODate).toStdString();
+}
+
+// The report's settings name the panel as "Settings" / "Panel1" keeps it.
+TEST(ReportSetup, TakesThePanelsLabelFromItsSettings)
+{
+    TempProgramFolder folder;
+    const QDate day(2026, 11, 2);
+    EXPECT_TRUE(ReportSetup::load(folder.paths(), day, day, QDateTime()).panel.isEmpty());
+    folder.write(QStringLiteral("quenovarsPanel1.ini"),
+                 "\"3\",\"9600\",\"01\",\"Cold store 3:\"\r\n");
+    EXPECT_EQ(ReportSetup::load(folder.paths(), day, day, QDateTime()).panel,
+              QStringLiteral("Cold store 3:"));
+}
+
 // The window makes the report on a thread of its own and lets it be printed
 // or saved only once it is there; a newer choice of days wins over an older
 // one still being made.
@@ -278,4 +378,45 @@ TEST(frmReport, MakesTheReportOfTheDaysChosen)
     EXPECT_FALSE(print->isEnabled());
     EXPECT_TRUE(window.statusText().contains(QStringLiteral("no day file")))
         << window.statusText().toStdString();
+}
+
+// A whole date typed after Alt+F (or Alt+T) sets its day, month and year,
+// with any of the usual separators; a part typed alone still sets that part.
+TEST(frmReport, AWholeDateTypedIntoAFieldSetsAllOfIt)
+{
+    ExportFiles files;
+    const auto setupFor = [&files](const QDate &from, const QDate &to) {
+        ReportSetup setup;
+        setup.request.logFolder = files.logFolder();
+        setup.request.from = from;
+        setup.request.to = to;
+        return setup;
+    };
+    frmReport window(setupFor, QDate(2026, 12, 14));
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const struct
+    {
+        Qt::Key shortcut;
+        const char *typed;
+        QDate from, to;
+    } cases[] = {
+        {Qt::Key_F, "24.10.2026", QDate(2026, 10, 24), QDate(2026, 12, 13)},
+        {Qt::Key_T, "5/11/2026", QDate(2026, 10, 24), QDate(2026, 11, 5)},
+        {Qt::Key_F, "1-9-2025", QDate(2025, 9, 1), QDate(2026, 11, 5)},
+    };
+    for (const auto &c : cases) {
+        QTest::keyClick(&window, c.shortcut, Qt::AltModifier);
+        auto *field = qobject_cast<QDateEdit *>(QApplication::focusWidget());
+        ASSERT_TRUE(field) << c.typed;
+        QTest::keyClicks(field, QString::fromLatin1(c.typed));
+        EXPECT_EQ(window.from(), c.from) << c.typed;
+        EXPECT_EQ(window.to(), c.to) << c.typed;
+    }
+    // The day alone, typed into the day the field starts at.
+    QTest::keyClick(&window, Qt::Key_T, Qt::AltModifier);
+    QTest::keyClick(&window, Qt::Key_F, Qt::AltModifier);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("07"));
+    EXPECT_EQ(window.from(), QDate(2025, 9, 7));
 }
