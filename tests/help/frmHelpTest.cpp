@@ -29,13 +29,14 @@ TEST(HelpTextTest, EveryLineEndsWithCrLf)
     EXPECT_EQ(text.count(QStringLiteral("??")), 2);
     EXPECT_TRUE(lines.last().startsWith(QStringLiteral("More info at: man quenovars.")));
     // Steps as they are done here, none from another system.
-    for (const char *here :
-         {"dialout", "quenovars --autostart on", "~/.local/share/quenovars/", "Graph/View saved",
-          "Graph/Print Graph", "Save-Close button", "Save - Close", "with the same reading"})
+    for (const char *here : {"dialout", "quenovars --autostart on", "~/.local/share/quenovars/",
+                             "Graph/View saved", "Graph/Print Graph", "Save-Close button",
+                             "Save - Close", "with the same reading", "Back to today"})
         EXPECT_TRUE(text.contains(QLatin1String(here))) << here;
     for (const char *elsewhere :
          {"Windows", "Device Manager", "Control Panel", "start/All Programs", "green button",
-          "red square", "source folder", "EXIT", "Exit button", "second reading"})
+          "red square", "source folder", "EXIT", "Exit button", "second reading",
+          "at the next reading"})
         EXPECT_FALSE(text.contains(QLatin1String(elsewhere))) << elsewhere;
 }
 
