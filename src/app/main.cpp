@@ -103,6 +103,8 @@ int render(const CommandLine &line, int argc, char *argv[])
                         .arg(QDir::toNativeSeparators(line.renderDay)));
         return 2;
     }
+    if (loaded.damaged.any())
+        say(stderr, QStringLiteral("quenovars: ") + loaded.damaged.describe(line.renderDay));
 
     // The printed page's legend is the operator's, as the settings hold it.
     const AppPaths paths = AppPaths::fromApplication(line.dataDir);
@@ -240,7 +242,7 @@ int reportDays(const CommandLine &line, int argc, char *argv[])
         say(stderr, QStringLiteral("quenovars: ") + report.message);
         return 2;
     }
-    for (const QString &note : report.alarmNotes)
+    for (const QString &note : report.dayNotes + report.alarmNotes)
         say(stderr, QStringLiteral("quenovars: ") + note);
     const Outcome saved = ReportPage::savePdf(line.reportFile, report, setup);
     if (!saved.ok) {

@@ -96,6 +96,8 @@ DayExport::Result DayExport::run(const Request &request, const Note &note)
             out.cancel();
             return failed(Result::Status::DayUnreadable, loaded.error->describe());
         }
+        if (loaded.damaged.any())
+            note(loaded.damaged.describe(path));
         ReadingMoments moments(loaded.table, day);
         if (loaded.records == 0 || !moments.placed()) {
             note(QStringLiteral("%1 holds no reading with a time of day; the day is left out.")

@@ -210,6 +210,8 @@ PeriodReport::Result PeriodReport::make(const Request &request)
         if (loaded.error)
             return failed(Result::Status::DayUnreadable, loaded.error->describe());
         ++result.days;
+        if (loaded.damaged.any())
+            result.dayNotes << loaded.damaged.describe(DayExport::dayFile(request.logFolder, day));
         ReadingMoments moments(loaded.table, day);
         // A day file without a time of day (or without records) cannot be
         // placed: its day counts as one without readings.
