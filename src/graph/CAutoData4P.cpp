@@ -1,5 +1,6 @@
 #include "graph/CAutoData4P.h"
 
+#include "core/Crc32.h"
 #include "core/DayLogLine.h"
 #include "core/FileText.h"
 #include "core/InvariantNumber.h"
@@ -155,6 +156,10 @@ CAutoData4P::Result CAutoData4P::read(const QString &path, const GrafData &previ
                 return fail(LogTableError::Kind::Unreadable, 0, file.errorString());
             const bool atEnd = got == 0;
             const char *data = buffer.constData();
+            if (m_checksum && got > 0) {
+                result.contentCrc = Crc32::of(result.contentCrc, QByteArrayView(data + held, got));
+                result.contentBytes += got;
+            }
             QByteArrayView piece(data, held + got);
             if (first) {
                 first = false;
@@ -212,6 +217,10 @@ CAutoData4P::Result CAutoData4P::fromBytes(QByteArrayView bytes, const GrafData 
 {
     Result result;
     result.table = previous;
+    if (m_checksum) {
+        result.contentCrc = Crc32::of(bytes);
+        result.contentBytes = bytes.size();
+    }
     Parse parse;
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes = bytes.sliced(3);

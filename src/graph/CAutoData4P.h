@@ -52,9 +52,17 @@ public:
         bool cancelled = false;             // stopped through Progress
         qint64 readFrom = 0;                // where in the file this load began to read
         DamagedLines damaged;               // lines skipped, numbered in the file
+        // With checksumContent(): the bytes read from `readFrom` to the end
+        // of the file, and their CRC-32.
+        qint64 contentBytes = 0;
+        quint32 contentCrc = 0;
     };
 
     explicit CAutoData4P(int lastColumn = 4) : m_lastColumn(lastColumn) {}
+
+    // Whether a load also gives the CRC-32 of the bytes it read (in the same
+    // pass, so a file is not read twice for it).
+    void checksumContent(bool on) { m_checksum = on; }
 
     // Told how far a load has come (bytes of the file read, of `total`);
     // answers false to stop it, which gives the previous table back.
@@ -92,4 +100,5 @@ private:
     void finish(Parse &parse, Result &result, const QString &path, bool whole) const;
 
     int m_lastColumn = 4;
+    bool m_checksum = false;
 };

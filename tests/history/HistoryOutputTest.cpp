@@ -1,7 +1,8 @@
 // What the commands that write a file (--render, --export, --render-range,
-// --report) do with what stands at its name, run as an operator's script
-// runs them.
+// --report) do with what stands at its name, and with a day file that has a
+// damaged line, run as an operator's script runs them.
 #include "history/ExportFiles.h"
+#include "history/ExportText.h"
 #include "render/RenderProgram.h"
 
 #include <QDir>
@@ -113,12 +114,13 @@ protected:
     void SetUp() override
     {
         for (QDate day = First; day <= Last; day = day.addDays(1))
-            files.writeDay(day, 600);
+            readings += files.writeDay(day, 600).size();
         ASSERT_TRUE(QDir().mkpath(program.work(QStringLiteral("elsewhere"))));
     }
 
     RenderProgram program;
     ExportFiles files;
+    qsizetype readings = 0; // of the three days, 25 hours on the 25th
 };
 
 // A named pipe is written into (or refused at once when nothing reads it),
@@ -196,6 +198,36 @@ TEST_F(HistoryOutput, ADeviceIsWrittenIntoNeverReplaced)
                       (QStringList{QStringLiteral("device") + QLatin1String(command.suffix),
                                    QStringLiteral("elsewhere")}));
             QFile::remove(link);
+        }
+    }
+}
+
+// Four NUL bytes in line 37 of the first day: every command reads the rest
+// of that day and the days after, and names the line it skipped. The range
+// says so again when it reads the day from its summary file.
+TEST_F(HistoryOutput, ADamagedLineIsSkippedAndNamed)
+{
+    const QString day = files.dayFile(First);
+    QByteArray bytes = files.read(day);
+    qsizetype at = 0;
+    for (int line = 1; line < 37; ++line)
+        at = bytes.indexOf('\n', at) + 1;
+    bytes.replace(at + 3, 4, QByteArray(4, '\0'));
+    files.write(day, bytes);
+    const QString note = QStringLiteral("skipped 1 damaged line in %1 (line 37)").arg(day);
+
+    for (const Command &command : commands()) {
+        SCOPED_TRACE(command.name);
+        const QString out = program.work(QStringLiteral("out") + QLatin1String(command.suffix));
+        const int runs = QLatin1String(command.name) == QLatin1String("--render-range") ? 2 : 1;
+        for (int run = 0; run < runs; ++run) {
+            const RenderProgram::Run done = runIn(program, files, command.arguments(files, out));
+            EXPECT_EQ(done.exitCode, 0) << done.err.toStdString();
+            EXPECT_TRUE(done.err.contains(note)) << done.err.toStdString();
+            EXPECT_TRUE(files.read(out).startsWith(command.begins));
+        }
+        if (QLatin1String(command.name) == QLatin1String("--export")) {
+            EXPECT_EQ(ExportText::csvRecords(files.read(out)).size(), 1 + readings - 1);
         }
     }
 }
