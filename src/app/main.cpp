@@ -34,6 +34,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
 
 #include <cstdio>
 #include <malloc.h>
@@ -103,6 +104,8 @@ int render(const CommandLine &line, int argc, char *argv[])
                         .arg(QDir::toNativeSeparators(line.renderDay)));
         return 2;
     }
+    if (loaded.damaged.any())
+        say(stderr, QStringLiteral("quenovars: ") + loaded.damaged.describe(line.renderDay));
 
     // The printed page's legend is the operator's, as the settings hold it.
     const AppPaths paths = AppPaths::fromApplication(line.dataDir);
@@ -211,11 +214,18 @@ int renderRange(const CommandLine &line, int argc, char *argv[])
         clock.now(), chart.unit,
         AlarmMarks::of(AlarmSettingsFile::load(paths.alarmSettingsPath()).settings, {}, {},
                        clock.now())};
+    // Days drawn without their damaged lines are named, once each.
+    QMap<QDate, QString> damaged;
     const Outcome saved = RangeImage::save(
-        [&summaries](const QDate &day, DaySummary::Detail detail) {
-            return summaries.day(day, detail);
+        [&summaries, &damaged](const QDate &day, DaySummary::Detail detail) {
+            std::shared_ptr<const DaySummary> summary = summaries.day(day, detail);
+            if (summary && summary->damaged().any())
+                damaged.insert(day, summary->damaged().describe(summaries.dayFilePath(day)));
+            return summary;
         },
         line.renderRangeFrom, line.renderRangeTo, line.renderImage, line.renderSize, page);
+    for (const QString &note : std::as_const(damaged))
+        say(stderr, QStringLiteral("quenovars: ") + note);
     if (!saved.ok) {
         say(stderr, QStringLiteral("quenovars: ") + saved.reason);
         return 1;
@@ -240,7 +250,7 @@ int reportDays(const CommandLine &line, int argc, char *argv[])
         say(stderr, QStringLiteral("quenovars: ") + report.message);
         return 2;
     }
-    for (const QString &note : report.alarmNotes)
+    for (const QString &note : report.dayNotes + report.alarmNotes)
         say(stderr, QStringLiteral("quenovars: ") + note);
     const Outcome saved = ReportPage::savePdf(line.reportFile, report, setup);
     if (!saved.ok) {

@@ -1,5 +1,6 @@
 #include "core/CommandLine.h"
 
+#include "core/DayRange.h"
 #include "core/FileText.h"
 
 #include <QCommandLineParser>
@@ -58,6 +59,8 @@ QString readDays(const QString &option, const QString &from, const QStringList &
     if (first > last)
         return QStringLiteral("--%1: the first day %2 is after the last day %3.")
             .arg(option, from, to);
+    if (const QString refused = DayRange::refusal(first, last); !refused.isEmpty())
+        return QStringLiteral("--%1: %2").arg(option, refused);
     if (file.isEmpty())
         return QStringLiteral("--%1 needs a file to write.").arg(option);
     return {};

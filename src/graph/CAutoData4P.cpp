@@ -1,5 +1,6 @@
 #include "graph/CAutoData4P.h"
 
+#include "core/Crc32.h"
 #include "core/DayLogLine.h"
 #include "core/FileText.h"
 #include "core/InvariantNumber.h"
@@ -76,6 +77,8 @@ struct CAutoData4P::Parse
     qint64 reserve = 0; // records to make room for once the first one is read
     QByteArray lastTime;
     int lastTimeIndex = -1;
+    DamagedLines damaged;
+    int firstNulLine = 0; // the first line with a NUL byte, a cut last one too
     std::optional<LogTableError> error;
 };
 
@@ -153,11 +156,9 @@ CAutoData4P::Result CAutoData4P::read(const QString &path, const GrafData &previ
                 return fail(LogTableError::Kind::Unreadable, 0, file.errorString());
             const bool atEnd = got == 0;
             const char *data = buffer.constData();
-            if (const void *nul = std::memchr(data + held, '\0', size_t(got))) {
-                // The bytes held from the last piece have no line end.
-                const auto at = static_cast<const char *>(nul);
-                return fail(LogTableError::Kind::NotText,
-                            int(parse.lines + std::count(data, at, '\n') + 1), {});
+            if (m_checksum && got > 0) {
+                result.contentCrc = Crc32::of(result.contentCrc, QByteArrayView(data + held, got));
+                result.contentBytes += got;
             }
             QByteArrayView piece(data, held + got);
             if (first) {
@@ -185,8 +186,10 @@ CAutoData4P::Result CAutoData4P::read(const QString &path, const GrafData &previ
                 result.error = parse.error;
                 return result;
             }
-            if (atEnd)
+            if (atEnd) {
+                noteCutLine(piece.sliced(used), parse);
                 break;
+            }
             const qint64 rest = piece.size() - used;
             std::memmove(buffer.data(), piece.data() + used, size_t(rest));
             held = rest;
@@ -214,13 +217,9 @@ CAutoData4P::Result CAutoData4P::fromBytes(QByteArrayView bytes, const GrafData 
 {
     Result result;
     result.table = previous;
-    // An empty file has no data pointer at all: memchr must not see it.
-    const void *nul =
-        bytes.isEmpty() ? nullptr : std::memchr(bytes.data(), '\0', size_t(bytes.size()));
-    if (nul) {
-        const int line = int(std::count(bytes.data(), static_cast<const char *>(nul), '\n')) + 1;
-        result.error = LogTableError{LogTableError::Kind::NotText, line, path, {}};
-        return result;
+    if (m_checksum) {
+        result.contentCrc = Crc32::of(bytes);
+        result.contentBytes = bytes.size();
     }
     Parse parse;
     if (bytes.startsWith("\xEF\xBB\xBF"))
@@ -233,7 +232,7 @@ CAutoData4P::Result CAutoData4P::fromBytes(QByteArrayView bytes, const GrafData 
     }
     parse.reserve = mostRecords(lines, bytes.size());
     try {
-        parseLines(bytes, parse, path);
+        noteCutLine(bytes.sliced(parseLines(bytes, parse, path)), parse);
     } catch (const std::bad_alloc &) {
         result.error = LogTableError{LogTableError::Kind::OutOfMemory, 0, path,
                                      QString::number(parse.reserve)};
@@ -243,13 +242,27 @@ CAutoData4P::Result CAutoData4P::fromBytes(QByteArrayView bytes, const GrafData 
     return result;
 }
 
+void CAutoData4P::noteCutLine(QByteArrayView rest, Parse &parse)
+{
+    // An empty view may have no data pointer at all: memchr must not see it.
+    if (parse.firstNulLine == 0 && !rest.isEmpty() &&
+        std::memchr(rest.data(), '\0', size_t(rest.size())))
+        parse.firstNulLine = parse.lines + 1;
+}
+
 void CAutoData4P::finish(Parse &parse, Result &result, const QString &path, bool whole) const
 {
     if (parse.error) {
         result.error = parse.error;
         return;
     }
+    result.damaged = parse.damaged;
     const int n = parse.table.recordCount();
+    // Binary bytes and not a single record: no log at all, not a damaged one.
+    if (n == 0 && parse.firstNulLine > 0) {
+        result.error = LogTableError{LogTableError::Kind::NotText, parse.firstNulLine, path, {}};
+        return;
+    }
     if (n == 0)
         return; // the previous table stays
     if (!parse.anyNumber && m_lastColumn > 0) {
@@ -316,6 +329,14 @@ qint64 CAutoData4P::parseLines(QByteArrayView bytes, Parse &parse, const QString
         const QByteArrayView line(p, lf - p);
         p = whole = lf + 1;
         const int lineNumber = ++parse.lines;
+        // A NUL byte is never written by a logger: the line was damaged on
+        // the disk. It is left out, counted, and the next line read as usual.
+        if (!line.isEmpty() && std::memchr(line.data(), '\0', size_t(line.size()))) {
+            parse.damaged.add(lineNumber);
+            if (parse.firstNulLine == 0)
+                parse.firstNulLine = lineNumber;
+            continue;
+        }
         if (RecordFields::trimmed(line).isEmpty())
             continue;
 

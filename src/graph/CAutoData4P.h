@@ -1,5 +1,6 @@
 #pragma once
 
+#include "graph/DamagedLines.h"
 #include "graph/GrafData.h"
 #include "graph/LogTableError.h"
 
@@ -21,8 +22,11 @@
 // the chart leaves out of its line; the rest of the record still counts. A
 // last line without its line end is a record cut off while it was written
 // (the writer ends each record in the same write), and is left out however
-// whole it looks. Only a regular file is read: a named pipe, a device or a
-// folder at `path` is refused as unreadable.
+// whole it looks. A line with a NUL byte in it is damaged (a crash leaves
+// zeroed blocks in a file): it is skipped and counted, and the lines around
+// it are read; a file with such bytes and not a single record is no log.
+// Only a regular file is read: a named pipe, a device or a folder at `path`
+// is refused as unreadable.
 class CAutoData4P
 {
 public:
@@ -47,9 +51,18 @@ public:
         Position position;                  // where the next load of this file may go on
         bool cancelled = false;             // stopped through Progress
         qint64 readFrom = 0;                // where in the file this load began to read
+        DamagedLines damaged;               // lines skipped, numbered in the file
+        // With checksumContent(): the bytes read from `readFrom` to the end
+        // of the file, and their CRC-32.
+        qint64 contentBytes = 0;
+        quint32 contentCrc = 0;
     };
 
     explicit CAutoData4P(int lastColumn = 4) : m_lastColumn(lastColumn) {}
+
+    // Whether a load also gives the CRC-32 of the bytes it read (in the same
+    // pass, so a file is not read twice for it).
+    void checksumContent(bool on) { m_checksum = on; }
 
     // Told how far a load has come (bytes of the file read, of `total`);
     // answers false to stop it, which gives the previous table back.
@@ -78,10 +91,14 @@ private:
     qint64 parseLines(QByteArrayView bytes, Parse &parse, const QString &path) const;
     Result read(const QString &path, const GrafData &previous, qint64 from, const Parse &start,
                 const Progress &progress) const;
+    // Notes a NUL byte in `rest`, the file's last line cut off without its
+    // line end, for telling binary data from a log.
+    static void noteCutLine(QByteArrayView rest, Parse &parse);
     // How every load ends: the table `parse` read goes into `result` with its
     // record count, or why there is none (the previous table then stays).
     // A table read `whole` gives back its room beyond the records.
     void finish(Parse &parse, Result &result, const QString &path, bool whole) const;
 
     int m_lastColumn = 4;
+    bool m_checksum = false;
 };

@@ -1,6 +1,7 @@
 #include "history/DayExport.h"
 
 #include "core/ClockFormats.h"
+#include "core/OutputFile.h"
 #include "graph/CAutoData4P.h"
 #include "history/ExportCsv.h"
 #include "history/InfluxLine.h"
@@ -8,7 +9,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 using Result = DayExport::Result;
@@ -34,7 +34,7 @@ Result cannotWrite(const QString &file, const QString &reason)
 
 // Each day's lines go to the file in one write: enough to keep the system
 // calls few, little enough for the memory.
-bool writeAll(QSaveFile &out, QByteArray &chunk)
+bool writeAll(QIODevice &out, QByteArray &chunk)
 {
     const bool written = out.write(chunk) == chunk.size();
     chunk.clear();
@@ -59,9 +59,9 @@ DayExport::Result DayExport::run(const Request &request, const Note &note)
                           .arg(request.from.toString(Qt::ISODate), request.to.toString(Qt::ISODate),
                                shown(request.logFolder)));
 
-    QSaveFile out(request.out);
-    if (!out.open(QIODevice::WriteOnly))
-        return cannotWrite(request.out, out.errorString());
+    OutputFile out(request.out);
+    if (const Outcome opened = out.open(); !opened.ok)
+        return cannotWrite(request.out, opened.reason);
     const bool csv = request.format == Format::Csv;
     QByteArray chunk = csv ? ExportCsv::header(request.labels) : QByteArray();
     const QByteArray prefix = csv ? QByteArray() : InfluxLine::prefix(request.panelLabel);
@@ -93,9 +93,11 @@ DayExport::Result DayExport::run(const Request &request, const Note &note)
         }
         sayMissing(day.addDays(-1));
         if (loaded.error) {
-            out.cancelWriting();
+            out.cancel();
             return failed(Result::Status::DayUnreadable, loaded.error->describe());
         }
+        if (loaded.damaged.any())
+            note(loaded.damaged.describe(path));
         ReadingMoments moments(loaded.table, day);
         if (loaded.records == 0 || !moments.placed()) {
             note(QStringLiteral("%1 holds no reading with a time of day; the day is left out.")
@@ -112,14 +114,19 @@ DayExport::Result DayExport::run(const Request &request, const Note &note)
             }
         }
         ++result.days;
-        if (!writeAll(out, chunk)) {
-            const QString reason = out.errorString();
-            out.cancelWriting();
+        if (!writeAll(out.device(), chunk)) {
+            const QString reason = out.device().errorString();
+            out.cancel();
             return cannotWrite(request.out, reason);
         }
     }
     sayMissing(request.to);
-    if (!writeAll(out, chunk) || !out.commit())
-        return cannotWrite(request.out, out.errorString());
+    if (!writeAll(out.device(), chunk)) {
+        const QString reason = out.device().errorString();
+        out.cancel();
+        return cannotWrite(request.out, reason);
+    }
+    if (const Outcome written = out.commit(); !written.ok)
+        return cannotWrite(request.out, written.reason);
     return result;
 }

@@ -9,9 +9,10 @@
 // file for other programs: comma-separated values or InfluxDB line protocol.
 //
 // Days are read one at a time and written as they are read, so a year of
-// readings takes the memory of one day. The file is written beside its name
-// and takes the name only when whole: a write that fails or is cut off leaves
-// whatever had the name before.
+// readings takes the memory of one day. The file is written as OutputFile
+// writes: beside its name, taking the name only when whole (a write that
+// fails or is cut off leaves whatever had the name before), or into a device
+// or a named pipe as it is.
 class DayExport
 {
 public:

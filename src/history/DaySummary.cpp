@@ -33,14 +33,19 @@ void DaySummary::clear()
     m_minutes.assign(size_t(MinutesPerDay), Slot{});
     m_records = 0;
     m_unplaced = 0;
+    m_damaged = {};
+    m_content = {};
     m_placing = LineSummary(LineSummary::Keeps::PlacesOnly);
 }
 
 Outcome DaySummary::update(const QString &path)
 {
-    const CAutoData4P loader;
+    CAutoData4P loader;
     // Without a kept table the file is read whole, into a table of its own.
     const bool goOn = m_keepTable && m_position.valid && m_position.path == path;
+    // A file read whole is also check-summed on the way, for telling later
+    // whether the file is still the one summarised.
+    loader.checksumContent(true);
     CAutoData4P::Result read =
         goOn ? loader.GetGraf1(path, m_table, m_position) : loader.GetGraf1(path, GrafData());
     if (read.error || read.records == 0) {
@@ -56,6 +61,10 @@ Outcome DaySummary::update(const QString &path)
     // summarised again from its start.
     if (!goOn || read.readFrom == 0)
         clear();
+    m_damaged.add(read.damaged);
+    // Grown by the records appended, the summary's content is the file's up
+    // to there, known only when read from its start.
+    m_content = read.readFrom == 0 ? Content{read.contentBytes, read.contentCrc} : Content{};
     place(read.table);
     totals();
     if (m_keepTable) {
@@ -155,7 +164,10 @@ DaySummary DaySummary::fromHours(const std::array<Slot, MaxHours> &hours, qint64
 
 DaySummary DaySummary::hoursOnly() const
 {
-    return fromHours(m_hours, m_records, m_unplaced, m_spills);
+    DaySummary out = fromHours(m_hours, m_records, m_unplaced, m_spills);
+    out.m_damaged = m_damaged;
+    out.m_content = m_content;
+    return out;
 }
 
 bool operator==(const DaySummary &a, const DaySummary &b)

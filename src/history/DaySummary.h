@@ -70,6 +70,16 @@ public:
         Hours,
         Minutes
     };
+    // The day file's content a summary was made from: its length and
+    // CRC-32; bytes -1 when not known (a summary that grew record by record,
+    // or one made from stored numbers).
+    struct Content
+    {
+        qint64 bytes = -1;
+        quint32 crc = 0;
+        bool known() const { return bytes >= 0; }
+        friend bool operator==(const Content &, const Content &) = default;
+    };
     static void add(Slot &to, const Slot &from);
     static bool isEmpty(const Slot &slot);
 
@@ -105,6 +115,11 @@ public:
     // ones placed beyond the second day.
     qint64 records() const { return m_records; }
     qint64 unplaced() const { return m_unplaced; }
+    // Lines of the day file skipped as damaged.
+    const DamagedLines &damaged() const { return m_damaged; }
+    void setDamaged(const DamagedLines &damaged) { m_damaged = damaged; }
+    const Content &content() const { return m_content; }
+    void setContent(const Content &content) { m_content = content; }
 
     // A summary made from stored minutes (the summary cache): `minutes`
     // holds MinutesPerDay to MaxMinutes slots.
@@ -138,6 +153,8 @@ private:
     qint64 m_records = 0;
     qint64 m_unplaced = 0;
     bool m_spills = false;
+    DamagedLines m_damaged;
+    Content m_content;
 
     bool m_keepTable = false;
     GrafData m_table;

@@ -247,6 +247,8 @@ PeriodReport::Result PeriodReport::make(const Request &request)
         ++result.days;
         if (future)
             result.futureDays.append(day);
+        if (loaded.damaged.any())
+            result.dayNotes << loaded.damaged.describe(DayExport::dayFile(request.logFolder, day));
         ReadingMoments placed(loaded.table, day);
         // A day file without a time of day (or without records) cannot be
         // placed: its day counts as one without readings.

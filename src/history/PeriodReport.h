@@ -120,6 +120,8 @@ public:
         // The period's alarms as the printed page words them, per day with
         // alarms (AlarmDescription::dayList), oldest first.
         std::vector<std::pair<QDate, QStringList>> alarms;
+        // Day files with damaged lines, which were skipped: one sentence each.
+        QStringList dayNotes;
         // Days whose journal could not be read, or had lines that were no
         // event: one sentence each.
         QStringList alarmNotes;

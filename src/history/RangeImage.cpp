@@ -1,5 +1,6 @@
 #include "history/RangeImage.h"
 
+#include "core/OutputFile.h"
 #include "history/RangePainter.h"
 #include "print/ChartImage.h"
 #include "print/PdfPages.h"
@@ -11,7 +12,6 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QSvgGenerator>
 
 namespace RangeImage {
@@ -42,9 +42,9 @@ void paintChart(QPainter &painter, const QRect &area, const RangeLines::Days &da
 Outcome saveScreen(const RangeLines::Days &days, const QDate &from, const QDate &to,
                    const QString &file, QSize size, const Page &page, ChartImage::Format format)
 {
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        return cannotWrite(file, out.errorString());
+    OutputFile out(file);
+    if (const Outcome opened = out.open(); !opened.ok)
+        return cannotWrite(file, opened.reason);
     const QRect area(QPoint(0, 0), size);
     if (format == ChartImage::Format::Png) {
         QImage image(size, QImage::Format_RGB32);
@@ -56,13 +56,16 @@ Outcome saveScreen(const RangeLines::Days &days, const QDate &from, const QDate 
             QPainter painter(&image);
             paintChart(painter, area, days, from, to, RangePainter::screenStyle(), page);
         }
-        if (!ChartImage::writePng(image, out)) {
-            out.cancelWriting();
-            return cannotWrite(file, QStringLiteral("the PNG could not be made"));
+        if (!ChartImage::writePng(image, out.device())) {
+            const QString reason = out.device().error() != QFileDevice::NoError
+                                       ? out.device().errorString()
+                                       : QStringLiteral("the PNG could not be made");
+            out.cancel();
+            return cannotWrite(file, reason);
         }
     } else {
         QSvgGenerator svg;
-        svg.setOutputDevice(&out);
+        svg.setOutputDevice(&out.device());
         svg.setSize(size);
         svg.setViewBox(area);
         svg.setTitle(daysText(from, to));
@@ -70,13 +73,8 @@ Outcome saveScreen(const RangeLines::Days &days, const QDate &from, const QDate 
         QPainter painter(&svg);
         paintChart(painter, area, days, from, to, RangePainter::screenStyle(), page);
     }
-    if (out.error() != QFileDevice::NoError) {
-        const QString reason = out.errorString();
-        out.cancelWriting();
-        return cannotWrite(file, reason);
-    }
-    if (!out.commit())
-        return cannotWrite(file, out.errorString());
+    if (const Outcome written = out.commit(); !written.ok)
+        return cannotWrite(file, written.reason);
     return Outcome::success();
 }
 

@@ -13,7 +13,8 @@ class QPrinter;
 // A range of days saved as an image, for reports: a PNG or SVG shows it as
 // the range window does (on black), a PDF as a printed page (a heading with
 // the days and the time it was made, the chart on white; A4 landscape).
-// Written into a file beside it that takes its name only when whole.
+// Written as OutputFile writes: into a file beside it that takes its name
+// only when whole, or into a device or a named pipe as it is.
 namespace RangeImage {
 
 struct Page

@@ -16,12 +16,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
 
 constexpr char Magic[8] = {'Q', 'N', 'D', 'A', 'Y', 'S', 'U', 'M'};
-constexpr qsizetype HeadBytes = 8 + 4 + 4 + 8 + 8 + 8 + 8;
+constexpr qsizetype HeadBytes =
+    8 + 4 + 4 + 8 + 8 + 8 + 8 + 8 + 8 + 8 + 8 + 8 + 4 + 4 + 4 * DamagedLines::Named;
 constexpr qsizetype StatBytes = 4 + 4 + 8 + 4;
 constexpr qsizetype MinuteBytes = StatBytes * DaySummary::Probes;
 constexpr qsizetype CrcBytes = 4;
@@ -97,13 +99,9 @@ private:
     const char *m_p;
 };
 
-// The day file's stamp; size -1 when there is no regular file to read.
-SummaryCache::Stamp stampOf(const QString &path)
+qint64 nanoseconds(const struct timespec &t)
 {
-    const QFileInfo info(path);
-    if (!info.isFile())
-        return {};
-    return {info.size(), info.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch()};
+    return qint64(t.tv_sec) * 1'000'000'000 + qint64(t.tv_nsec);
 }
 
 } // namespace
@@ -116,6 +114,35 @@ SummaryCache::SummaryCache(QString logFolder, const Clock &clock)
 QString SummaryCache::dayFilePath(const QDate &date) const
 {
     return m_logFolder + QLatin1Char('/') + ClockFormats::yymmdd(date) + QStringLiteral(".txt");
+}
+
+SummaryCache::Stamp SummaryCache::stampOf(const QDate &date) const
+{
+    struct stat st
+    {
+    };
+    if (::stat(QFile::encodeName(dayFilePath(date)).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return {};
+    return {qint64(st.st_size), nanoseconds(st.st_mtim), nanoseconds(st.st_ctim),
+            quint64(st.st_dev), quint64(st.st_ino),      date};
+}
+
+DaySummary::Content SummaryCache::contentOf(const QString &path)
+{
+    QFile file(path);
+    if (!FileText::openRegularFile(file).ok)
+        return {};
+    DaySummary::Content content{0, 0};
+    QByteArray chunk(qsizetype(256) << 10, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = file.read(chunk.data(), chunk.size());
+        if (got < 0)
+            return {};
+        if (got == 0)
+            return content;
+        content.crc = Crc32::of(content.crc, QByteArrayView(chunk.constData(), got));
+        content.bytes += got;
+    }
 }
 
 QString SummaryCache::summaryFolder() const
@@ -134,7 +161,7 @@ std::shared_ptr<const DaySummary> SummaryCache::day(const QDate &date, DaySummar
     m_lastWrite = Outcome::success();
     m_lastRead = Outcome::success();
     const QString path = dayFilePath(date);
-    const Stamp stamp = stampOf(path);
+    const Stamp stamp = stampOf(date);
     if (stamp.size < 0) {
         m_days.remove(date);
         m_lastSource = Source::NoDayFile;
@@ -176,7 +203,10 @@ std::shared_ptr<const DaySummary> SummaryCache::day(const QDate &date, DaySummar
     }
 
     if (!today) {
-        if (std::optional<DaySummary> stored = readFile(date, stamp, detail)) {
+        bool restamp = false;
+        if (std::optional<DaySummary> stored = readFile(date, stamp, detail, restamp)) {
+            if (restamp)
+                restampFile(date, stamp);
             auto summary = std::make_shared<DaySummary>(std::move(*stored));
             m_days.insert(date, {summary, stamp});
             if (summary->hasMinutes())
@@ -211,16 +241,48 @@ std::shared_ptr<const DaySummary> SummaryCache::day(const QDate &date, DaySummar
 }
 
 std::optional<DaySummary> SummaryCache::readFile(const QDate &date, const Stamp &stamp,
-                                                 DaySummary::Detail detail) const
+                                                 DaySummary::Detail detail, bool &restamp) const
 {
+    restamp = false;
     QFile file(summaryPath(date));
     if (!FileText::openRegularFile(file).ok)
+        return std::nullopt;
+    struct stat st
+    {
+    };
+    if (::fstat(file.handle(), &st) != 0)
         return std::nullopt;
     const qsizetype wanted = detail == DaySummary::Detail::Hours
                                  ? HoursPartBytes
                                  : fileBytes(DaySummary::MaxMinutes) + 1;
     const QByteArray bytes = file.read(wanted);
-    return decode(bytes, stamp, detail, file.size());
+    std::optional<Stored> stored = decodeStored(bytes, detail, file.size());
+    // Another day's summary (copied or linked under this day's name) is
+    // never this day's, whatever its day file looks like.
+    if (!stored || stored->stamp.day != date)
+        return std::nullopt;
+    // A day file changed in the clock tick its summary was written in, or
+    // before, looks the same by its times as it did: only the content tells.
+    const bool sameTick = stamp.changedNs >= nanoseconds(st.st_mtim);
+    if (stored->stamp == stamp && !sameTick)
+        return std::move(stored->summary);
+    const DaySummary::Content made = stored->summary.content();
+    if (!made.known() || made.bytes != stamp.size || contentOf(dayFilePath(date)) != made)
+        return std::nullopt;
+    restamp = true;
+    return std::move(stored->summary);
+}
+
+void SummaryCache::restampFile(const QDate &date, const Stamp &stamp)
+{
+    QFile file(summaryPath(date));
+    if (!FileText::openRegularFile(file).ok)
+        return;
+    const QByteArray bytes = file.read(fileBytes(DaySummary::MaxMinutes) + 1);
+    file.close();
+    if (std::optional<Stored> stored =
+            decodeStored(bytes, DaySummary::Detail::Minutes, bytes.size()))
+        writeFile(date, stored->summary, stamp);
 }
 
 int SummaryCache::prepare(const QDate &from, const QDate &to)
@@ -235,15 +297,20 @@ int SummaryCache::prepare(const QDate &from, const QDate &to)
     for (QDate date = from; date.isValid() && date <= to; date = date.addDays(1)) {
         if (date == today || m_days.contains(date))
             continue;
-        const Stamp stamp = stampOf(dayFilePath(date));
+        const Stamp stamp = stampOf(date);
         if (stamp.size < 0)
             continue;
         // The hours alone tell whether the file is there, whole and of this
         // day file: a few kilobytes, kept for the chart that asked.
-        if (std::optional<DaySummary> stored = readFile(date, stamp, DaySummary::Detail::Hours))
+        bool restamp = false;
+        if (std::optional<DaySummary> stored =
+                readFile(date, stamp, DaySummary::Detail::Hours, restamp)) {
+            if (restamp)
+                restampFile(date, stamp);
             m_days.insert(date, {std::make_shared<DaySummary>(std::move(*stored)), stamp});
-        else
+        } else {
             jobs.push_back({date, stamp});
+        }
     }
     if (jobs.empty())
         return 0;
@@ -312,6 +379,12 @@ Outcome SummaryCache::writeFile(const QDate &date, const DaySummary &summary,
     // standing under its name is taken away, never written through (a link
     // would have the save replace whatever it points to).
     const QString path = summaryPath(date);
+    // A summary that grew with today's records was not read from the file
+    // whole: what it was made from is the file as it is now, the same as
+    // its stamp says.
+    DaySummary::Content content = summary.content();
+    if (!content.known())
+        content = contentOf(dayFilePath(date));
     const QFileInfo standing(path);
     if (standing.isSymLink() || (standing.exists() && !standing.isFile()))
         QFile::remove(path);
@@ -326,7 +399,7 @@ Outcome SummaryCache::writeFile(const QDate &date, const DaySummary &summary,
     // As readable as the day files (a temporary file is its owner's alone).
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                         QFileDevice::ReadOther);
-    const QByteArray bytes = encode(summary, stamp);
+    const QByteArray bytes = encode(summary, stamp, content);
     if (file.write(bytes) != bytes.size() || !file.flush())
         return Outcome::failure(file.errorString());
     if (std::rename(QFile::encodeName(file.fileName()).constData(),
@@ -365,15 +438,31 @@ void getSlot(Reader &in, DaySummary::Slot &slot)
 
 QByteArray SummaryCache::encode(const DaySummary &summary, const Stamp &stamp)
 {
+    return encode(summary, stamp, summary.content());
+}
+
+QByteArray SummaryCache::encode(const DaySummary &summary, const Stamp &stamp,
+                                const DaySummary::Content &content)
+{
     const int minutes = summary.minuteCount();
     Writer out(fileBytes(minutes));
     out.putBytes(Magic, sizeof Magic);
     out.put(FormatVersion);
     out.put(quint32(minutes));
     out.put(qint64(stamp.size));
-    out.put(qint64(stamp.modifiedMs));
+    out.put(qint64(stamp.modifiedNs));
     out.put(qint64(summary.records()));
     out.put(qint64(summary.unplaced()));
+    out.put(qint64(stamp.day.toJulianDay()));
+    out.put(qint64(stamp.changedNs));
+    out.put(quint64(stamp.device));
+    out.put(quint64(stamp.inode));
+    out.put(qint64(content.bytes));
+    out.put(quint32(content.crc));
+    const DamagedLines &damaged = summary.damaged();
+    out.put(quint32(damaged.count));
+    for (const int line : damaged.lines)
+        out.put(quint32(line));
     for (const DaySummary::Slot &hour : summary.hours())
         putSlot(out, hour);
     out.put(Crc32::of(QByteArrayView(out.bytes()).first(out.at())));
@@ -386,6 +475,15 @@ QByteArray SummaryCache::encode(const DaySummary &summary, const Stamp &stamp)
 
 std::optional<DaySummary> SummaryCache::decode(QByteArrayView bytes, const Stamp &stamp,
                                                DaySummary::Detail detail, qint64 fileSize)
+{
+    std::optional<Stored> stored = decodeStored(bytes, detail, fileSize);
+    if (!stored || !(stored->stamp == stamp))
+        return std::nullopt;
+    return std::move(stored->summary);
+}
+
+std::optional<SummaryCache::Stored>
+SummaryCache::decodeStored(QByteArrayView bytes, DaySummary::Detail detail, qint64 fileSize)
 {
     if (fileSize < 0)
         fileSize = bytes.size();
@@ -403,17 +501,31 @@ std::optional<DaySummary> SummaryCache::decode(QByteArrayView bytes, const Stamp
         return std::nullopt;
     Stamp made;
     made.size = in.get<qint64>();
-    made.modifiedMs = in.get<qint64>();
-    if (!(made == stamp))
-        return std::nullopt;
+    made.modifiedNs = in.get<qint64>();
     const qint64 records = in.get<qint64>();
     const qint64 unplaced = in.get<qint64>();
+    made.day = QDate::fromJulianDay(in.get<qint64>());
+    made.changedNs = in.get<qint64>();
+    made.device = in.get<quint64>();
+    made.inode = in.get<quint64>();
+    DaySummary::Content content;
+    content.bytes = in.get<qint64>();
+    content.crc = in.get<quint32>();
+    DamagedLines damaged;
+    damaged.count = int(in.get<quint32>());
+    for (int &line : damaged.lines)
+        line = int(in.get<quint32>());
+    const auto stored = [&](DaySummary summary) {
+        summary.setContent(content);
+        summary.setDamaged(damaged);
+        return Stored{std::move(summary), made};
+    };
     if (detail == DaySummary::Detail::Hours) {
         std::array<DaySummary::Slot, DaySummary::MaxHours> hours;
         for (DaySummary::Slot &hour : hours)
             getSlot(in, hour);
-        return DaySummary::fromHours(hours, records, unplaced,
-                                     minutes > quint32(DaySummary::MinutesPerDay));
+        return stored(DaySummary::fromHours(hours, records, unplaced,
+                                            minutes > quint32(DaySummary::MinutesPerDay)));
     }
     if (bytes.size() != fileSize)
         return std::nullopt;
@@ -422,8 +534,8 @@ std::optional<DaySummary> SummaryCache::decode(QByteArrayView bytes, const Stamp
         qFromLittleEndian<quint32>(bytes.data() + minutesEnd))
         return std::nullopt;
     Reader minuteIn(bytes.data() + HoursPartBytes);
-    std::vector<DaySummary::Slot> stored(minutes);
-    for (DaySummary::Slot &slot : stored)
+    std::vector<DaySummary::Slot> kept(minutes);
+    for (DaySummary::Slot &slot : kept)
         getSlot(minuteIn, slot);
-    return DaySummary::fromMinutes(std::move(stored), records, unplaced);
+    return stored(DaySummary::fromMinutes(std::move(kept), records, unplaced));
 }

@@ -19,10 +19,17 @@
 // than a year of day files.
 //
 // A summary file is never the only copy of anything and never trusted: it is
-// used only when it is whole (its check sum holds), of this format, and made
-// from the day file as it is now (the same size and modification time);
-// otherwise the summary is made again from the day file and the file written
-// again (a new file put in place of the old in one step). A summary folder
+// used only when it is whole (its check sum holds), of this format, names
+// its own day, and was made from the day file as it is now. That is told
+// cheaply by the day file's size, modification and change times, device and
+// inode: the change time moves with every write, also when the modification
+// time is set back, and cannot be set by hand. Where these differ (a file
+// copied back, a folder restored) or cannot tell (the day file changed within
+// the clock tick the summary was written in), the day file's content is read
+// once and its CRC-32 compared with the one the summary was made from; only
+// when it differs is the summary made again. Otherwise the summary is made
+// again from the day file and the file written again (a new file put in
+// place of the old in one step). A summary folder
 // that cannot be written only costs the time of reading the day files again
 // at the next start. Today's file grows: its summary takes in only the new
 // records each time it is asked for, and has no file until the day is over.
@@ -36,9 +43,17 @@
 //   format       u32   (FormatVersion)
 //   minutes      u32   1440 .. 2880 (minutes placed past midnight)
 //   day size     i64   the day file's size in bytes
-//   day time     i64   its modification time, ms since 1970 UTC
+//   day time     i64   its modification time, ns since 1970 UTC
 //   records      i64
 //   unplaced     i64
+//   day          i64   the day summarised, as a Julian day number
+//   day change   i64   the day file's change time, ns since 1970 UTC
+//   day device   u64
+//   day inode    u64
+//   content      i64   the day file's bytes the summary was made from
+//   content CRC  u32   their CRC-32
+//   damaged      u32   lines of the day file skipped as damaged
+//   damaged at   5 x u32  the first of them, 0 past their number
 //   48 hours x 4 probes: min f32, max f32, sum f64, count u32
 //   CRC-32       u32   of every byte before it
 //   minutes x 4 probes: min f32, max f32, sum f64, count u32
@@ -49,16 +64,27 @@
 class SummaryCache
 {
 public:
-    static constexpr quint32 FormatVersion = 2;
+    static constexpr quint32 FormatVersion = 3;
     // Days whose minutes are held in memory at most; further ones keep
     // their hours only (a month of minutes is a few megabytes).
     static constexpr int MaxMinuteDays = 64;
 
-    // How the day file looked when its summary was made.
+    // How the day file looked when its summary was made, and its day.
     struct Stamp
     {
+        Stamp() = default;
+        Stamp(qint64 size_, qint64 modifiedNs_, qint64 changedNs_ = 0, quint64 device_ = 0,
+              quint64 inode_ = 0, QDate day_ = {})
+            : size(size_), modifiedNs(modifiedNs_), changedNs(changedNs_), device(device_),
+              inode(inode_), day(day_)
+        {
+        }
         qint64 size = -1;
-        qint64 modifiedMs = 0;
+        qint64 modifiedNs = 0;
+        qint64 changedNs = 0;
+        quint64 device = 0;
+        quint64 inode = 0;
+        QDate day;
         friend bool operator==(const Stamp &, const Stamp &) = default;
     };
 
@@ -95,6 +121,12 @@ public:
     const Outcome &lastWrite() const { return m_lastWrite; }
 
     QString dayFilePath(const QDate &date) const;
+    // The day file of `date` as it is now; size -1 when there is no regular
+    // file to read.
+    Stamp stampOf(const QDate &date) const;
+    // The length and CRC-32 of the file at `path`; not known when it cannot
+    // be read.
+    static DaySummary::Content contentOf(const QString &path);
     QString summaryPath(const QDate &date) const;
     QString summaryFolder() const;
 
@@ -103,7 +135,11 @@ public:
     // Forgets the summaries held in memory (the files stay).
     void forgetMemory() { m_days.clear(); }
 
+    // The summary's file; `content` what it was made from (by default the
+    // summary's own).
     static QByteArray encode(const DaySummary &summary, const Stamp &stamp);
+    static QByteArray encode(const DaySummary &summary, const Stamp &stamp,
+                             const DaySummary::Content &content);
     // The summary in `bytes` when they are a whole summary file of this
     // format made from a day file of `stamp`. For Detail::Hours, `bytes` may
     // be the file's start up to its hours, `fileSize` its whole size.
@@ -119,8 +155,22 @@ private:
         std::shared_ptr<DaySummary> summary;
         Stamp stamp;
     };
+    struct Stored
+    {
+        DaySummary summary;
+        Stamp stamp;
+    };
+    // What a summary file holds, when it is whole and of this format.
+    static std::optional<Stored> decodeStored(QByteArrayView bytes, DaySummary::Detail detail,
+                                              qint64 fileSize);
+    // The summary file of `date` when it is the summary of the day file as
+    // it is (`stamp`). `restamp` is set when that took reading the day file,
+    // so that the file had better be written again with `stamp`.
     std::optional<DaySummary> readFile(const QDate &date, const Stamp &stamp,
-                                       DaySummary::Detail detail) const;
+                                       DaySummary::Detail detail, bool &restamp) const;
+    // The summary file of `date` written again under `stamp`, its numbers
+    // as they are.
+    void restampFile(const QDate &date, const Stamp &stamp);
     // Keeps `date`'s minutes in memory, and lets go of those of the days
     // kept longest beyond MaxMinuteDays.
     void keepMinutes(const QDate &date);

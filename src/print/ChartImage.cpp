@@ -3,6 +3,7 @@
 #include "core/AppContext.h"
 #include "core/Clock.h"
 #include "core/MessageBoxes.h"
+#include "core/OutputFile.h"
 #include "core/Waiter.h"
 #include "graph/GrafChart.h"
 #include "print/PdfPages.h"
@@ -16,7 +17,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QScreen>
 #include <QSvgGenerator>
 
@@ -102,18 +102,18 @@ Outcome savePng(const GrafData &table, const QString &file, QSize size,
                                      .arg(size.height()));
     image.fill(Qt::black);
     paintScreen(table, size, image, page);
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        return cannotWrite(file, out.errorString());
-    if (!ChartImage::writePng(image, out)) {
-        const QString reason = out.error() != QFileDevice::NoError
-                                   ? out.errorString()
+    OutputFile out(file);
+    if (const Outcome opened = out.open(); !opened.ok)
+        return cannotWrite(file, opened.reason);
+    if (!ChartImage::writePng(image, out.device())) {
+        const QString reason = out.device().error() != QFileDevice::NoError
+                                   ? out.device().errorString()
                                    : QStringLiteral("the PNG could not be made");
-        out.cancelWriting();
+        out.cancel();
         return cannotWrite(file, reason);
     }
-    if (!out.commit())
-        return cannotWrite(file, out.errorString());
+    if (const Outcome written = out.commit(); !written.ok)
+        return cannotWrite(file, written.reason);
     return Outcome::success();
 }
 
@@ -131,12 +131,12 @@ namespace {
 Outcome saveSvg(const GrafData &table, const QString &file, QSize size,
                 const ChartImage::Page &page)
 {
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        return cannotWrite(file, out.errorString());
+    OutputFile out(file);
+    if (const Outcome opened = out.open(); !opened.ok)
+        return cannotWrite(file, opened.reason);
     {
         QSvgGenerator svg;
-        svg.setOutputDevice(&out);
+        svg.setOutputDevice(&out.device());
         svg.setSize(size);
         svg.setViewBox(QRect(QPoint(0, 0), size));
         svg.setTitle(QFileInfo(file).completeBaseName());
@@ -146,13 +146,8 @@ Outcome saveSvg(const GrafData &table, const QString &file, QSize size,
             svg.setResolution(qRound(screen->logicalDotsPerInchY()));
         paintScreen(table, size, svg, page);
     } // the generator writes the file's end when its painter is done
-    if (out.error() != QFileDevice::NoError) {
-        const QString reason = out.errorString();
-        out.cancelWriting();
-        return cannotWrite(file, reason);
-    }
-    if (!out.commit())
-        return cannotWrite(file, out.errorString());
+    if (const Outcome written = out.commit(); !written.ok)
+        return cannotWrite(file, written.reason);
     return Outcome::success();
 }
 

@@ -48,9 +48,10 @@ public:
     // in half the time.
     static bool writePng(const QImage &image, QIODevice &out);
 
-    // Writes the chart of `table` into `file`. The image is drawn into a
-    // temporary file beside it that takes its name only when whole, so a
-    // failure leaves no part of an image and an earlier file as it was.
+    // Writes the chart of `table` into `file` as OutputFile writes: drawn
+    // into a temporary file beside it that takes its name only when whole,
+    // so a failure leaves no part of an image and an earlier file as it was;
+    // a device or a named pipe is written into as it is.
     // An invalid `size` is defaultSize(); a PDF is always one A4 page.
     static Outcome save(const GrafData &table, const QString &file, QSize size = {},
                         const Page &page = {});

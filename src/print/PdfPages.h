@@ -9,9 +9,10 @@
 class QPrinter;
 
 // Pages printed into a PDF file, A4 landscape as the printed chart: the
-// printer writes only to a named file, so the pages go into a part beside the
-// file that takes its name once whole (PartFile). A print that fails or is
-// killed part-way leaves the name as it was.
+// printer writes only to a named file, so the pages are made in a temporary
+// file and then written as OutputFile writes: a file takes its name once
+// whole (a print that fails or is killed part-way leaves the name as it
+// was), a link stays a link, a device or a named pipe is written into.
 namespace PdfPages {
 
 // `print` puts the pages onto the printer it is given and says whether the

@@ -374,6 +374,55 @@ TEST(CommandLine, HelpNamesEveryOption)
                                                                            << help.toStdString();
 }
 
+// Day files are named yymmdd: a run of days that would meet one file under
+// two years, or days whose moments overflow the nanosecond counter, are
+// refused by every command that reads days, and the longest run still
+// allowed is taken.
+TEST(CommandLine, RangesTheFileNamesCannotTellApartAreRefused)
+{
+    const QString q = QStringLiteral("quenovars");
+    struct Case
+    {
+        const char *from, *to;
+        const char *says; // "" when the run is taken
+    };
+    const Case cases[] = {
+        {"1926-10-24", "2026-10-26", "same file"},
+        {"1926-10-26", "2026-10-26", "same file"},
+        {"1926-10-27", "2026-10-26", ""},
+        // No 29 February in 2100: the run up to 28 February meets no day twice.
+        {"2000-02-29", "2100-02-28", ""},
+        {"2000-02-29", "2100-03-01", "same file"},
+        {"2004-02-29", "2104-02-29", "same file"},
+        {"1677-12-31", "1678-01-02", "nanoseconds since 1970"},
+        {"1678-01-01", "1678-01-02", ""},
+        {"2262-04-10", "2262-04-10", ""},
+        {"2262-04-10", "2262-04-11", "nanoseconds since 1970"},
+        {"9999-12-30", "9999-12-31", "nanoseconds since 1970"},
+    };
+    const struct
+    {
+        const char *option;
+        const char *file;
+    } commands[] = {{"--export", "o.csv"}, {"--render-range", "o.png"}, {"--report", "o.pdf"}};
+    for (const auto &command : commands) {
+        for (const Case &c : cases) {
+            const CommandLine line =
+                CommandLine::parse({q, QString::fromUtf8(command.option), QString::fromUtf8(c.from),
+                                    QString::fromUtf8(c.to), QString::fromUtf8(command.file)});
+            const std::string name = std::string(command.option) + " " + c.from + " " + c.to;
+            if (*c.says == 0) {
+                EXPECT_EQ(line.error, QString()) << name;
+                continue;
+            }
+            EXPECT_TRUE(line.error.startsWith(QString::fromUtf8(command.option) + QLatin1Char(':')))
+                << name << ": " << line.error.toStdString();
+            EXPECT_TRUE(line.error.contains(QString::fromUtf8(c.says)))
+                << name << ": " << line.error.toStdString();
+        }
+    }
+}
+
 TEST(PlatformChoice, OffscreenWhenAskedOrWithoutDisplay)
 {
     struct Case

@@ -129,7 +129,9 @@ TEST(LoadFailure, TypedErrorsWithTheLineLeaveThePreviousTable)
         int line;
     };
     TempProgramFolder folder;
-    static const char binary[] = "\"14:05\",1,2,3,4\r\n\x89PNG\0\x1a";
+    // Binary bytes and no record at all (a record before a damaged last
+    // line is read: see LoadDamage).
+    static const char binary[] = "\r\n\x89PNG\0\x1a\n\0\0";
     folder.write(QStringLiteral("binary.txt"), QByteArray(binary, sizeof binary - 1));
     const Case cases[] = {
         {fixture("no-such-file.txt"), LogTableError::Kind::Missing, 0},
@@ -322,6 +324,76 @@ TEST(LoadTail, ALastLineWithoutItsLineEndIsNeverCharted)
                       GrafTables::stored(c.lastValue));
         }
     }
+}
+
+// A line with NUL bytes in it (a block a crash zeroed) is skipped and
+// named, and the lines around it are read as usual, from a file and from
+// bytes alike; the table is the one the file gives without that line. A
+// file with such bytes and no record at all stays no log.
+TEST(LoadDamage, ALineWithNulBytesIsSkippedAndNamed)
+{
+    const QByteArray a = "\"00:01\",1,2,3,4\r\n";
+    const QByteArray b = "\"00:02\",5,6,7,8\r\n";
+    const QByteArray c = "\"00:03\",9,10,11,12\r\n";
+    static const char nul4Bytes[] = "\"00:0\0\0\0\0,6,7,8\r\n";
+    const QByteArray nul4(nul4Bytes, sizeof nul4Bytes - 1);
+    const QByteArray zeros(12, '\0');
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        QByteArray without; // the same file without its damaged lines
+        int damaged;
+        std::vector<int> lines;
+    };
+    const Case cases[] = {
+        {"four NULs in a record", a + nul4 + c, a + c, 1, {2}},
+        {"a zeroed line first", zeros + "\r\n" + a + b, a + b, 1, {1}},
+        {"zeros where a line end was", a + zeros + b + c, a + c, 1, {2}},
+        {"a zeroed last line", a + b + zeros + "\n", a + b, 1, {3}},
+        {"a zeroed tail cut off", a + b + zeros, a + b, 0, {}},
+        {"seven damaged lines, five named",
+         a + nul4 + nul4 + b + nul4 + nul4 + nul4 + nul4 + nul4 + c,
+         a + b + c,
+         7,
+         {2, 3, 5, 6, 7}},
+    };
+    TempProgramFolder folder;
+    const QString path = folder.file(QStringLiteral("261024.txt"));
+    for (const Case &damage : cases) {
+        SCOPED_TRACE(damage.name);
+        folder.write(QStringLiteral("261024.txt"), damage.bytes);
+        const CAutoData4P::Result clean = CAutoData4P().fromBytes(damage.without, {});
+        for (const CAutoData4P::Result &result :
+             {CAutoData4P().GetGraf1(path, {}), CAutoData4P().fromBytes(damage.bytes, {}, path)}) {
+            ASSERT_FALSE(result.error) << qPrintable(result.error->describe());
+            EXPECT_EQ(result.records, clean.records);
+            EXPECT_EQ(result.table, clean.table);
+            EXPECT_EQ(result.damaged.count, damage.damaged);
+            for (size_t k = 0; k < damage.lines.size(); ++k)
+                EXPECT_EQ(result.damaged.lines[k], damage.lines[k]) << k;
+            EXPECT_EQ(result.damaged.any(), damage.damaged > 0);
+        }
+    }
+    EXPECT_EQ(CAutoData4P().GetGraf1(path, {}).damaged.describe(path),
+              QStringLiteral("skipped 7 damaged lines in %1 (lines 2, 3, 5, 6, 7, ...); the rest "
+                             "of the day is read.")
+                  .arg(QDir::toNativeSeparators(path)));
+    folder.write(QStringLiteral("261024.txt"), a + nul4 + c);
+    EXPECT_EQ(CAutoData4P().GetGraf1(path, {}).damaged.describe(path),
+              QStringLiteral("skipped 1 damaged line in %1 (line 2); the rest of the day is read.")
+                  .arg(QDir::toNativeSeparators(path)));
+
+    // Appended after a load, a damaged line is found by the next load too,
+    // numbered in the whole file.
+    folder.write(QStringLiteral("261024.txt"), a + b);
+    const CAutoData4P::Result first = CAutoData4P().GetGraf1(path, {});
+    folder.write(QStringLiteral("261024.txt"), a + b + nul4 + c);
+    const CAutoData4P::Result grown = CAutoData4P().GetGraf1(path, first.table, first.position);
+    EXPECT_GT(grown.readFrom, 0);
+    EXPECT_EQ(grown.records, 3);
+    EXPECT_EQ(grown.damaged.count, 1);
+    EXPECT_EQ(grown.damaged.lines[0], 3);
 }
 
 TEST(LoadTail, ReloadingAGrownFileGivesTheWholeFilesTable)

@@ -42,11 +42,7 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    SummaryCache::Stamp stamp() const
-    {
-        const QFileInfo info(cache.dayFilePath(Day));
-        return {info.size(), info.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch()};
-    }
+    SummaryCache::Stamp stamp() const { return cache.stampOf(Day); }
 
     // Another day's numbers, to stand in a summary file that must not be
     // believed.
@@ -73,7 +69,7 @@ TEST_F(SummaryCacheTest, MadeOnceThenReadFromItsFileThenFromMemory)
     EXPECT_TRUE(cache.lastWrite().ok) << qPrintable(cache.lastWrite().reason);
     EXPECT_EQ(*first, fresh());
     // The head, 48 hours and their check sum, then the minutes and theirs.
-    EXPECT_EQ(summaryFile().size(), 48 + 48 * 80 + 4 + 1440 * 80 + 4);
+    EXPECT_EQ(summaryFile().size(), 116 + 48 * 80 + 4 + 1440 * 80 + 4);
 
     EXPECT_EQ(cache.day(Day), first);
     EXPECT_EQ(cache.lastSource(), Source::Memory);
@@ -134,6 +130,82 @@ TEST_F(SummaryCacheTest, SummaryOlderThanItsDayFileIsMadeAgain)
         EXPECT_EQ(cache.lastSource(), Source::DayFile);
         EXPECT_EQ(*after, fresh());
         EXPECT_FALSE(*after == before);
+        EXPECT_EQ(SummaryCache::decode(summaryFile(), stamp()), fresh());
+    }
+}
+
+// A summary file is of its own day and of the day file's content, not only
+// of its size and times: another day's summary under this day's name, or a
+// day file edited with its size and modification time put back, has the
+// summary made again. A day file whose times changed but whose content did
+// not (copied back) keeps its summary, stamped anew.
+TEST_F(SummaryCacheTest, SummaryOfAnotherDayOrOtherContentIsMadeAgain)
+{
+    const QString dayFile = cache.dayFilePath(Day);
+    const QDateTime written = QDateTime(Day.addDays(1), QTime(0, 0, 5));
+    const auto setTime = [](const QString &path, const QDateTime &when) {
+        QFile f(path);
+        return f.open(QIODevice::ReadWrite) &&
+               f.setFileTime(when, QFileDevice::FileModificationTime);
+    };
+    // One digit of the first reading changed in place, the file's time put
+    // back as it was.
+    const auto editInPlace = [&](const QString &path) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadWrite) || !f.seek(9))
+            return false;
+        const char was = f.peek(1).at(0);
+        return f.write(was == '9' ? "8" : "9") == 1 && f.flush() &&
+               f.setFileTime(written, QFileDevice::FileModificationTime);
+    };
+    // Another day whose file is this one's edited alike, and its summary.
+    const auto otherDay = [&](const QDate &other) {
+        QFile::remove(cache.dayFilePath(other));
+        return QFile::copy(dayFile, cache.dayFilePath(other)) &&
+               editInPlace(cache.dayFilePath(other)) && cache.day(other) &&
+               QFile::remove(cache.summaryPath(Day));
+    };
+    const struct
+    {
+        const char *name;
+        std::function<bool()> change;
+        Source source;
+    } cases[] = {
+        {"another day's summary copied under this day's name",
+         [&] {
+             return otherDay(Day.addDays(2)) &&
+                    QFile::copy(cache.summaryPath(Day.addDays(2)), cache.summaryPath(Day));
+         },
+         Source::DayFile},
+        {"another day's summary linked under this day's name",
+         [&] {
+             return otherDay(Day.addDays(3)) &&
+                    QFile::link(cache.summaryPath(Day.addDays(3)), cache.summaryPath(Day));
+         },
+         Source::DayFile},
+        {"the day file edited in place, its size and time kept",
+         [&] { return editInPlace(dayFile); }, Source::DayFile},
+        {"the day file copied back, its time new",
+         [&] {
+             const QString copy = dayFile + QStringLiteral(".copy");
+             return QFile::copy(dayFile, copy) && QFile::remove(dayFile) &&
+                    QFile::rename(copy, dayFile) && setTime(dayFile, written.addSecs(60));
+         },
+         Source::File},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(HistoryDays::write(dayFile, HistoryDays::lines(readings)));
+        ASSERT_TRUE(setTime(dayFile, written));
+        cache.forgetMemory();
+        ASSERT_TRUE(cache.day(Day));
+        ASSERT_TRUE(c.change());
+        cache.forgetMemory();
+        const auto after = cache.day(Day);
+        ASSERT_TRUE(after);
+        EXPECT_EQ(cache.lastSource(), c.source);
+        EXPECT_EQ(*after, fresh());
+        // The summary file is this day's, of the day file as it is now.
         EXPECT_EQ(SummaryCache::decode(summaryFile(), stamp()), fresh());
     }
 }
