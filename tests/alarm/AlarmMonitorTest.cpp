@@ -206,7 +206,9 @@ TEST_F(AlarmMonitorTest, ARestartTakesUpOpenAlarmsHoweverOld)
             EXPECT_TRUE(restarted.alarms().empty());
             continue;
         }
-        ASSERT_EQ(restarted.alarms().size(), 1u);
+        EXPECT_EQ(restarted.alarms().size(), 1u);
+        if (restarted.alarms().size() != 1u)
+            continue;
         EXPECT_EQ(restarted.alarms()[0].state, *c.expected);
         EXPECT_EQ(restarted.alarms()[0].since, raised);
     }
