@@ -76,8 +76,7 @@ public:
     Result append(const AlarmEvent &event);
     // The events in the order given, in as few writes as their days allow.
     Result append(const std::vector<AlarmEvent> &events);
-    // Tries again to write the events kept in memory (none: nothing to do).
-    Result flush() { return append(std::vector<AlarmEvent>{}); }
+    // Events are waiting in memory (append with none tries them again).
     bool hasKept() const { return !m_kept.empty(); }
 
     const QString &folder() const { return m_folder; }
@@ -105,9 +104,9 @@ public:
     // folder exists: a site that never had an alarm gets no folder.
     Outcome writeOpenSince(const QDate &day);
     std::optional<QDate> openSince() const;
-    QString openSincePath() const;
 
 private:
+    QString openSincePath() const;
     // Writes the kept events from the oldest on; stops at the first failure
     // and leaves that event and all later ones kept. A torn line set aside
     // on the way adds a note to `notes`.
