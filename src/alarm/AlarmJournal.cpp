@@ -209,3 +209,47 @@ AlarmJournal::Events AlarmJournal::readRecent(const QDate &today, int daysBack) 
         found.read = Outcome::failure(reasons.join(QStringLiteral("; ")));
     return found;
 }
+
+QString AlarmJournal::openSincePath() const
+{
+    return QDir(m_folder).filePath(QStringLiteral("open-since.txt"));
+}
+
+std::optional<QDate> AlarmJournal::openSince() const
+{
+    const FileText::SmallFile file = FileText::readSmallFile(openSincePath(), 64);
+    if (!file.read.ok || file.cut)
+        return std::nullopt;
+    const QDate day = QDate::fromString(QString::fromLatin1(file.bytes).trimmed(), Qt::ISODate);
+    if (!day.isValid())
+        return std::nullopt;
+    return day;
+}
+
+Outcome AlarmJournal::writeOpenSince(const QDate &day)
+{
+    if (!QFileInfo(m_folder).isDir())
+        return Outcome::failure(QStringLiteral("no journal folder yet"));
+    return FileText::replaceFile(openSincePath(), day.toString(Qt::ISODate) + QLatin1Char('\n'));
+}
+
+AlarmJournal::Events AlarmJournal::readOpen(const QDate &today) const
+{
+    QDate from = today.addDays(-RecoveryDays);
+    if (const std::optional<QDate> since = openSince()) {
+        from = std::min(from, *since);
+    } else {
+        // No date to go by: back to the oldest day file there is.
+        const QStringList names = QDir(m_folder).entryList(
+            {QStringLiteral("[0-9][0-9][0-9][0-9][0-9][0-9].txt")}, QDir::Files, QDir::Name);
+        for (const QString &name : names) {
+            const QDate day = QDate::fromString(name.left(6), QStringLiteral("yyMMdd"));
+            // Two-digit years are this century's, as the files are named.
+            if (day.isValid()) {
+                from = std::min(from, day.addYears(100));
+                break;
+            }
+        }
+    }
+    return readRecent(today, int(std::max<qint64>(from.daysTo(today), 0)));
+}

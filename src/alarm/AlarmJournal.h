@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QString>
 #include <deque>
+#include <optional>
 #include <vector>
 
 // Every change of every alarm, kept for the operator and for a restart: one
@@ -27,6 +28,15 @@
 // next append that succeeds; the journal never throws and never waits, and
 // the reason why not is for the status line. A last line that a power cut
 // left without its line end is never continued (DurableFile::appendRecords).
+//
+// Beside the day files, "open-since.txt" holds one date: the day the oldest
+// alarm still open (active or unacknowledged) became active, or the day it
+// was written when none was. A restart reads the journal back from that day
+// (or the last RecoveryDays, whichever is longer), so an alarm open for weeks
+// is taken up however old it is. The date is only ever earlier than the
+// truth, never later: one not written in time (a power cut, a full disk)
+// costs reading a few more days. Without it (a journal of an earlier
+// version, or it cannot be read) the whole journal is read back once.
 class AlarmJournal
 {
 public:
@@ -57,7 +67,7 @@ public:
     static constexpr int MaxKept = 1000;
     // The most read of one day's file: far beyond any real day's alarms.
     static constexpr qint64 MaxDayBytes = qint64(16) << 20;
-    // How far back a restart looks for alarms still open.
+    // How far back a restart looks at least.
     static constexpr int RecoveryDays = 7;
 
     // `folder` is the journal folder; it is made at the first append.
@@ -66,6 +76,8 @@ public:
     Result append(const AlarmEvent &event);
     // The events in the order given, in as few writes as their days allow.
     Result append(const std::vector<AlarmEvent> &events);
+    // Events are waiting in memory (append with none tries them again).
+    bool hasKept() const { return !m_kept.empty(); }
 
     const QString &folder() const { return m_folder; }
     // The file of the given day in the journal folder: "yymmdd.txt". An
@@ -84,7 +96,17 @@ public:
     // given, and the others are read all the same.
     Events readRecent(const QDate &today, int daysBack = RecoveryDays) const;
 
+    // What a restart reads back: from the day in open-since.txt, or the
+    // last RecoveryDays when that is longer, to `today`; from the oldest day
+    // file when open-since.txt is missing or cannot be read.
+    Events readOpen(const QDate &today) const;
+    // Keeps `day` in open-since.txt (replaced whole), once the journal
+    // folder exists: a site that never had an alarm gets no folder.
+    Outcome writeOpenSince(const QDate &day);
+    std::optional<QDate> openSince() const;
+
 private:
+    QString openSincePath() const;
     // Writes the kept events from the oldest on; stops at the first failure
     // and leaves that event and all later ones kept. A torn line set aside
     // on the way adds a note to `notes`.

@@ -4,6 +4,7 @@
 #include "core/StatusReports.h"
 
 #include <QStringList>
+#include <algorithm>
 
 AlarmMonitor::AlarmMonitor(QString settingsPath, QString journalFolder, StatusReports &reports,
                            QObject *parent)
@@ -20,8 +21,10 @@ void AlarmMonitor::load(const QDateTime &now)
     // The engine starts from the settings, then takes up what the journal
     // says is still open; changes the new settings bring come after.
     m_engine = AlarmEngine(loaded.settings);
-    const AlarmJournal::Events recent = m_journal.readRecent(now.date());
-    m_engine.restore(recent.events);
+    const AlarmJournal::Events open = m_journal.readOpen(now.date());
+    m_engine.restore(open.events);
+    m_openSince = m_journal.openSince();
+    keepOpenSince(now.date());
     showOnStatusLine();
     emit changed({});
 }
@@ -70,9 +73,15 @@ std::vector<AlarmEvent> AlarmMonitor::dayEvents(const QDate &day) const
     return m_journal.readDay(day).events;
 }
 
+void AlarmMonitor::flush()
+{
+    record({});
+}
+
 void AlarmMonitor::record(const AlarmEngine::Events &events)
 {
-    if (events.empty())
+    // Without news, only changes still waiting for the disk are tried again.
+    if (events.empty() && !m_journal.hasKept())
         return;
     const AlarmJournal::Result written = m_journal.append(events);
     if (!written.setAside.isEmpty())
@@ -89,8 +98,28 @@ void AlarmMonitor::record(const AlarmEngine::Events &events)
             reason += QStringLiteral("\n%1 earlier alarm changes were lost.").arg(written.dropped);
         m_reports.setHeldProblem(StatusReports::Held::AlarmJournal, text, reason);
     }
+    if (!events.empty())
+        keepOpenSince(events.back().when.date());
     showOnStatusLine();
-    emit changed(events);
+    if (!events.empty())
+        emit changed(events);
+}
+
+void AlarmMonitor::keepOpenSince(const QDate &today)
+{
+    QDate since = today;
+    for (const AlarmSummary &alarm : m_engine.alarms())
+        if (alarm.since.isValid())
+            since = std::min(since, alarm.since.date());
+    if (m_openSince == since)
+        return;
+    // Earlier is always safe. Later (or a first date) only once the journal
+    // holds every change: a restart must not skip the days of an alarm
+    // whose clearing is still in memory.
+    if (m_journal.hasKept() && (!m_openSince || since > *m_openSince))
+        return;
+    if (m_journal.writeOpenSince(since).ok)
+        m_openSince = since;
 }
 
 void AlarmMonitor::showOnStatusLine()

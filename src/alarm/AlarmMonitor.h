@@ -28,7 +28,7 @@ public:
                  QObject *parent = nullptr);
 
     // Reads the settings file and takes up the alarms still active or
-    // unacknowledged in the journal of the last days.
+    // unacknowledged in the journal, however long ago they were raised.
     void load(const QDateTime &now);
     // New settings (saved by Settings / Alarms...): alarms no longer watched
     // clear.
@@ -37,7 +37,8 @@ public:
     QString settingsPath() const { return m_settingsPath; }
 
     // One sampling cycle: the values the panel gave; a cycle without any
-    // reply; a port that could not be used.
+    // reply; a port that could not be used. Each also tries again to write
+    // the changes the journal could not take before.
     void cycle(const QDateTime &now, const std::array<float, 4> &values,
                const std::array<bool, 4> &given);
     void panelSilent(const QDateTime &now);
@@ -47,6 +48,10 @@ public:
     void acknowledge(const QString &source, AlarmCondition condition, const QDateTime &now);
     void acknowledgeAll(const QDateTime &now);
     void silence(const QDateTime &now);
+
+    // The program ends: a last try to write the changes still kept in
+    // memory, as every cycle tries.
+    void flush();
 
     std::vector<AlarmSummary> alarms() const { return m_engine.alarms(); }
     std::optional<AlarmSummary> newest() const { return m_engine.newest(); }
@@ -62,6 +67,8 @@ signals:
 
 private:
     void record(const AlarmEngine::Events &events);
+    // Keeps in the journal the day from which a restart must read it back.
+    void keepOpenSince(const QDate &today);
     void showOnStatusLine();
 
     QString m_settingsPath;
@@ -69,5 +76,6 @@ private:
     AlarmEngine m_engine;
     AlarmJournal m_journal;
     QString m_fileNote;
-    QString m_setAside; // a torn journal line set aside, for the operator
+    QString m_setAside;               // a torn journal line set aside, for the operator
+    std::optional<QDate> m_openSince; // as the journal's open-since.txt holds it
 };

@@ -224,9 +224,10 @@ void frmAlarmSettings::load(const AlarmSettings &settings)
         r.on->setChecked(given.has_value());
         enableRow(r);
     }
-    // No panel settings: the panel is not watched.
-    const AlarmSettings::Panel panel = settings.panel.value_or(AlarmSettings::Panel{0, 0, false});
-    m_panelLost->setText(QString::number(panel.lost));
+    // No panel settings (no file yet): Lost is left empty, showing the
+    // file's default, which watches the panel as soon as any probe is.
+    const AlarmSettings::Panel panel = settings.panel.value_or(AlarmSettings::Panel{});
+    m_panelLost->setText(settings.panel ? QString::number(panel.lost) : QString());
     m_panelDelay->setText(AlarmSettingsFile::numberText(panel.delay));
     m_panelLatch->setChecked(panel.latch);
     m_lblSaveFailure->clear();
@@ -317,8 +318,10 @@ frmAlarmSettings::Reading frmAlarmSettings::read() const
                      .value_or(AlarmSettings::DefaultPanelLost));
     p.delay = number(m_panelDelay, panel, QStringLiteral("delay"), Kind::Delay).value_or(0);
     p.latch = m_panelLatch->isChecked();
-    // Nothing watched at all leaves the file without sections.
-    if (anyProbe || p != AlarmSettings::Panel{0, 0, false})
+    // Nothing watched at all leaves the file without sections: the panel's
+    // row alone counts only when something in it was given.
+    const bool panelGiven = !m_panelLost->text().trimmed().isEmpty() || p.delay != 0 || p.latch;
+    if (anyProbe || (panelGiven && p != AlarmSettings::Panel{0, 0, false}))
         reading.settings.panel = p;
     return reading;
 }

@@ -146,9 +146,16 @@ void frmMain::wireParts()
     connect(m_panel1, &Panel1::logWritten, m_graf1, &Graf1::followLog);
     connect(&m_panel1->link(), &PanelLink::readingOnDisk, this, &frmMain::publishReading);
 
-    // The alarms judge each cycle once it is over (the reading is on disk by
-    // then), and everything that shows them follows their changes.
+    // The alarms judge each reading the moment its record is written, so
+    // that a stop right after leaves no change out of the journal; a cycle
+    // without a record is judged at its end. Everything that shows them
+    // follows their changes.
+    connect(&m_panel1->link(), &PanelLink::readingTaken, this, &frmMain::judgeReading);
     connect(&m_scheduler, &ReadingScheduler::endOfCycle, this, &frmMain::judgeCycle);
+    // However the program ends (closed, Ctrl+Q, SIGTERM), alarm changes the
+    // journal could not take yet get a last try.
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, m_alarms,
+            &AlarmMonitor::flush);
     connect(m_alarms, &AlarmMonitor::changed, this, &frmMain::showAlarms);
     connect(m_panel1, &Panel1::alarmListWanted, this, &frmMain::mnuAlarmsList);
     connect(m_graf1, &Graf1::printFileChanged, this, [this] { showAlarmMarks(); });
@@ -694,9 +701,20 @@ frmAlarms *frmMain::alarmList() const
     return m_frmAlarms;
 }
 
+void frmMain::judgeReading(const DailyLog::Reading &reading)
+{
+    m_alarms->cycle(reading.when, reading.temp, reading.given);
+    // An alarm that goes on shows this reading too, not the one it began with.
+    if (!m_alarms->alarms().empty())
+        showAlarmLine();
+}
+
 void frmMain::judgeCycle()
 {
     const PanelLink::CycleOutcome cycle = m_panel1->link().cycleOutcome();
+    // Its reading was judged when its record was written.
+    if (cycle.recorded)
+        return;
     const QDateTime now = m_context.clock.now();
     if (cycle.portFailed)
         m_alarms->portFailed(now);
@@ -708,9 +726,33 @@ void frmMain::judgeCycle()
 
 void frmMain::showAlarms(const std::vector<AlarmEvent> &events)
 {
+    showAlarmLine();
+    const std::vector<AlarmSummary> alarms = m_alarms->alarms();
+    m_alarmSound->setOn(m_alarms->soundOn());
+    // Every change once on the broker, through its outbox, then the list.
+    if (m_mqtt)
+        for (const AlarmEvent &event : events)
+            m_mqtt->publishAlarmEvent(AlarmMessage::event(event));
+    publishAlarmList();
+    menuAction(QStringLiteral("mnuAlarmsSilence"))->setEnabled(m_alarms->soundOn());
+    if (m_frmAlarms) {
+        m_frmAlarms->setAlarms(alarms);
+        m_frmAlarms->setSoundOn(m_alarms->soundOn());
+    }
+    // Only a change of an alarm's activity moves the chart's marks.
+    const bool periodsMoved =
+        events.empty() || std::any_of(events.begin(), events.end(), [](const AlarmEvent &e) {
+            return e.kind == AlarmEventKind::Active || e.kind == AlarmEventKind::Cleared;
+        });
+    if (periodsMoved)
+        showAlarmMarks();
+}
+
+void frmMain::showAlarmLine()
+{
     const std::vector<AlarmSummary> alarms = m_alarms->alarms();
     // Each value box: flashing while an alarm of its probe waits to be
-    // acknowledged, red while one is active.
+    // acknowledged, in the alarm colour while one is active.
     for (int k = 1; k <= 4; ++k) {
         Panel1::ValueAlarm look = Panel1::ValueAlarm::None;
         for (const AlarmSummary &alarm : alarms) {
@@ -739,24 +781,6 @@ void frmMain::showAlarms(const std::vector<AlarmEvent> &events)
         return a.state != AlarmState::ActiveAcknowledged;
     });
     m_panel1->setAlarmLine(line, all.join(QLatin1Char('\n')), waiting);
-    m_alarmSound->setOn(m_alarms->soundOn());
-    // Every change once on the broker, through its outbox, then the list.
-    if (m_mqtt)
-        for (const AlarmEvent &event : events)
-            m_mqtt->publishAlarmEvent(AlarmMessage::event(event));
-    publishAlarmList();
-    menuAction(QStringLiteral("mnuAlarmsSilence"))->setEnabled(m_alarms->soundOn());
-    if (m_frmAlarms) {
-        m_frmAlarms->setAlarms(alarms);
-        m_frmAlarms->setSoundOn(m_alarms->soundOn());
-    }
-    // Only a change of an alarm's activity moves the chart's marks.
-    const bool periodsMoved =
-        events.empty() || std::any_of(events.begin(), events.end(), [](const AlarmEvent &e) {
-            return e.kind == AlarmEventKind::Active || e.kind == AlarmEventKind::Cleared;
-        });
-    if (periodsMoved)
-        showAlarmMarks();
 }
 
 void frmMain::showAlarmMarks()

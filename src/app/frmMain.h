@@ -158,12 +158,16 @@ private:
     void mnuAlarmsSilence();
     void mnuAlarmsList();
 
-    // At the end of each sampling cycle the alarms judge it: the values the
-    // panel gave, a cycle without any reply, or a port that failed.
+    // The alarms judge each reading as its record is written, and at the
+    // end of a cycle that made no record: the values the panel gave, a cycle
+    // without any reply, or a port that failed.
+    void judgeReading(const DailyLog::Reading &reading);
     void judgeCycle();
     // The alarms changed (the journal has the changes): the value boxes, the
     // alarm line, the sound, the list, the chart and the printed page follow.
     void showAlarms(const std::vector<AlarmEvent> &events);
+    // The value boxes and the alarm line, as the alarms stand now.
+    void showAlarmLine();
     // The chart's limits and alarm stretches, and the printed page's list,
     // for the day the graph shows.
     void showAlarmMarks();

@@ -99,11 +99,16 @@ Panel1::Panel1(const AppContext &context, StatusLine &statusLine, const PortFact
     m_lblReason->setWordWrap(true);
     m_lblReason->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    // The newest alarm, under the reason line; a click opens the list.
-    m_lblAlarm = place(label(this, QStringLiteral("lblAlarm"), QString()), 11160, 1770, 3615, 390);
+    // The newest alarm, under the reason line, on two lines when it needs
+    // them; a click opens the list.
+    m_lblAlarm = place(label(this, QStringLiteral("lblAlarm"), QString()), 11160, 1740, 3615, 480);
     m_lblAlarm->setTextFormat(Qt::PlainText);
+    m_lblAlarm->setWordWrap(true);
+    m_lblAlarm->setContentsMargins(4, 0, 2, 0);
     m_lblAlarm->setCursor(Qt::PointingHandCursor);
     m_lblAlarm->installEventFilter(this);
+    m_alarmFont = m_lblAlarm->font();
+    m_alarmFont.setBold(true);
     m_lblAlarm->hide();
     m_flashTimer = new QTimer(this);
     m_flashTimer->setObjectName(QStringLiteral("flashTimer"));
@@ -503,18 +508,21 @@ void Panel1::showValueState(int k, bool stale, const QString &lastReading)
 void Panel1::paintValue(int k)
 {
     // An old value keeps its digits, dimmed, so that nobody takes it for
-    // the temperature now. An alarm shows as white digits on red, blinking
-    // while nobody has acknowledged it.
+    // the temperature now. An alarm shows as light digits on the alarm
+    // colour, blinking while nobody has acknowledged it.
     const QColor colour = Colours::probesOnScreen()[size_t(k - 1)];
     const ValueAlarm alarm = m_valueAlarm[size_t(k - 1)];
-    const bool red = alarm == ValueAlarm::Steady || (alarm == ValueAlarm::Flashing && m_flashLit);
-    const QColor digits = red ? QColor(Qt::white) : colour;
+    const bool stale = m_stale[size_t(k - 1)];
+    const bool lit = alarm == ValueAlarm::Steady || (alarm == ValueAlarm::Flashing && m_flashLit);
+    const QColor digits = lit ? Colours::onAlarm(stale) : (stale ? Colours::stale(colour) : colour);
     m_lblTemp[k - 1]->setStyleSheet(
         QStringLiteral("QLabel { color: %1; background: %2; border: %3; }")
-            .arg(Colours::styleText(m_stale[size_t(k - 1)] ? Colours::stale(digits) : digits),
-                 red ? QStringLiteral("rgb(192, 0, 0)") : QStringLiteral("black"),
-                 alarm == ValueAlarm::None ? QStringLiteral("1px solid grey")
-                                           : QStringLiteral("2px solid rgb(255, 64, 64)")));
+            .arg(Colours::styleText(digits),
+                 lit ? Colours::styleText(Colours::alarm()) : QStringLiteral("black"),
+                 alarm == ValueAlarm::None
+                     ? QStringLiteral("1px solid grey")
+                     : QStringLiteral("2px solid ") +
+                           Colours::styleText(Colours::alarm().lighter(160))));
 }
 
 void Panel1::setValueAlarm(int k, ValueAlarm look)
@@ -532,6 +540,7 @@ void Panel1::setAlarmLine(const QString &text, const QString &toolTip, bool flas
     m_lblAlarm->setToolTip(toolTip);
     m_lblAlarm->setVisible(!text.isEmpty());
     m_alarmFlashing = flashing && !text.isEmpty();
+    fitAlarmLine();
     paintAlarmLine();
     keepFlashing();
 }
@@ -543,12 +552,31 @@ QString Panel1::alarmLine() const
 
 void Panel1::paintAlarmLine()
 {
-    const bool red = !m_alarmFlashing || m_flashLit;
+    const bool lit = !m_alarmFlashing || m_flashLit;
     m_lblAlarm->setStyleSheet(
-        red ? QStringLiteral("QLabel { color: white; background: rgb(192, 0, 0); "
-                             "font-weight: bold; padding-left: 4px; }")
-            : QStringLiteral("QLabel { color: rgb(255, 96, 96); background: black; "
-                             "font-weight: bold; padding-left: 4px; }"));
+        QStringLiteral("QLabel { color: %1; background: %2; font-weight: bold; }")
+            .arg(Colours::styleText(lit ? Colours::onAlarm(false) : Colours::alarm().lighter(180)),
+                 lit ? Colours::styleText(Colours::alarm()) : QStringLiteral("black")));
+}
+
+void Panel1::fitAlarmLine()
+{
+    // The whole text, on as many lines as the box holds: the font steps down
+    // until it fits (a long value, a window drawn smaller than designed);
+    // the tooltip has every alarm in full all the same.
+    if (m_lblAlarm->text().isEmpty())
+        return;
+    const QRect room = m_lblAlarm->contentsRect();
+    QFont font = m_alarmFont;
+    for (qreal size = font.pointSizeF(); size >= 5; size -= 0.5) {
+        font.setPointSizeF(size);
+        const QRect needed = QFontMetrics(font).boundingRect(
+            room, int(m_lblAlarm->alignment()) | Qt::TextWordWrap, m_lblAlarm->text());
+        if (room.contains(needed))
+            break;
+    }
+    if (m_lblAlarm->font() != font)
+        m_lblAlarm->setFont(font);
 }
 
 void Panel1::keepFlashing()
@@ -568,6 +596,8 @@ bool Panel1::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_lblAlarm && event->type() == QEvent::MouseButtonRelease)
         emit alarmListWanted();
+    if (watched == m_lblAlarm && event->type() == QEvent::Resize)
+        fitAlarmLine();
     return QWidget::eventFilter(watched, event);
 }
 

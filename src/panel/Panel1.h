@@ -4,6 +4,7 @@
 #include "core/PanelStatus.h"
 #include "panel/BytePort.h"
 
+#include <QFont>
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -131,6 +132,7 @@ private:
     void showValueState(int k, bool stale, const QString &lastReading);
     void paintValue(int k);
     void paintAlarmLine();
+    void fitAlarmLine();
     void keepFlashing();
 
     QString m_programFolder;
@@ -143,6 +145,7 @@ private:
     std::array<bool, 4> m_stale{};
     std::array<ValueAlarm, 4> m_valueAlarm{};
     QLabel *m_lblAlarm = nullptr;
+    QFont m_alarmFont; // the alarm line's largest font
     bool m_alarmFlashing = false;
     bool m_flashLit = true;
     QTimer *m_flashTimer = nullptr;

@@ -145,8 +145,10 @@ void PanelLink::showPort()
 
 void PanelLink::SendRequest(int n)
 {
-    if (n == 1)
+    if (n == 1) {
         m_givenThisCycle = {};
+        m_recordedThisCycle = false;
+    }
     if (n == 1) {
         const QString com = PortNames::portText(m_settings.Com).value;
         if (!m_port || !m_port->isOpen()) {
@@ -166,7 +168,7 @@ void PanelLink::SendRequest(int n)
 PanelLink::CycleOutcome PanelLink::cycleOutcome() const
 {
     return {m_protocol.Temp(), m_givenThisCycle,
-            !m_port || !m_port->isOpen() || m_failingSince.isValid()};
+            !m_port || !m_port->isOpen() || m_failingSince.isValid(), m_recordedThisCycle};
 }
 
 void PanelLink::setSamplingStopped(bool stopped)
@@ -234,8 +236,10 @@ void PanelLink::SaveClose(const PanelSettings &edited)
 
 void PanelLink::WriteLog()
 {
-    const DailyLog::Result result =
-        m_log.WriteLog(m_protocol.Temp(), m_context.clock.now(), m_givenThisCycle);
+    const DailyLog::Reading taken{m_context.clock.now(), m_protocol.Temp(), m_givenThisCycle};
+    const DailyLog::Result result = m_log.WriteLog(taken.temp, taken.when, taken.given);
+    m_recordedThisCycle = true;
+    emit readingTaken(taken);
     emit logWritten(result.folder, result.filePath);
     for (const DailyLog::Reading &reading : result.onDisk)
         emit readingOnDisk(reading);

@@ -64,12 +64,14 @@ public:
     QString portInUse(const QString &com) const;
 
     // How the cycle went so far, for whoever judges it at its end: the values
-    // the panel gave since its first request, and whether the port failed.
+    // the panel gave since its first request, whether the port failed, and
+    // whether its record was made (and its reading told by readingTaken).
     struct CycleOutcome
     {
         std::array<float, 4> values{};
         std::array<bool, 4> given{};
         bool portFailed = false;
+        bool recorded = false;
     };
     CycleOutcome cycleOutcome() const;
 
@@ -83,6 +85,9 @@ signals:
     // "Save-Close" has written the file: the editor is put away.
     void editorClosed();
     void logWritten(const QString &logFolder, const QString &filePath);
+    // The cycle's record was just written (or kept in memory while the disk
+    // refuses it): its reading, before anything else hears of it.
+    void readingTaken(const DailyLog::Reading &reading);
     // A reading's record is on disk (emitted once for each, oldest first; a
     // record kept while the disk refused it comes when it is written).
     void readingOnDisk(const DailyLog::Reading &reading);
@@ -116,6 +121,7 @@ private:
     // Whether the panel gave a value since the cycle's first request.
     // The values the panel gave since the cycle's first request.
     std::array<bool, 4> m_givenThisCycle{};
+    bool m_recordedThisCycle = false;
     std::array<QDateTime, 4> m_lastReading;
     // Started without a panel settings file and not yet heard from the
     // panel: a port that fails now asks the operator to choose one.

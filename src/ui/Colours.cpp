@@ -26,6 +26,17 @@ QColor Colours::stale(const QColor &colour)
     return colour.darker(300);
 }
 
+QColor Colours::alarm()
+{
+    return QColor(128, 0, 192);
+}
+
+QColor Colours::onAlarm(bool stale)
+{
+    // Dimming to a third, as on black, would leave grey on violet: unreadable.
+    return stale ? QColor(184, 184, 184) : QColor(Qt::white);
+}
+
 QString Colours::styleText(const QColor &colour)
 {
     return QStringLiteral("rgb(%1,%2,%3)").arg(colour.red()).arg(colour.green()).arg(colour.blue());

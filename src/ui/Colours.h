@@ -18,6 +18,12 @@ const std::array<QColor, 4> &probesOnPaper();
 QColor of(Rgb rgb);
 // A colour dimmed, for a value that is older than its cycle.
 QColor stale(const QColor &colour);
+// An alarm's fill, on the value boxes and the alarm line: a violet that no
+// probe has, on screen or on paper, so a red probe's alarm stands out too.
+QColor alarm();
+// Digits on the alarm fill: white, or for a value older than its cycle a
+// grey that still reads on it.
+QColor onAlarm(bool stale);
 // "rgb(r,g,b)", for style sheets.
 QString styleText(const QColor &colour);
 

@@ -2,9 +2,11 @@
 #include "alarm/AlarmDescription.h"
 #include "core/StatusLine.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -102,6 +104,114 @@ TEST_F(AlarmMonitorTest, AJournalThatCannotBeWrittenStopsNothing)
     const QByteArray day = journalDay();
     EXPECT_LT(day.indexOf("\"active\""), day.indexOf("\"cleared\""));
     EXPECT_NE(day.indexOf("\"active\""), -1);
+}
+
+// Changes the journal could not take are written at the next cycle that
+// can, whatever that cycle brings: a reading, a silent panel, a failed port.
+TEST_F(AlarmMonitorTest, KeptChangesAreWrittenByTheNextCycleWithoutNewsOfItsOwn)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(AlarmMonitor &)> quietCycle;
+    } cycles[] = {
+        {"a reading",
+         [](AlarmMonitor &m) {
+             m.cycle(at(14, 6), {1, 0, 0, 0}, {true});
+         }},
+        {"a silent panel", [](AlarmMonitor &m) { m.panelSilent(at(14, 6)); }},
+    };
+    for (const auto &c : cycles) {
+        SCOPED_TRACE(c.name);
+        QDir(journalFolder()).removeRecursively();
+        {
+            QFile blocker(journalFolder());
+            ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        }
+        AlarmMonitor monitor(settingsPath(), journalFolder(), m_status);
+        monitor.load(at(14, 0));
+        monitor.cycle(at(14, 5), {1, 0, 0, 0}, {true, true, true, true});
+        ASSERT_EQ(monitor.alarms().size(), 1u);
+        ASSERT_TRUE(QFile::remove(journalFolder()));
+
+        c.quietCycle(monitor); // no change of its own
+        EXPECT_TRUE(journalDay().contains("\"V01\",\"Low\",\"active\",1,5"))
+            << journalDay().constData();
+        EXPECT_FALSE(m_status.shownStatus().text.contains(QStringLiteral("Alarm journal")))
+            << qPrintable(m_status.shownStatus().text);
+    }
+}
+
+// A restart takes up every alarm still open, however long ago it was raised
+// (with or without the date the journal keeps for it), and none that is over.
+TEST_F(AlarmMonitorTest, ARestartTakesUpOpenAlarmsHoweverOld)
+{
+    const QDate today(2026, 12, 13);
+    const auto daysAgo = [&](int days, int hour = 8) {
+        return QDateTime(today.addDays(-days), QTime(hour, 0));
+    };
+    const struct
+    {
+        const char *name;
+        QByteArray ini;
+        std::function<void(AlarmMonitor &)> past;
+        bool keepDate; // the journal's open-since.txt is there (else a journal of an older version)
+        std::optional<AlarmState> expected;
+    } cases[] = {
+        {"raised and acknowledged 8 days ago", "[V01]\nhigh=80\n",
+         [&](AlarmMonitor &m) {
+             m.cycle(daysAgo(8), {81, 0, 0, 0}, {true});
+             m.acknowledgeAll(daysAgo(8, 9));
+         },
+         true, AlarmState::ActiveAcknowledged},
+        {"latched, cleared and unacknowledged for 10 days", "[V01]\nhigh=80\nlatch=true\n",
+         [&](AlarmMonitor &m) {
+             m.cycle(daysAgo(12), {81, 0, 0, 0}, {true});
+             m.cycle(daysAgo(10), {70, 0, 0, 0}, {true});
+         },
+         true, AlarmState::ClearedUnacknowledged},
+        {"raised 30 days ago, journal without its date", "[V01]\nhigh=80\n",
+         [&](AlarmMonitor &m) {
+             m.cycle(daysAgo(30), {81, 0, 0, 0}, {true});
+         },
+         false, AlarmState::ActiveUnacknowledged},
+        {"raised and cleared 20 days ago", "[V01]\nhigh=80\n",
+         [&](AlarmMonitor &m) {
+             m.cycle(daysAgo(20), {81, 0, 0, 0}, {true});
+             m.cycle(daysAgo(20, 9), {70, 0, 0, 0}, {true});
+         },
+         true, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(journalFolder()).removeRecursively();
+        QFile ini(settingsPath());
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(c.ini);
+        ini.close();
+        QDateTime raised;
+        {
+            AlarmMonitor before(settingsPath(), journalFolder(), m_status);
+            before.load(daysAgo(40));
+            c.past(before);
+            if (!before.alarms().empty())
+                raised = before.alarms()[0].since;
+        }
+        if (!c.keepDate)
+            QFile::remove(journalFolder() + QStringLiteral("/open-since.txt"));
+
+        AlarmMonitor restarted(settingsPath(), journalFolder(), m_status);
+        restarted.load(QDateTime(today, QTime(12, 0)));
+        if (!c.expected) {
+            EXPECT_TRUE(restarted.alarms().empty());
+            continue;
+        }
+        EXPECT_EQ(restarted.alarms().size(), 1u);
+        if (restarted.alarms().size() != 1u)
+            continue;
+        EXPECT_EQ(restarted.alarms()[0].state, *c.expected);
+        EXPECT_EQ(restarted.alarms()[0].since, raised);
+    }
 }
 
 // A settings file with a wrong value is named on the tooltip; the other

@@ -145,6 +145,28 @@ TEST(frmAlarmSettings, ShowsTheFileEditedAndSavesWhatIsShown)
     EXPECT_EQ(after.settings, expected);
 }
 
+// Without a file yet, the panel's row shows the default a file has, and a
+// probe set up alone saves the panel watched by it.
+TEST(frmAlarmSettings, WithoutAFileThePanelRowShowsAndSavesTheFilesDefault)
+{
+    Dialog d;
+    d.dialog.load(d.readBack().settings);
+    d.dialog.show();
+    QLineEdit *lost = d.field("txtPanelLost");
+    const QString shown = lost->text().isEmpty() ? lost->placeholderText() : lost->text();
+    EXPECT_EQ(shown, QString::number(AlarmSettings::DefaultPanelLost));
+
+    d.box("chkOn1")->setChecked(true);
+    d.field("txtHigh1")->setText(QStringLiteral("50"));
+    d.field("txtLow1")->setText(QStringLiteral("10"));
+    d.button("cmdSave")->click();
+    ASSERT_EQ(d.saved.size(), 1u);
+    const AlarmSettingsFile::Loaded after = d.readBack();
+    ASSERT_TRUE(after.settings.panel.has_value());
+    EXPECT_EQ(after.settings.panel->lost, AlarmSettings::DefaultPanelLost);
+    EXPECT_EQ(d.saved[0], after.settings);
+}
+
 // Whatever the file held, the dialog hands it back unchanged until it is edited.
 TEST(frmAlarmSettings, WhatIsLoadedComesBackUnchanged)
 {

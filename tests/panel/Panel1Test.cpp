@@ -22,6 +22,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <utility>
@@ -643,6 +646,76 @@ TEST_F(PanelWindowTest, ValuesOlderThanTheirCycleShowAsStale)
         EXPECT_TRUE(panel.isStale(k)) << k;
     EXPECT_EQ(tip(2), QStringLiteral("Last reading 09:12"));
     EXPECT_EQ(tip(3), QStringLiteral("No reading yet"));
+}
+
+// How much lighter one colour is than another, as readers see it (1 to 21).
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto linear = [](double v) {
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// An alarm's box stands apart from every probe's own colour (V01's red too),
+// its digits readable on it, current or stale; the alarm line shows its whole
+// text in its box.
+TEST_F(PanelWindowTest, AnAlarmHasAColourOfItsOwnAndItsLineFitsWhole)
+{
+    Panel1 &panel = start();
+    panel.show();
+    for (int k = 1; k <= 4; ++k) {
+        panel.SendRequest(k);
+        m_port->feed(QStringLiteral("V0%1=88.8\r").arg(k).toLatin1());
+    }
+    std::array<std::array<QColor, 2>, 4> digits; // [probe][stale]
+    for (const bool stale : {false, true}) {
+        if (stale)
+            panel.setSamplingStopped(true);
+        for (int k = 1; k <= 4; ++k) {
+            SCOPED_TRACE(testing::Message() << "V0" << k << (stale ? " stale" : ""));
+            panel.setValueAlarm(k, Panel1::ValueAlarm::Steady);
+            const QImage box =
+                child<QLabel>(qPrintable(QStringLiteral("lblTemp%1").arg(k)))->grab().toImage();
+            const QColor fill = box.pixelColor(5, box.height() / 2);
+            for (const auto *probes : {&Colours::probesOnScreen(), &Colours::probesOnPaper()})
+                for (const QColor &probe : *probes) {
+                    const int apart = std::abs(fill.hsvHue() - probe.hsvHue()) % 360;
+                    EXPECT_GE(std::min(apart, 360 - apart), 40)
+                        << qPrintable(fill.name()) << " beside " << qPrintable(probe.name());
+                }
+            // The digits: what stands out most from the fill.
+            QColor ink = fill;
+            for (int y = 4; y < box.height() - 4; ++y)
+                for (int x = 4; x < box.width() - 4; ++x)
+                    if (contrast(box.pixelColor(x, y), fill) > contrast(ink, fill))
+                        ink = box.pixelColor(x, y);
+            EXPECT_GE(contrast(ink, fill), stale ? 3.0 : 4.5) << qPrintable(ink.name());
+            digits[size_t(k - 1)][stale] = ink;
+        }
+    }
+    for (const auto &probe : digits)
+        EXPECT_GT(contrast(probe[0], probe[1]), 1.5) << "stale digits look current";
+
+    auto *line = child<QLabel>("lblAlarm");
+    for (const char *text : {"V01 Low 1 < 2 since 22:14 (+2 more)",
+                             "V02 HighHigh -1234.56 > -1000.5 since 22:14, cleared 23:59 (+3 more)",
+                             "V03 No reading since 22:14 (+1 more)"}) {
+        SCOPED_TRACE(text);
+        panel.setAlarmLine(QLatin1String(text), QLatin1String(text), true);
+        EXPECT_EQ(panel.alarmLine(), QLatin1String(text));
+        const QRect room = line->contentsRect();
+        const int flags = int(line->alignment()) | (line->wordWrap() ? Qt::TextWordWrap : 0);
+        const QRect needed = QFontMetrics(line->font()).boundingRect(room, flags, line->text());
+        EXPECT_TRUE(room.contains(needed)) << needed.width() << "x" << needed.height() << " in "
+                                           << room.width() << "x" << room.height();
+        EXPECT_GE(line->font().pointSizeF(), 6.5);
+    }
 }
 
 TEST_F(PanelWindowTest, LabelsShowMarkupAsTyped)
