@@ -1,0 +1,51 @@
+#include "ui/FittingLabel.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QStyle>
+#include <algorithm>
+
+FittingLabel::FittingLabel(const QString &text, QWidget *parent) : QLabel(text, parent)
+{
+    // Shown as given, never as markup.
+    setTextFormat(Qt::PlainText);
+    setWordWrap(true);
+}
+
+FittingLabel::Fit FittingLabel::fit() const
+{
+    const QRect box = contentsRect();
+    const int horizontal = int(alignment() & Qt::AlignHorizontal_Mask);
+    Fit fit{font(), horizontal | Qt::AlignVCenter | Qt::TextWordWrap, true};
+    if (text().isEmpty() || box.isEmpty())
+        return fit;
+    const qreal own = font().pointSizeF() > 0 ? font().pointSizeF() : SmallestPointSize;
+    // Half a point at a time, from the label's own size down.
+    for (qreal size = own; size >= SmallestPointSize - 0.01; size -= 0.5) {
+        QFont candidate = font();
+        candidate.setPointSizeF(size);
+        const QFontMetrics metrics(candidate);
+        for (const int wrap : {int(Qt::TextWordWrap), int(Qt::TextWrapAnywhere)}) {
+            const QRect needed = metrics.boundingRect(box, horizontal | wrap, text());
+            if (needed.width() <= box.width() && needed.height() <= box.height())
+                return {candidate, horizontal | Qt::AlignVCenter | wrap, true};
+        }
+    }
+    // Too long even so: its start shows, from the top.
+    fit.font.setPointSizeF(std::min(own, SmallestPointSize));
+    fit.flags = horizontal | Qt::AlignTop | Qt::TextWrapAnywhere;
+    fit.whole = false;
+    return fit;
+}
+
+void FittingLabel::paintEvent(QPaintEvent *event)
+{
+    // The frame and the styled background as any label has them.
+    QFrame::paintEvent(event);
+    const Fit shown = fit();
+    QPainter painter(this);
+    painter.setFont(shown.font);
+    painter.setClipRect(contentsRect());
+    style()->drawItemText(&painter, contentsRect(), shown.flags, palette(), isEnabled(), text(),
+                          foregroundRole());
+}
