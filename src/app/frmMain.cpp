@@ -150,6 +150,8 @@ void frmMain::wireParts()
                 m_graf1->refreshCurrentFile();
             });
     connect(&m_panel1->link(), &PanelLink::readingOnDisk, this, &frmMain::publishReading);
+    // The port just set is asked at once, not a whole sampling time later.
+    connect(&m_panel1->link(), &PanelLink::settingsSaved, &m_scheduler, &ReadingScheduler::readNow);
 
     // The alarms judge each cycle once it is over (the reading is on disk by
     // then), and everything that shows them follows their changes.
@@ -221,6 +223,11 @@ void frmMain::buildMenus()
         action->setCheckable(true);
         m_timerActions->addAction(action);
     }
+    separator(timer, "mnuTimerBar1");
+    // A reading cycle now rather than at the end of the sampling time.
+    item(timer, "mnuReadNow", QStringLiteral("Read &now"), [this] {
+        m_scheduler.readNow();
+    })->setShortcut(QKeySequence(Qt::Key_F5));
 
     QMenu *graph = menuBar()->addMenu(QStringLiteral("&Graph"));
     graph->setObjectName(QStringLiteral("mnuGraph"));
@@ -682,6 +689,7 @@ void frmMain::showSamplingState()
     const bool running = m_scheduler.isRunning();
     menuAction(QStringLiteral("mnuStartTimer"))->setChecked(running);
     menuAction(QStringLiteral("mnuStopTimer"))->setChecked(!running);
+    menuAction(QStringLiteral("mnuReadNow"))->setEnabled(running && m_scheduler.sTime() > 0);
     m_panel1->setSamplingStopped(!running);
     // While running, every tick writes the counter; stopped, the last
     // counter text would look like a frozen program.
