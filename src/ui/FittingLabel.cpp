@@ -20,13 +20,14 @@ FittingLabel::Fit FittingLabel::fit() const
     if (text().isEmpty() || box.isEmpty())
         return fit;
     const qreal own = font().pointSizeF() > 0 ? font().pointSizeF() : SmallestPointSize;
-    // Half a point at a time, from the label's own size down.
-    for (qreal size = own; size >= SmallestPointSize - 0.01; size -= 0.5) {
-        QFont candidate = font();
-        candidate.setPointSizeF(size);
-        const QFontMetrics metrics(candidate);
-        for (const int wrap : {int(Qt::TextWordWrap), int(Qt::TextWrapAnywhere)}) {
-            const QRect needed = metrics.boundingRect(box, horizontal | wrap, text());
+    // Half a point at a time, from the label's own size down; words are
+    // broken only when no size keeps them whole (a long path).
+    for (const int wrap : {int(Qt::TextWordWrap), int(Qt::TextWrapAnywhere)}) {
+        for (qreal size = own; size >= SmallestPointSize - 0.01; size -= 0.5) {
+            QFont candidate = font();
+            candidate.setPointSizeF(size);
+            const QRect needed =
+                QFontMetrics(candidate).boundingRect(box, horizontal | wrap, text());
             if (needed.width() <= box.width() && needed.height() <= box.height())
                 return {candidate, horizontal | Qt::AlignVCenter | wrap, true};
         }
