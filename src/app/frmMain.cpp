@@ -145,6 +145,8 @@ void frmMain::wireParts()
     // operator opened stays), and the reading goes to the broker.
     connect(m_panel1, &Panel1::logWritten, m_graf1, &Graf1::followLog);
     connect(&m_panel1->link(), &PanelLink::readingOnDisk, this, &frmMain::publishReading);
+    // The port just set is asked at once, not a whole sampling time later.
+    connect(&m_panel1->link(), &PanelLink::settingsSaved, &m_scheduler, &ReadingScheduler::readNow);
 
     // The alarms judge each reading the moment its record is written, so
     // that a stop right after leaves no change out of the journal; a cycle
@@ -223,6 +225,11 @@ void frmMain::buildMenus()
         action->setCheckable(true);
         m_timerActions->addAction(action);
     }
+    separator(timer, "mnuTimerBar1");
+    // A reading cycle now rather than at the end of the sampling time.
+    item(timer, "mnuReadNow", QStringLiteral("Read &now"), [this] {
+        m_scheduler.readNow();
+    })->setShortcut(QKeySequence(Qt::Key_F5));
 
     QMenu *graph = menuBar()->addMenu(QStringLiteral("&Graph"));
     graph->setObjectName(QStringLiteral("mnuGraph"));
@@ -686,6 +693,7 @@ void frmMain::showSamplingState()
     const bool running = m_scheduler.isRunning();
     menuAction(QStringLiteral("mnuStartTimer"))->setChecked(running);
     menuAction(QStringLiteral("mnuStopTimer"))->setChecked(!running);
+    menuAction(QStringLiteral("mnuReadNow"))->setEnabled(running && m_scheduler.sTime() > 0);
     m_panel1->setSamplingStopped(!running);
     // While running, every tick writes the counter; stopped, the last
     // counter text would look like a frozen program.

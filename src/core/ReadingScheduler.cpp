@@ -30,6 +30,25 @@ void ReadingScheduler::stop()
         m_MainTimer.stop();
 }
 
+bool ReadingScheduler::cycleUnderWay() const
+{
+    const int t = m_sTime;
+    return t > 0 && m_TimerCount >= t && m_TimerCount < t + CycleEnd;
+}
+
+bool ReadingScheduler::readNow()
+{
+    if (!isRunning() || m_sTime <= 0 || cycleUnderWay())
+        return false;
+    // The counter stands where the tick that asks for V01 leaves it, and the
+    // next tick comes a whole interval from now, so V02 is two seconds away.
+    m_TimerCount = m_sTime;
+    m_MainTimer.start();
+    emit counterTextChanged(QStringLiteral("STime:%1  Timer:%2").arg(m_sTime).arg(m_TimerCount));
+    emit requestValue(1);
+    return true;
+}
+
 void ReadingScheduler::onTick()
 {
     const QString now = ClockFormats::hhmm(m_clock.now());

@@ -40,6 +40,14 @@ public:
     // so the next tick comes a whole interval from now.
     void arm(qint16 count);
 
+    // "Read now": while sampling runs and no cycle is under way (V01 asked,
+    // its end not reached), a cycle starts at once: V01 now, the rest two
+    // seconds apart as always, and the next cycle a whole period after it.
+    // Returns whether it started one.
+    bool readNow();
+    // V01 has been asked and the cycle's end is still to come.
+    bool cycleUnderWay() const;
+
     // One tick of MainTimer; tests call it directly.
     void onTick();
 

@@ -10,16 +10,28 @@ void StatusLine::set(const QString &text, PanelStatus::Rgb background, const QSt
     if (next == m_status)
         return;
     m_status = next;
+    // The next exchange takes the outcome's place, as it does when the
+    // outcome stands alone.
+    m_outcomeBeside = false;
     emit changed(shownStatus());
 }
 
 void StatusLine::reportOutcome(const QString &text, bool ok, const QString &reason)
 {
+    // A port that fails, or a panel that does not answer, keeps its place on
+    // the status line: the outcome goes beside it, never over it, so that a
+    // print done does not hide for a whole cycle that no reading is taken.
+    const bool exchangeFailing = (m_status.background == PanelStatus::PortError ||
+                                  m_status.background == PanelStatus::NoResponse) &&
+                                 m_status.text != m_outcome.text;
     m_outcome.text = text;
     m_outcome.line = reason.isEmpty() ? text : text + QStringLiteral(": ") + reason;
     m_outcome.at = m_clock ? m_clock->now() : QDateTime();
+    m_outcome.duringFailure = exchangeFailing;
+    m_outcomeBeside = exchangeFailing;
     // Said even when the same outcome comes again: it is new on the reason line.
-    m_status = {text, ok ? PanelStatus::Receiving : PanelStatus::PortError, reason, {}};
+    if (!exchangeFailing)
+        m_status = {text, ok ? PanelStatus::Receiving : PanelStatus::PortError, reason, {}};
     emit changed(shownStatus());
 }
 
@@ -56,6 +68,10 @@ PanelStatus StatusLine::shownStatus() const
     };
     add(m_details.value(Detail::Port));
     add(m_status.toolTip);
+    if (m_outcomeBeside) {
+        shown.text += QStringLiteral("  |  ") + m_outcome.text;
+        add(m_outcome.line);
+    }
     add(m_details.value(Detail::Unrequested));
     add(m_details.value(Detail::Log));
     add(m_details.value(Detail::SettingsFile));
@@ -84,7 +100,9 @@ PanelStatus StatusLine::shownStatus() const
     // (A failed outcome is told with its own words.)
     if (reasons.isEmpty() && failing && m_status.text != m_outcome.text)
         reasons << m_status.toolTip;
-    if (reasons.isEmpty() && !m_outcome.line.isEmpty()) {
+    // An outcome that came while the exchange was failing follows its reason.
+    if ((reasons.isEmpty() || (m_outcome.duringFailure && m_held.isEmpty())) &&
+        !m_outcome.line.isEmpty()) {
         const bool fresh = !m_clock || !m_outcome.at.isValid() ||
                            m_outcome.at.secsTo(m_clock->now()) < OutcomeSeconds;
         if (fresh)

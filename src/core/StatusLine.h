@@ -48,13 +48,15 @@ public:
     void setDetail(Detail kind, const QString &text) override;
     QString detail(Detail kind) const { return m_details.value(kind); }
 
-    // What the status line shows: the exchange's text with the held problems
-    // after it, on red while any is held. The tooltip, a line (or more) for
-    // each part, in this order: the port, the exchange's reason, unrequested
-    // replies, the settings files, the held problems' reasons, publishing to
-    // the broker, the daily print, the alarms. The reason line: the held
-    // problems' reasons, else the exchange's reason while it has failed, else
-    // the latest outcome for OutcomeSeconds.
+    // What the status line shows: the exchange's text, an outcome that came
+    // while the exchange was failing beside it (until the next exchange), and
+    // the held problems after them, on red while any is held. The tooltip, a
+    // line (or more) for each part, in this order: the port, the exchange's
+    // reason, the outcome beside it, unrequested replies, the settings files,
+    // the held problems' reasons, publishing to the broker, the daily print,
+    // the alarms. The reason line: the held problems' reasons, else the
+    // exchange's reason while it has failed (followed by an outcome that came
+    // meanwhile), else the latest outcome, each outcome for OutcomeSeconds.
     PanelStatus shownStatus() const;
 
 signals:
@@ -72,11 +74,16 @@ private:
         QString text;
         QString line; // the text with its reason
         QDateTime at;
+        // Came while the exchange was failing: shown beside it, not in its place.
+        bool duringFailure = false;
     };
 
     const Clock *m_clock = nullptr;
     PanelStatus m_status;
     Outcome m_outcome;
+    // The outcome is on the status line beside the failing exchange, until
+    // the next exchange.
+    bool m_outcomeBeside = false;
     QMap<Held, HeldProblem> m_held;
     QMap<Detail, QString> m_details;
 };

@@ -42,7 +42,9 @@ public:
 
     // An outcome the operator should see (a print done or failed): on the
     // exchange's green when it went well, on the port error's red when it did
-    // not, with `reason` (may be empty) as the longer story.
+    // not, with `reason` (may be empty) as the longer story. While the port
+    // fails or the panel does not answer, that stays and the outcome is shown
+    // beside it.
     virtual void reportOutcome(const QString &text, bool ok, const QString &reason) = 0;
 
     virtual void setHeldProblem(Held kind, const QString &text, const QString &reason) = 0;

@@ -32,6 +32,12 @@ public:
     // The device an open of `port` would use now: the lookup is made again,
     // so a COMn link that appeared or moved since the last open shows here.
     virtual QString deviceFor(const QString &port) const = 0;
+    // Whether the device of the last open that succeeded has left the
+    // machine (an adapter pulled out takes its device node with it).
+    virtual bool deviceGone() const = 0;
+    // Whether an open of `port` now would take a device that its number
+    // only falls back to for want of the operator's own (see PortNames).
+    virtual bool fallsBack(const QString &port) const = 0;
 
     // Queues all of bytes for sending; false when the port cannot take them.
     virtual bool write(const QByteArray &bytes) = 0;

@@ -18,12 +18,14 @@
 #include <QFileSystemWatcher>
 #include <QFrame>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
 #include <algorithm>
+#include <iterator>
 
 namespace {
 template <typename W> W *place(W *widget, int left, int top, int width, int height)
@@ -178,6 +180,7 @@ void Panel1::buildValueFrames()
 
         m_lblTemp[i] = new FittingLabel(QStringLiteral("--"), box);
         m_lblTemp[i]->setObjectName(QStringLiteral("lblTemp") + n);
+        m_lblTemp[i]->setWordWrap(false);
         place(m_lblTemp[i], 210, 210, 2115, 645);
         m_lblTemp[i]->setAlignment(Qt::AlignCenter);
         m_lblTemp[i]->setFrameShape(QFrame::Box);
@@ -254,11 +257,27 @@ void Panel1::buildEditor()
                                          "typed, and shows the answer."));
     connect(m_cmdTest, &QPushButton::clicked, this, &Panel1::testPort);
 
-    m_lblTest =
-        place(label(m_FrameSet, QStringLiteral("lblTest"), QString()), 7560, 225, 2760, 630);
-    m_lblTest->setWordWrap(true);
+    // The answer is a sentence or two in a small box: it wraps, and a long
+    // one is drawn smaller rather than cut; whole on its tooltip as well.
+    m_lblTest = place(new FittingLabel(QString(), m_FrameSet), 7560, 225, 2760, 630);
+    m_lblTest->setObjectName(QStringLiteral("lblTest"));
     m_lblTest->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_lblTest->setStyleSheet(QStringLiteral("QLabel { color: black; font-weight: normal; }"));
+
+    // From the keyboard the editor reads as it is laid out: the fields left
+    // to right, then the list, Test, Cancel and Save-Close. Enter in a field
+    // saves and closes; on a button it presses that button; on the list it
+    // tests the port chosen there.
+    QWidget *const order[] = {m_txtCom,   m_txtBaud, m_txtID, m_txtNaziv,
+                              m_cboPorts, m_cmdTest, cancel,  m_C_SetExit};
+    for (size_t i = 1; i < std::size(order); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+    for (QLineEdit *field : {m_txtCom, m_txtBaud, m_txtID, m_txtNaziv})
+        connect(field, &QLineEdit::returnPressed, this, &Panel1::C_SetExit_Click);
+    for (QPushButton *button : {m_cmdTest, cancel, m_C_SetExit})
+        button->setAutoDefault(true);
+    m_cboPorts->installEventFilter(this);
+    connect(m_txtCom, &QLineEdit::editingFinished, this, &Panel1::showStartOfCom);
 
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), m_FrameSet);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
@@ -304,9 +323,16 @@ void Panel1::showEditor()
     watchDevices(true);
     m_FrameSet->show();
     m_FrameSet->raise();
-    // Typing goes into the editor, from its first field.
+    // Typing goes into the editor, from its first field, which shows the
+    // start of its text (all of it chosen, so typing replaces it).
     m_txtCom->setFocus(Qt::OtherFocusReason);
-    m_txtCom->selectAll();
+    const int length = int(m_txtCom->text().size());
+    m_txtCom->setSelection(length, -length);
+}
+
+void Panel1::showStartOfCom()
+{
+    m_txtCom->setCursorPosition(0);
 }
 
 void Panel1::cancelEditor()
@@ -384,19 +410,25 @@ void Panel1::selectTypedPort()
 void Panel1::choosePort(int index)
 {
     const QString com = m_cboPorts->itemData(index).toString();
-    if (!com.isEmpty())
-        m_txtCom->setText(com);
+    if (com.isEmpty())
+        return;
+    m_txtCom->setText(com);
+    showStartOfCom();
 }
 
 void Panel1::testPort()
 {
+    // One test at a time. Test keeps the focus meanwhile: a button that went
+    // grey would hand it on, and Enter would then press Cancel.
+    if (m_portTest->running())
+        return;
     const QString com = m_txtCom->text();
     const QString inUse = m_link->portInUse(com);
     if (!inUse.isEmpty()) {
         showTestResult(true, inUse);
         return;
     }
-    m_cmdTest->setEnabled(false);
+    m_cmdTest->setText(QStringLiteral("Testing..."));
     m_lblTest->setText(QStringLiteral("Asking %1V01 on COM %2...").arg(m_txtID->text(), com));
     m_lblTest->setToolTip(QString());
     m_portTest->start(com, m_txtBaud->text(), m_txtID->text());
@@ -404,7 +436,7 @@ void Panel1::testPort()
 
 void Panel1::showTestResult(bool answered, const QString &text)
 {
-    m_cmdTest->setEnabled(true);
+    m_cmdTest->setText(QStringLiteral("Test"));
     m_lblTest->setText(text);
     m_lblTest->setToolTip(text);
     m_lblTest->setStyleSheet(
@@ -471,6 +503,7 @@ void Panel1::showStatus(const PanelStatus &status)
 void Panel1::showSettings(const PanelSettings &settings)
 {
     m_txtCom->setText(settings.Com);
+    showStartOfCom();
     m_txtBaud->setText(settings.Baud);
     m_txtID->setText(settings.ID);
     m_txtNaziv->setText(settings.Naziv);
@@ -598,6 +631,15 @@ bool Panel1::eventFilter(QObject *watched, QEvent *event)
         emit alarmListWanted();
     if (watched == m_lblAlarm && event->type() == QEvent::Resize)
         fitAlarmLine();
+    // Enter on the closed list tests the port chosen there (open, the list
+    // takes it as the choice).
+    if (watched == m_cboPorts && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            testPort();
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 

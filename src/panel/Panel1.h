@@ -124,6 +124,9 @@ private:
     void hideEditor();
     void choosePort(int index);
     void selectTypedPort();
+    // COM shows the start of a long device name, where the names differ
+    // least ("/dev/serial/by-id/..."); the whole is on its tooltip.
+    void showStartOfCom();
     void showTestResult(bool answered, const QString &text);
     void watchDevices(bool on);
     void showStatus(const PanelStatus &status);
@@ -159,7 +162,7 @@ private:
     QPushButton *m_C_SetExit = nullptr;
     QComboBox *m_cboPorts = nullptr;
     QPushButton *m_cmdTest = nullptr;
-    QLabel *m_lblTest = nullptr;
+    FittingLabel *m_lblTest = nullptr;
     std::unique_ptr<SerialDeviceSource> m_devices;
     QFileSystemWatcher *m_deviceWatcher = nullptr;
     // Devices come in bursts (the node, then its stable name): one read after.

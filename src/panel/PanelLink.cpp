@@ -79,6 +79,9 @@ void PanelLink::wantPorts()
 void PanelLink::apply(const PanelSettings &settings)
 {
     m_settings = settings;
+    // Settings loaded or saved take whatever device the name leads to now.
+    m_inUse.clear();
+    m_movedFrom.clear();
     m_protocol.setID(m_settings.ID);
     emit settingsShown(m_settings);
     m_statusLine.setBackground(PanelStatus::Loaded);
@@ -92,7 +95,7 @@ bool PanelLink::OpenPort()
     return openNow();
 }
 
-bool PanelLink::openNow()
+bool PanelLink::openNow(const QString &why)
 {
     QString reason;
     const PortNames::Choice port = PortNames::portText(m_settings.Com);
@@ -105,6 +108,12 @@ bool PanelLink::openNow()
     else {
         const Outcome opened = m_port->open(port.value, m_settings.Baud.trimmed());
         if (opened.ok) {
+            const QString device = m_port->device();
+            if (!m_inUse.isEmpty() && device != m_inUse) {
+                m_movedFrom = m_inUse;
+                m_movedAt = m_context.clock.now();
+            }
+            m_inUse = device;
             m_failingSince = QDateTime();
             m_protocol.clearPortProblem();
             showPort();
@@ -112,7 +121,7 @@ bool PanelLink::openNow()
         }
         reason = opened.reason;
     }
-    portFailed(reason);
+    portFailed(why.isEmpty() ? reason : why + QLatin1Char('\n') + reason);
     return false;
 }
 
@@ -138,9 +147,13 @@ QString PanelLink::portName() const
 void PanelLink::showPort()
 {
     const bool open = m_port && m_port->isOpen();
-    m_statusLine.setDetail(StatusLine::Detail::Port,
-                           open ? QStringLiteral("%1 = %2").arg(portName(), m_port->device())
-                                : QStringLiteral("%1: not open").arg(portName()));
+    QString text = open ? QStringLiteral("%1 = %2").arg(portName(), m_port->device())
+                        : QStringLiteral("%1: not open").arg(portName());
+    if (!m_movedFrom.isEmpty())
+        text +=
+            QStringLiteral("\n%1 was %2 until %3.")
+                .arg(portName(), m_movedFrom, SinceText::since(m_movedAt, m_context.clock.now()));
+    m_statusLine.setDetail(StatusLine::Detail::Port, text);
 }
 
 void PanelLink::SendRequest(int n)
@@ -148,21 +161,57 @@ void PanelLink::SendRequest(int n)
     if (n == 1) {
         m_givenThisCycle = {};
         m_recordedThisCycle = false;
-    }
-    if (n == 1) {
-        const QString com = PortNames::portText(m_settings.Com).value;
-        if (!m_port || !m_port->isOpen()) {
-            openNow();
-        } else if (!com.isEmpty() && m_port->deviceFor(com) != m_port->device()) {
-            // Once a cycle: the name now leads elsewhere than the device
-            // opened: the adapter came back under its link, or the link was
-            // made or re-pointed (the old device may still be there, silent
-            // or not). The operator's link says which device is the panel.
-            m_port->close();
-            openNow();
-        }
+        mendPort();
     }
     m_protocol.SendRequest(n);
+}
+
+void PanelLink::mendPort()
+{
+    const QString com = PortNames::portText(m_settings.Com).value;
+    if (!m_port || com.isEmpty() || m_inUse.isEmpty()) {
+        if (!m_port || !m_port->isOpen())
+            openNow();
+        return;
+    }
+    const QString now = m_port->deviceFor(com);
+    if (now == m_inUse) {
+        if (!m_port->isOpen())
+            openNow();
+        return;
+    }
+    // The name leads elsewhere than the device in use. When that device has
+    // gone, a number that now finds only a built-in port (the computer's
+    // own /dev/ttyS0) finds no panel anyone chose, and a panel silent there
+    // would send the operator to the cable and the baud rate: the adapter is
+    // unplugged until it is back, or the operator's link or saved settings
+    // say otherwise.
+    const auto end = [](const QString &shown) {
+        const qsizetype arrow = shown.lastIndexOf(QStringLiteral(" -> "));
+        return arrow < 0 ? shown : shown.mid(arrow + 4);
+    };
+    if (m_port->deviceGone()) {
+        const QString gone = QStringLiteral("The adapter behind %1 is unplugged: %2 is gone.")
+                                 .arg(portName(), end(m_inUse));
+        if (now.isEmpty()) {
+            m_port->close();
+            openNow(gone);
+            return;
+        }
+        if (m_port->fallsBack(com)) {
+            m_port->close();
+            portFailed(gone + QStringLiteral(" %1 would now mean %2, which is not used in its "
+                                             "place: plug the adapter in again, or choose the "
+                                             "port in Settings / Panel1 and Save-Close.")
+                                  .arg(portName(), now));
+            return;
+        }
+    }
+    // The adapter came back under its link, or the link was made or
+    // re-pointed (the old device may still be there, silent or not): the
+    // operator's link says which device is the panel.
+    m_port->close();
+    openNow();
 }
 
 PanelLink::CycleOutcome PanelLink::cycleOutcome() const
@@ -221,6 +270,7 @@ void PanelLink::SaveClose(const PanelSettings &edited)
     if (saved.ok) {
         m_statusLine.clearHeldProblem(StatusLine::Held::PanelSettings);
         load();
+        emit settingsSaved();
         return;
     }
     // The file keeps its old record; the port runs on what was typed, and the
@@ -232,6 +282,7 @@ void PanelLink::SaveClose(const PanelSettings &edited)
                                 QStringLiteral("Panel settings not saved! ") + saved.reason,
                                 opened ? where
                                        : where + QLatin1Char('\n') + m_statusLine.status().toolTip);
+    emit settingsSaved();
 }
 
 void PanelLink::WriteLog()

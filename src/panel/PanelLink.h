@@ -41,8 +41,12 @@ public:
     // Request value n (1..4). The first request of a cycle first mends the
     // link: a port that failed or went away is opened again (no wait, once
     // a cycle; a failure says since when again, with the date once that was
-    // another day), and after a cycle without a reading the port's name is
-    // looked up again, so a COMn link that appeared or moved is followed.
+    // another day), and the port's name is looked up again, so a COMn link
+    // that appeared or moved is followed, and the tooltip says which device
+    // the name led to before. When the device in use has left the machine
+    // and the name now finds only a device its number falls back to, that
+    // one is not taken: the port is unplugged until the device is back or
+    // the operator saves the panel settings.
     void SendRequest(int n);
 
     // Sampling stopped (Timer / Stop, or no sampling time): every value on
@@ -84,6 +88,9 @@ signals:
     void settingsShown(const PanelSettings &settings);
     // "Save-Close" has written the file: the editor is put away.
     void editorClosed();
+    // "Save-Close" has put the edited settings to use: the port is open on
+    // them, or says why not. The panel may be asked at once.
+    void settingsSaved();
     void logWritten(const QString &logFolder, const QString &filePath);
     // The cycle's record was just written (or kept in memory while the disk
     // refuses it): its reading, before anything else hears of it.
@@ -101,8 +108,11 @@ signals:
 
 private:
     void apply(const PanelSettings &settings);
-    // Opens the port now, without the wait; reports the outcome.
-    bool openNow();
+    // Opens the port now, without the wait; reports the outcome. A failure's
+    // reason follows `why` when there is one.
+    bool openNow(const QString &why = {});
+    // A new cycle: the port opened again, or made to follow its name.
+    void mendPort();
     void portFailed(const QString &reason);
     void showPort();
     void markStale(int k);
@@ -118,6 +128,13 @@ private:
     DailyLog m_log;
     // Since when the port has been failing, and why; invalid while it works.
     QDateTime m_failingSince;
+    // The device of the last open that succeeded since the settings were
+    // loaded, as the port names it; empty before.
+    QString m_inUse;
+    // What the name led to before it moved to the device in use, and until
+    // when; empty while it has not moved.
+    QString m_movedFrom;
+    QDateTime m_movedAt;
     // Whether the panel gave a value since the cycle's first request.
     // The values the panel gave since the cycle's first request.
     std::array<bool, 4> m_givenThisCycle{};

@@ -65,6 +65,24 @@ PortNames::Choice PortNames::device(const QString &portText, const QString &prog
 #endif
 }
 
+bool PortNames::fallsBack(const QString &portText, const QString &programFolder,
+                          const Exists &exists)
+{
+#ifdef Q_OS_WIN
+    // COMn is the system's own name for port n: there is nothing to fall to.
+    Q_UNUSED(portText);
+    Q_UNUSED(programFolder);
+    Q_UNUSED(exists);
+    return false;
+#else
+    if (isDevicePath(portText))
+        return false;
+    const Choice found = device(portText, programFolder, exists);
+    return found.ok() &&
+           found.value != QDir(programFolder).filePath(QStringLiteral("COM%1").arg(portText));
+#endif
+}
+
 std::optional<qint32> PortNames::baudRate(const QString &baud)
 {
     const QString text = baud.trimmed();

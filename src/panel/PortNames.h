@@ -32,6 +32,11 @@ public:
     // hears about that link rather than about an unrelated device.
     static Choice device(const QString &portText, const QString &programFolder,
                          const Exists &exists = existsOnDisk);
+    // Whether device() now finds a device only because the number falls
+    // back to it for want of a COMn link (/dev/ttyUSB0 ... /dev/ttyS0), rather
+    // than one the operator named: the link, or a device path given as it is.
+    static bool fallsBack(const QString &portText, const QString &programFolder,
+                          const Exists &exists = existsOnDisk);
 
     // A positive whole rate in decimal; anything else is not usable.
     static std::optional<qint32> baudRate(const QString &baud);

@@ -56,7 +56,8 @@ Outcome SerialBytePort::open(const QString &port, const QString &baud)
         if (!locked.ok)
             return locked;
     }
-    m_serial.setPortName(target.isEmpty() ? found.value : target);
+    const QString node = target.isEmpty() ? found.value : target;
+    m_serial.setPortName(node);
     m_serial.setBaudRate(*rate);
     m_serial.setDataBits(QSerialPort::Data8);
     m_serial.setParity(QSerialPort::NoParity);
@@ -85,6 +86,7 @@ Outcome SerialBytePort::open(const QString &port, const QString &baud)
     }
     m_serial.clearError();
     m_lost = false;
+    m_opened = node;
     return Outcome::success();
 }
 
@@ -102,6 +104,21 @@ QString SerialBytePort::deviceFor(const QString &port) const
     if (!found.ok())
         return {};
     return shown(found.value);
+}
+
+bool SerialBytePort::deviceGone() const
+{
+#ifdef Q_OS_WIN
+    return false; // COMn names no file to look for
+#else
+    return !m_opened.isEmpty() && !QFileInfo::exists(m_opened);
+#endif
+}
+
+bool SerialBytePort::fallsBack(const QString &port) const
+{
+    const PortNames::Choice text = PortNames::portText(port);
+    return text.ok() && PortNames::fallsBack(text.value, m_programFolder);
 }
 
 void SerialBytePort::close()

@@ -25,6 +25,8 @@ public:
 
     QString device() const override;
     QString deviceFor(const QString &port) const override;
+    bool deviceGone() const override;
+    bool fallsBack(const QString &port) const override;
 
 private:
     void onError(QSerialPort::SerialPortError error);
@@ -35,6 +37,8 @@ private:
     DeviceLock m_lock;
     // The last open's device as device() names it, fixed at that open.
     QString m_device;
+    // The device node the last open that succeeded took.
+    QString m_opened;
     bool m_opening = false;
     bool m_lost = false;
 };

@@ -1,49 +1,58 @@
 #include "ui/FittingLabel.h"
 
-#include <QFontMetricsF>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QStyle>
+#include <algorithm>
+#include <initializer_list>
 
 FittingLabel::FittingLabel(const QString &text, QWidget *parent) : QLabel(text, parent)
 {
-    // Values are shown as typed, never as markup.
+    // Shown as given, never as markup.
     setTextFormat(Qt::PlainText);
+    setWordWrap(true);
 }
 
-QRect FittingLabel::textRect() const
+FittingLabel::Fit FittingLabel::fit() const
 {
-    // A little room each side, so that a shrunk text does not touch the frame.
-    const int side = fontMetrics().horizontalAdvance(QLatin1Char('x')) / 4;
-    return contentsRect().adjusted(margin() + side, margin(), -margin() - side, -margin());
-}
-
-QFont FittingLabel::shownFont() const
-{
-    QFont shown = font();
-    const qreal room = textRect().width();
-    const qreal wide = QFontMetricsF(shown).horizontalAdvance(text());
-    if (room <= 0 || wide <= room)
-        return shown;
-    // Glyphs do not scale exactly with the size, so it is taken down in
-    // small steps until the text fits.
-    qreal size = shown.pointSizeF() * room / wide;
-    for (shown.setPointSizeF(size);
-         size > 1 && QFontMetricsF(shown).horizontalAdvance(text()) > room;
-         shown.setPointSizeF(size))
-        size *= 0.95;
-    return shown;
+    const QRect box = contentsRect();
+    const int horizontal = int(alignment() & Qt::AlignHorizontal_Mask);
+    Fit fit{font(), horizontal | Qt::AlignVCenter | Qt::TextWordWrap, true};
+    if (text().isEmpty() || box.isEmpty())
+        return fit;
+    const qreal own = font().pointSizeF() > 0 ? font().pointSizeF() : SmallestPointSize;
+    // Half a point at a time, from the label's own size down; words are
+    // broken only when no size keeps them whole (a long path).
+    const std::initializer_list<int> wraps =
+        wordWrap() ? std::initializer_list<int>{Qt::TextWordWrap, Qt::TextWrapAnywhere}
+                   : std::initializer_list<int>{Qt::TextSingleLine};
+    for (const int wrap : wraps) {
+        for (qreal size = own; size >= SmallestPointSize - 0.01; size -= 0.5) {
+            QFont candidate = font();
+            candidate.setPointSizeF(size);
+            const QRect needed =
+                QFontMetrics(candidate).boundingRect(box, horizontal | wrap, text());
+            if (needed.width() <= box.width() && needed.height() <= box.height())
+                return {candidate, horizontal | Qt::AlignVCenter | wrap, true};
+        }
+    }
+    // Too long even so: its start shows, from the top (on its one line, from
+    // the left).
+    fit.font.setPointSizeF(std::min(own, SmallestPointSize));
+    fit.flags = wordWrap() ? horizontal | Qt::AlignTop | Qt::TextWrapAnywhere
+                           : Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+    fit.whole = false;
+    return fit;
 }
 
 void FittingLabel::paintEvent(QPaintEvent *event)
 {
-    const QFont shown = shownFont();
-    if (shown == font()) {
-        QLabel::paintEvent(event);
-        return;
-    }
+    // The frame and the styled background as any label has them.
+    QFrame::paintEvent(event);
+    const Fit shown = fit();
     QPainter painter(this);
-    drawFrame(&painter);
-    painter.setFont(shown);
-    style()->drawItemText(&painter, textRect(), int(alignment()), palette(), isEnabled(), text(),
+    painter.setFont(shown.font);
+    painter.setClipRect(contentsRect());
+    style()->drawItemText(&painter, contentsRect(), shown.flags, palette(), isEnabled(), text(),
                           foregroundRole());
 }

@@ -6,6 +6,7 @@
 #include "print/PdfPrinterSource.h"
 #include "print/PrintCommands.h"
 #include "print/frmAutoPrintGraf1.h"
+#include "support/FakeBytePort.h"
 #include "support/QtPrinters.h"
 #include "support/TestContext.h"
 
@@ -57,7 +58,9 @@ struct Program
 
     TestContext &test;
     QTemporaryDir out;
-    frmMain main{test.context};
+    // A port that opens: the status line is the prints' unless the panel
+    // settings break it.
+    frmMain main{test.context, [] { return std::make_unique<FakeBytePort>(); }};
     PdfPrinterSource *source = nullptr;
 };
 
@@ -239,6 +242,27 @@ TEST(AutoPrintWiringTest, AFileNameWithMarkupPrintsAsItsCharacters)
 }
 
 } // namespace
+
+// A port that cannot be opened ("abc" as COM) stays on the status line when
+// the daily print goes out a few seconds after the start: the print's outcome
+// stands beside it, and the reason line says both.
+TEST(AutoPrintWiringTest, ThePrintsOutcomeStandsBesideABrokenPort)
+{
+    TestContext test;
+    test.folder.write(QStringLiteral("quenovarsPanel1.ini"), "\"abc\",\"9600\",\"\",\"P\"\r\n");
+    Program p(test);
+    p.setAutoPrintTime(QStringLiteral("23:55"));
+    p.endOfCycleAt(QDateTime(Today, QTime(23, 56)));
+    ASSERT_EQ(p.source->made(), 1);
+
+    EXPECT_EQ(p.main.panel1().statusText(),
+              QStringLiteral("COM Port Error!  |  Graph printed on Office"));
+    EXPECT_TRUE(p.main.panel1().reasonText().startsWith(
+        QStringLiteral("COM \"abc\" is not a port number.")))
+        << qPrintable(p.main.panel1().reasonText());
+    EXPECT_TRUE(p.main.panel1().reasonText().endsWith(QStringLiteral("Graph printed on Office")))
+        << qPrintable(p.main.panel1().reasonText());
+}
 
 // The weekly report goes out with the first daily print of a new week, on the
 // same printer, once; setting it up mid-week prints nothing at once.

@@ -9,6 +9,7 @@
 #include "print/DailyAutoPrint.h"
 #include "print/SaveImageCommand.h"
 #include "print/frmAutoPrintGraf1.h"
+#include "support/FakeBytePort.h"
 #include "support/NotAFile.h"
 #include "support/QtPrinters.h"
 #include "support/TestContext.h"
@@ -181,7 +182,7 @@ TEST_F(MainWindowTest, MenusInOrderWithPanel2To4Disabled)
          {"Basic", "-", "Panel1", "Panel2", "Panel3", "Panel4", "-", "Printer", "MQTT...",
           "Alarms...", "-"}},
         {"Help", {"Help1", "About"}},
-        {"Timer", {"Start", "Stop"}},
+        {"Timer", {"Start", "Stop", "-", "Read now"}},
         {"Graph", {"View saved", "Print Graph", "Save as image...", "Range...", "Report..."}},
         {"Alarms", {"Acknowledge all", "Silence", "Alarm list..."}},
     };
@@ -295,6 +296,52 @@ TEST_F(MainWindowTest, TimerMenuAndPanelShowWhetherSamplingRuns)
         for (int k = 1; k <= 4 && !step.running; ++k)
             EXPECT_TRUE(main.panel1().isStale(k)) << k;
     }
+}
+
+// The panel is asked at once when the operator has set the port (Save-Close)
+// or asks for it (Timer / Read now, F5), not a whole sampling time later; a
+// cycle under way is left to run, and nothing is asked while sampling stops.
+TEST_F(MainWindowTest, SaveCloseAndReadNowAskThePanelAtOnce)
+{
+    FakeBytePort *port = nullptr;
+    frmMain main(m_test.context, [&port] {
+        auto made = std::make_unique<FakeBytePort>();
+        port = made.get();
+        return made;
+    });
+    main.load();
+    ASSERT_TRUE(port && port->isOpen());
+    auto ticks = [&main](int n) {
+        for (int i = 0; i < n; ++i)
+            main.scheduler().onTick();
+    };
+
+    main.panel1().showEditor();
+    main.panel1().C_SetExit_Click();
+    EXPECT_EQ(port->takeWritten(), QByteArray("V01\r")) << "asked on Save-Close";
+    EXPECT_EQ(main.panel1().counterText(), QStringLiteral("STime:300  Timer:300"));
+    QAction *readNow = main.menuAction("mnuReadNow");
+    ASSERT_NE(readNow, nullptr);
+    EXPECT_EQ(readNow->shortcut(), QKeySequence(Qt::Key_F5));
+    readNow->trigger();
+    EXPECT_TRUE(port->takeWritten().isEmpty()) << "the cycle is under way";
+    ticks(2);
+    EXPECT_EQ(port->takeWritten(), QByteArray("V02\r")) << "the cycle runs on at its pace";
+    ticks(6);
+    EXPECT_EQ(port->takeWritten(), QByteArray("V03\rV04\r"));
+    EXPECT_EQ(main.scheduler().TimerCount(), 0) << "the cycle ended";
+
+    readNow->trigger();
+    EXPECT_EQ(port->takeWritten(), QByteArray("V01\r"));
+    ticks(8);
+    port->takeWritten();
+
+    main.menuAction("mnuStopTimer")->trigger();
+    EXPECT_FALSE(readNow->isEnabled());
+    main.panel1().C_SetExit_Click();
+    EXPECT_TRUE(port->takeWritten().isEmpty()) << "sampling stopped";
+    main.menuAction("mnuStartTimer")->trigger();
+    EXPECT_TRUE(readNow->isEnabled());
 }
 
 TEST_F(MainWindowTest, LoadSettingsFromFile)

@@ -169,4 +169,52 @@ TEST(ReadingScheduler, WallClockJumpsLeaveThePaceAlone)
     }
 }
 
+// "Read now" starts a cycle at once, paced as any other, unless one is under
+// way or sampling does not run.
+TEST(ReadingScheduler, ReadNowStartsACycleAtOnceUnlessOneIsUnderWay)
+{
+    struct Case
+    {
+        const char *name;
+        qint16 sTime;
+        qint16 count;
+        bool running;
+        bool starts;
+    };
+    const Case cases[] = {
+        {"counting towards V01", 300, 42, true, true},
+        {"just after a cycle's end", 300, 0, true, true},
+        {"the counter past the cycle's end", 10, 500, true, true},
+        {"V01 asked", 300, 300, true, false},
+        {"V04 asked", 300, 306, true, false},
+        {"the tick before the end", 300, 307, true, false},
+        {"sampling stopped", 300, 42, false, false},
+        {"no sampling time", 0, 42, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ManualClock clock;
+        ReadingScheduler scheduler(clock);
+        scheduler.setSTime(c.sTime);
+        scheduler.setTimerCount(c.count);
+        if (c.running)
+            scheduler.start();
+        QSignalSpy requests(&scheduler, &ReadingScheduler::requestValue);
+
+        EXPECT_EQ(scheduler.readNow(), c.starts);
+        if (!c.starts) {
+            EXPECT_EQ(requests.size(), 0);
+            EXPECT_EQ(scheduler.TimerCount(), c.count);
+            continue;
+        }
+        ASSERT_EQ(requests.size(), 1);
+        EXPECT_EQ(requests.first().at(0).toInt(), 1);
+        EXPECT_TRUE(scheduler.cycleUnderWay());
+        EXPECT_FALSE(scheduler.readNow()) << "pressed again during the cycle";
+        const int t = c.sTime;
+        EXPECT_EQ(run(scheduler, t + 8),
+                  (std::map<int, int>{{2, 2}, {4, 3}, {6, 4}, {8, 0}, {t + 8, 1}}));
+    }
+}
+
 } // namespace

@@ -119,6 +119,59 @@ TEST(StatusLine, TheReasonLineShowsTheProblemElseTheLatestOutcomeForAMinute)
     EXPECT_EQ(line.shownStatus().reason, QString());
 }
 
+// A print done while the port is broken, or the panel silent, does not take
+// the failure's place: the failure stays on the status line in its colour
+// with the outcome beside it, until the next exchange; the reason line gives
+// both, the outcome for its minute.
+TEST(StatusLine, AnOutcomeGoesBesideAFailingExchangeNeverOverIt)
+{
+    struct Case
+    {
+        QString text;
+        PanelStatus::Rgb background;
+        QString reason;
+    };
+    const Case failures[] = {
+        {QStringLiteral("COM Port Error!"), PanelStatus::PortError,
+         QStringLiteral("COM \"abc\" is not a port number.\nFailing since 09:07.")},
+        {QStringLiteral("CommError: No response!!!"), PanelStatus::NoResponse,
+         QStringLiteral("The panel did not answer within 3 s.")},
+    };
+    const QString outcome = QStringLiteral("No printer: graph saved to /q/241203-0907.pdf");
+    for (const Case &failure : failures) {
+        for (const bool ok : {true, false}) {
+            SCOPED_TRACE(qPrintable(failure.text + (ok ? " / done" : " / failed")));
+            ManualClock clock;
+            StatusLine line;
+            line.setClock(&clock);
+            line.setDetail(Detail::Port, QStringLiteral("COM abc: not open"));
+            line.set(failure.text, failure.background, failure.reason);
+            line.reportOutcome(outcome, ok, ok ? QString() : QStringLiteral("disk full"));
+            const QString outcomeLine = ok ? outcome : outcome + QStringLiteral(": disk full");
+
+            EXPECT_EQ(line.status(),
+                      (PanelStatus{failure.text, failure.background, failure.reason, {}}));
+            EXPECT_EQ(
+                line.shownStatus(),
+                (PanelStatus{failure.text + QStringLiteral("  |  ") + outcome, failure.background,
+                             QStringLiteral("COM abc: not open\n") + failure.reason +
+                                 QLatin1Char('\n') + outcomeLine,
+                             failure.reason + QLatin1Char('\n') + outcomeLine}));
+
+            // The next exchange fails again: the outcome has had its turn on
+            // the status line, and keeps its minute on the reason line.
+            line.setText(QStringLiteral("Comm..."));
+            line.set(failure.text, failure.background, failure.reason);
+            EXPECT_EQ(line.shownStatus().text, failure.text);
+            EXPECT_EQ(line.shownStatus().reason, failure.reason + QLatin1Char('\n') + outcomeLine);
+            clock.advanceSeconds(StatusLine::OutcomeSeconds);
+            line.setText(QStringLiteral("Comm..."));
+            line.set(failure.text, failure.background, failure.reason);
+            EXPECT_EQ(line.shownStatus().reason, failure.reason);
+        }
+    }
+}
+
 // The window redraws on `changed` only; a report that changes nothing is not
 // one.
 TEST(StatusLine, SaysWhatIsShownEachTimeItChangesAndOnlyThen)

@@ -1,6 +1,7 @@
 // The panel link over a real pseudo-terminal, with the simulated panel on the
 // other end and the real serial port underneath.
 #include "PanelSimProcess.h"
+#include "core/ClockFormats.h"
 #include "core/ReadingScheduler.h"
 #include "core/StatusLine.h"
 #include "panel/Panel1.h"
@@ -269,6 +270,7 @@ TEST_F(PanelLinkE2E, RePointedLinkIsFollowedWhileTheOldDeviceStays)
     const QStringList cycle = {"V01", "V02", "V03", "V04"};
     runCycle(scheduler, shown, true);
     ASSERT_EQ(m_sim.requests(), cycle);
+    const QString oldDevice = QFileInfo(link).canonicalFilePath();
 
     PanelSimProcess moved;
     ASSERT_TRUE(moved.start(link)) << qPrintable(moved.output());
@@ -279,7 +281,10 @@ TEST_F(PanelLinkE2E, RePointedLinkIsFollowedWhileTheOldDeviceStays)
     EXPECT_EQ(moved.requests(), cycle + cycle);
     EXPECT_EQ(m_sim.requests(), cycle) << "nothing more to the old device";
     EXPECT_EQ(records(m_test.context.paths.logFolder()).size(), 3);
-    EXPECT_EQ(statusLabel()->toolTip(), QStringLiteral("COM7 = %1 -> %2").arg(link, newDevice));
+    // The tooltip says where the name led before.
+    EXPECT_EQ(statusLabel()->toolTip(),
+              QStringLiteral("COM7 = %1 -> %2\nCOM7 was %1 -> %3 until %4.")
+                  .arg(link, newDevice, oldDevice, ClockFormats::hhmm(m_test.clock.now())));
 }
 
 // Two data folders whose COM7 links lead to one terminal: the second logger

@@ -55,7 +55,9 @@ protected:
         child<QLineEdit>("txtID")->setText(id);
         auto *button = child<QPushButton>("cmdTest");
         button->click();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return button->isEnabled(); }, TestDeadlineMs));
+        // While it asks, the button says so (and keeps the focus).
+        EXPECT_TRUE(QTest::qWaitFor([&] { return button->text() == QStringLiteral("Test"); },
+                                    TestDeadlineMs));
         return testText();
     }
 

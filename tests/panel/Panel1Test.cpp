@@ -9,8 +9,10 @@
 #include "support/TestContext.h"
 #include "ui/Colours.h"
 #include "ui/ElidingLabel.h"
+#include "ui/FittingLabel.h"
 #include "ui/Twips.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
@@ -26,6 +28,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 #include <utility>
 
@@ -602,10 +605,76 @@ TEST_F(PanelWindowTest, ANewDeviceBehindThePortNameIsFollowedFromTheNextCycle)
     EXPECT_EQ(m_port->opens().size(), 2);
     EXPECT_EQ(m_port->device(), QStringLiteral("/opt/q/COM1 -> /dev/ttyUSB0"));
     EXPECT_EQ(child<QLabel>("lblPoruka")->toolTip(),
-              QStringLiteral("COM1 = /opt/q/COM1 -> /dev/ttyUSB0"));
+              QStringLiteral("COM1 = /opt/q/COM1 -> /dev/ttyUSB0\n"
+                             "COM1 was /dev/ttyS0 until 09:07."));
     m_port->feed("V01=1\r");
     m_panel->SendRequest(1);
     EXPECT_EQ(m_port->opens().size(), 2) << "same device: no reopen";
+}
+
+// The adapter is pulled out and the port's number now finds another device:
+// a built-in port it merely falls back to is never taken in its place (no
+// panel is there, and "no response" would send the operator to the cable),
+// the status says unplugged at every cycle until the adapter is back; a link
+// the operator makes is followed, and the tooltip says what it was before.
+TEST_F(PanelWindowTest, AnUnpluggedAdapterIsNotReplacedByTheDeviceItsNumberFallsBackTo)
+{
+    struct Case
+    {
+        const char *name;
+        QString leadsTo; // what COM1 finds once the adapter is out
+        bool fallsBack;
+        bool taken;
+        const char *says;
+    };
+    const Case cases[] = {
+        {"a built-in port", QStringLiteral("/dev/ttyS0"), true, false,
+         "The adapter behind COM1 is unplugged: /dev/ttyUSB0 is gone. COM1 would now mean "
+         "/dev/ttyS0, which is not used in its place"},
+        {"nothing at all", QString(), false, false,
+         "The adapter behind COM1 is unplugged: /dev/ttyUSB0 is gone.\nNo such device for COM 1"},
+        {"the operator's new link", QStringLiteral("/opt/q/COM1 -> /dev/ttyUSB3"), false, true,
+         "COM1 = /opt/q/COM1 -> /dev/ttyUSB3\nCOM1 was /dev/ttyUSB0 until 09:07."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        m_panel->SendRequest(1);
+        m_port->feed("V01=21.5\r");
+        m_port->lose(QStringLiteral("/dev/ttyUSB0 is gone: the adapter was unplugged or reset."));
+        m_port->setGone(true);
+        m_port->setDevice(c.leadsTo, c.fallsBack);
+        if (c.leadsTo.isEmpty())
+            m_port->refuseWith(QStringLiteral("No such device for COM 1: none of ... exists."));
+        m_port->takeWritten();
+
+        for (int cycle = 0; cycle < 2; ++cycle) {
+            for (int n = 1; n <= 4; ++n)
+                m_panel->SendRequest(n);
+            const QString tip = child<QLabel>("lblPoruka")->toolTip();
+            EXPECT_TRUE(tip.contains(QLatin1String(c.says))) << qPrintable(tip);
+            if (c.taken) {
+                EXPECT_EQ(m_port->device(), c.leadsTo);
+                EXPECT_EQ(m_port->takeWritten(), QByteArray("V01\rV02\rV03\rV04\r"));
+                continue;
+            }
+            EXPECT_EQ(text("lblPoruka"), QStringLiteral("COM Port Error!"));
+            EXPECT_FALSE(m_port->isOpen());
+            EXPECT_EQ(m_port->device(), QStringLiteral("/dev/ttyUSB0"));
+            EXPECT_TRUE(m_port->takeWritten().isEmpty());
+        }
+        if (c.taken)
+            continue;
+
+        // Plugged in again: the adapter is used at the next cycle.
+        m_port->refuseWith({});
+        m_port->setGone(false);
+        m_port->setDevice(QStringLiteral("/dev/ttyUSB0"));
+        m_panel->SendRequest(1);
+        EXPECT_TRUE(m_port->isOpen());
+        EXPECT_EQ(m_port->takeWritten(), QByteArray("V01\r"));
+        EXPECT_EQ(child<QLabel>("lblPoruka")->toolTip(), QStringLiteral("COM1 = /dev/ttyUSB0"));
+    }
 }
 
 // A value that did not come in its cycle keeps its digits, dimmed, and says
@@ -975,7 +1044,10 @@ TEST_F(PanelWindowTest, TestAsksAnotherPortButNeverTheLoggersOwn)
     FakeBytePort *tested = m_made.last();
     EXPECT_EQ(tested->opens().first(), qMakePair(QStringLiteral("5"), QStringLiteral("19200")));
     EXPECT_EQ(tested->takeWritten(), QByteArray("AV01\r"));
-    EXPECT_FALSE(child<QPushButton>("cmdTest")->isEnabled()) << "one test at a time";
+    // One test at a time: pressed again while it runs, nothing more is asked.
+    child<QPushButton>("cmdTest")->click();
+    EXPECT_EQ(m_made.size(), 2) << "one test at a time";
+    EXPECT_TRUE(tested->takeWritten().isEmpty());
     const QString statusBefore = text("lblPoruka");
     tested->feed("AV01=7.25\r");
     EXPECT_EQ(text("lblTest"), QStringLiteral("AV01=7.25 from /dev/ttyUSB0"));
@@ -984,6 +1056,115 @@ TEST_F(PanelWindowTest, TestAsksAnotherPortButNeverTheLoggersOwn)
     EXPECT_EQ(text("lblTemp1"), QStringLiteral("21.5"));
     EXPECT_EQ(text("lblPoruka"), statusBefore);
     EXPECT_TRUE(logger->takeWritten().isEmpty());
+}
+
+// The editor from the keyboard: Tab goes left to right and top to bottom,
+// Enter in a field saves and closes, Enter on the list or on Test tests, and
+// Test keeps the focus while it asks and after.
+TEST_F(PanelWindowTest, TheEditorWorksFromTheKeyboardInTheOrderItIsLaidOut)
+{
+    Panel1 &panel = start();
+    // Another device than the logger's: the editor's Test asks it.
+    m_port->setDevice(QStringLiteral("/dev/ttyUSB4"));
+    panel.show();
+    panel.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    auto focused = [] {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                           : QStringLiteral("(none)");
+    };
+
+    panel.showEditor();
+    ASSERT_EQ(focused(), QStringLiteral("txtCom"));
+    QStringList visited;
+    for (int i = 0; i < 7; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << focused();
+    }
+    EXPECT_EQ(visited, QStringList({"txtBaud", "txtID", "txtNaziv", "cboPorts", "cmdTest",
+                                    "cmdCancel", "C_SetExit"}));
+
+    struct Press
+    {
+        const char *on;
+        bool tests; // else saves and closes
+    };
+    const Press presses[] = {{"cboPorts", true}, {"cmdTest", true}, {"txtNaziv", false}};
+    for (const Press &press : presses) {
+        SCOPED_TRACE(press.on);
+        panel.showEditor();
+        child<QWidget>(press.on)->setFocus();
+        child<QLineEdit>("txtCom")->setText(QStringLiteral("5"));
+        const qsizetype made = m_made.size();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        if (!press.tests) {
+            EXPECT_FALSE(child<QWidget>("FrameSet")->isVisibleTo(&panel));
+            EXPECT_TRUE(m_test.folder.read("quenovarsPanel1.ini").startsWith("\"5\""));
+            continue;
+        }
+        ASSERT_EQ(m_made.size(), made + 1) << "a port of its own for the test";
+        EXPECT_EQ(focused(), QLatin1String(press.on)) << "while it asks";
+        m_made.last()->feed("V01=7.25\r");
+        EXPECT_EQ(text("lblTest"), QStringLiteral("V01=7.25 from /dev/ttyUSB0"));
+        EXPECT_EQ(focused(), QLatin1String(press.on)) << "after it";
+        EXPECT_TRUE(child<QWidget>("FrameSet")->isVisibleTo(&panel));
+    }
+}
+
+// What the editor shows fits its boxes: the Test answer, however long, is
+// drawn whole in its box; a long device name in COM shows its start, and the
+// whole name is on the tooltip.
+TEST_F(PanelWindowTest, TheEditorShowsTheAnswerWholeAndTheStartOfALongName)
+{
+    Panel1 &panel = start();
+    panel.show();
+    panel.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    const QString byId =
+        QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
+    auto *com = child<QLineEdit>("txtCom");
+    auto *answer = child<FittingLabel>("lblTest");
+    ASSERT_NE(answer, nullptr);
+
+    panel.SendRequest(1);
+    m_port->feed("V01=21.5\r");
+    panel.showEditor();
+    child<QPushButton>("cmdTest")->click();
+    EXPECT_TRUE(text("lblTest").startsWith(QStringLiteral("/dev/ttyUSB0 is the port this logger")))
+        << qPrintable(text("lblTest"));
+    EXPECT_FALSE(answer->isCut()) << qPrintable(text("lblTest"));
+    EXPECT_EQ(answer->toolTip(), text("lblTest"));
+    const QString unbroken(120, QLatin1Char('x'));
+    answer->setText(unbroken);
+    EXPECT_FALSE(answer->isCut()) << "a word longer than the box wraps within it";
+
+    struct Shown
+    {
+        const char *name;
+        std::function<void()> put;
+    };
+    const Shown ways[] = {
+        {"the settings in use",
+         [&] {
+             PanelSettings settings = m_panel->link().settings();
+             settings.Com = byId;
+             m_panel->link().SaveClose(settings);
+         }},
+        {"the editor opened", [&] { panel.showEditor(); }},
+        {"typed, and the field left",
+         [&] {
+             com->setFocus();
+             com->setText(byId);
+             child<QLineEdit>("txtBaud")->setFocus();
+         }},
+    };
+    for (const Shown &way : ways) {
+        SCOPED_TRACE(way.name);
+        way.put();
+        EXPECT_EQ(com->text(), byId);
+        EXPECT_EQ(com->cursorPosition(), 0) << "the start shows";
+        EXPECT_EQ(com->toolTip(), byId);
+    }
 }
 
 // A COMn link made while the editor is open shows in the list by itself.

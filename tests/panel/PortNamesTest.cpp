@@ -68,6 +68,32 @@ TEST(PortNames, PortNumberToDevice)
     }
 }
 
+// Only a device the number finds for want of the operator's link is one it
+// falls back to; the link itself, or a device path given as COM, never is.
+TEST(PortNames, ADeviceFoundForWantOfTheLinkIsAFallBack)
+{
+    const QString folder = QStringLiteral("/opt/quenovars");
+    struct Case
+    {
+        const char *port;
+        QSet<QString> present;
+        bool fallsBack;
+    };
+    const Case cases[] = {
+        {"1", {"/opt/quenovars/COM1", "/dev/ttyUSB0", "/dev/ttyS0"}, false},
+        {"1", {"/dev/ttyUSB0", "/dev/ttyS0"}, true},
+        {"1", {"/dev/ttyS0"}, true},
+        {"12", {"/opt/quenovars/COM12"}, false},
+        {"1", {}, false},
+        {"/dev/ttyS0", {"/dev/ttyS0"}, false},
+    };
+    for (const Case &c : cases) {
+        const auto exists = [&](const QString &path) { return c.present.contains(path); };
+        EXPECT_EQ(PortNames::fallsBack(QString::fromLatin1(c.port), folder, exists), c.fallsBack)
+            << c.port << " with " << c.present.size() << " present";
+    }
+}
+
 TEST(PortNames, ALinkWhoseDeviceIsGoneStillNamesThePort)
 {
     TempProgramFolder folder;

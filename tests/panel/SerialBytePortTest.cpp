@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -87,6 +88,23 @@ TEST(SerialBytePort, RemembersTheDeviceItOpenedWhateverTheLinkDoesAfterwards)
             EXPECT_EQ(port.device(), link + QStringLiteral(" -> ") + second.device());
         }
     }
+}
+
+// The device opened is gone once its node is: an adapter pulled out.
+TEST(SerialBytePort, KnowsWhenTheDeviceItOpenedHasLeft)
+{
+    TempProgramFolder folder;
+    auto terminal = std::make_unique<Terminal>();
+    ASSERT_FALSE(terminal->device().isEmpty());
+    linkAs(terminal->device(), folder.file(QStringLiteral("COM7")));
+    SerialBytePort port(folder.path());
+    EXPECT_FALSE(port.deviceGone()) << "nothing opened yet";
+    ASSERT_TRUE(port.open(QStringLiteral("7"), QStringLiteral("9600")).ok);
+    EXPECT_FALSE(port.deviceGone());
+    EXPECT_FALSE(port.fallsBack(QStringLiteral("7"))) << "the operator's link";
+
+    terminal.reset();
+    EXPECT_TRUE(port.deviceGone());
 }
 
 // Two data folders whose links lead to one device: the second port does not

@@ -29,6 +29,8 @@ public:
     bool isOpen() const override { return m_open; }
     QString device() const override { return m_open || !m_opens.isEmpty() ? m_device : QString(); }
     QString deviceFor(const QString &) const override { return m_nextDevice; }
+    bool deviceGone() const override { return m_gone; }
+    bool fallsBack(const QString &) const override { return m_nextFallsBack; }
     bool write(const QByteArray &bytes) override
     {
         if (!m_open)
@@ -59,8 +61,15 @@ public:
         emit lost(reason);
     }
     void refuseWith(const QString &reason) { m_refusal = reason; }
-    // The device the lookup names now: an open takes it.
-    void setDevice(const QString &device) { m_nextDevice = device; }
+    // The device the lookup names now: an open takes it. `fallsBack`: the
+    // number finds it only for want of the operator's own link.
+    void setDevice(const QString &device, bool fallsBack = false)
+    {
+        m_nextDevice = device;
+        m_nextFallsBack = fallsBack;
+    }
+    // The device opened last has left the machine, or is back.
+    void setGone(bool gone) { m_gone = gone; }
 
     const QList<QPair<QString, QString>> &opens() const { return m_opens; }
     int closes() const { return m_closes; }
@@ -72,6 +81,8 @@ private:
     QString m_refusal;
     QString m_device;
     QString m_nextDevice = QStringLiteral("/dev/ttyUSB0");
+    bool m_nextFallsBack = false;
+    bool m_gone = false;
     QByteArray m_incoming;
     QByteArray m_written;
     QList<QPair<QString, QString>> m_opens;
