@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <algorithm>
-#include <initializer_list>
+#include <span>
 
 FittingLabel::FittingLabel(const QString &text, QWidget *parent) : QLabel(text, parent)
 {
@@ -23,9 +23,10 @@ FittingLabel::Fit FittingLabel::fit() const
     const qreal own = font().pointSizeF() > 0 ? font().pointSizeF() : SmallestPointSize;
     // Half a point at a time, from the label's own size down; words are
     // broken only when no size keeps them whole (a long path).
-    const std::initializer_list<int> wraps =
-        wordWrap() ? std::initializer_list<int>{Qt::TextWordWrap, Qt::TextWrapAnywhere}
-                   : std::initializer_list<int>{Qt::TextSingleLine};
+    static constexpr int wrapping[] = {Qt::TextWordWrap, Qt::TextWrapAnywhere};
+    static constexpr int oneLine[] = {Qt::TextSingleLine};
+    const std::span<const int> wraps =
+        wordWrap() ? std::span<const int>(wrapping) : std::span<const int>(oneLine);
     for (const int wrap : wraps) {
         for (qreal size = own; size >= SmallestPointSize - 0.01; size -= 0.5) {
             QFont candidate = font();
