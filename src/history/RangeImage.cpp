@@ -56,13 +56,8 @@ Outcome saveScreen(const RangeLines::Days &days, const QDate &from, const QDate 
             QPainter painter(&image);
             paintChart(painter, area, days, from, to, RangePainter::screenStyle(), page);
         }
-        if (!ChartImage::writePng(image, out.device())) {
-            const QString reason = out.device().error() != QFileDevice::NoError
-                                       ? out.device().errorString()
-                                       : QStringLiteral("the PNG could not be made");
-            out.cancel();
-            return cannotWrite(file, reason);
-        }
+        if (const Outcome written = ChartImage::writePng(image, out); !written.ok)
+            return cannotWrite(file, written.reason);
     } else {
         QSvgGenerator svg;
         svg.setOutputDevice(&out.device());

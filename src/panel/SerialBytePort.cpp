@@ -171,11 +171,12 @@ void SerialBytePort::onError(QSerialPort::SerialPortError error)
     // The system's words for a vanished device ("File exists", "Input/output
     // error") explain nothing to an operator; whether the device is still
     // there does.
-    const QString path = m_serial.portName();
+    // (The node opened, not the serial port's own name for it, which drops
+    // "/dev/" and would be looked for in the folder the program started in.)
     const QString reason =
-        QFileInfo::exists(path)
-            ? QStringLiteral("%1 stopped working (%2).").arg(device(), m_serial.errorString())
-            : QStringLiteral("%1 is gone: the adapter was unplugged or reset.").arg(device());
+        deviceGone()
+            ? QStringLiteral("%1 is gone: the adapter was unplugged or reset.").arg(device())
+            : QStringLiteral("%1 stopped working (%2).").arg(device(), m_serial.errorString());
     QTimer::singleShot(0, this, [this] {
         if (m_lost)
             close();

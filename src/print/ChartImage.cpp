@@ -105,13 +105,8 @@ Outcome savePng(const GrafData &table, const QString &file, QSize size,
     OutputFile out(file);
     if (const Outcome opened = out.open(); !opened.ok)
         return cannotWrite(file, opened.reason);
-    if (!ChartImage::writePng(image, out.device())) {
-        const QString reason = out.device().error() != QFileDevice::NoError
-                                   ? out.device().errorString()
-                                   : QStringLiteral("the PNG could not be made");
-        out.cancel();
-        return cannotWrite(file, reason);
-    }
+    if (const Outcome written = ChartImage::writePng(image, out); !written.ok)
+        return cannotWrite(file, written.reason);
     if (const Outcome written = out.commit(); !written.ok)
         return cannotWrite(file, written.reason);
     return Outcome::success();
@@ -124,6 +119,17 @@ bool ChartImage::writePng(const QImage &image, QIODevice &out)
     // Qt's PNG quality 80 is zlib's quickest level (1); Qt's default packs
     // harder, in twice the time.
     return image.save(&out, "PNG", 80);
+}
+
+Outcome ChartImage::writePng(const QImage &image, OutputFile &out)
+{
+    if (writePng(image, out.device()))
+        return Outcome::success();
+    const QString reason = out.device().error() != QFileDevice::NoError
+                               ? out.device().errorString()
+                               : QStringLiteral("the PNG could not be made");
+    out.cancel();
+    return Outcome::failure(reason);
 }
 
 namespace {

@@ -11,6 +11,8 @@
 #include <QString>
 #include <optional>
 
+class OutputFile;
+
 // A day's chart saved as an image file, for reports and web pages: a PNG or
 // SVG shows it as the graph window does (the screen chart on black), a PDF as
 // the printed page (heading, chart, legend; A4 landscape). Drawn without a
@@ -47,6 +49,9 @@ public:
     // chart's flat colours come out a quarter larger than at the smallest,
     // in half the time.
     static bool writePng(const QImage &image, QIODevice &out);
+    // The same into an opened output file, with the reason it failed; a
+    // failed PNG is cancelled, so that nothing of it takes the file's name.
+    static Outcome writePng(const QImage &image, OutputFile &out);
 
     // Writes the chart of `table` into `file` as OutputFile writes: drawn
     // into a temporary file beside it that takes its name only when whole,

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <fcntl.h>
@@ -105,6 +106,38 @@ TEST(SerialBytePort, KnowsWhenTheDeviceItOpenedHasLeft)
 
     terminal.reset();
     EXPECT_TRUE(port.deviceGone());
+}
+
+// A port whose device left says so, from the device it opened: not from the
+// serial port's short name for it ("pts/3", "ttyUSB0"), which would be looked
+// for in whatever folder the program was started in.
+TEST(SerialBytePort, ALostDeviceIsToldByTheDeviceItOpened)
+{
+    TempProgramFolder folder;
+    auto terminal = std::make_unique<Terminal>();
+    ASSERT_TRUE(terminal->device().startsWith(QStringLiteral("/dev/")));
+    linkAs(terminal->device(), folder.file(QStringLiteral("COM7")));
+    SerialBytePort port(folder.path());
+    ASSERT_TRUE(port.open(QStringLiteral("7"), QStringLiteral("9600")).ok);
+    QSignalSpy lost(&port, &BytePort::lost);
+
+    // The program started in a folder that holds that short name.
+    QTemporaryDir start;
+    const QString shortName = terminal->device().mid(5);
+    ASSERT_TRUE(QDir(start.path()).mkpath(QFileInfo(shortName).path()));
+    QFile stray(start.filePath(shortName));
+    ASSERT_TRUE(stray.open(QIODevice::WriteOnly));
+    stray.close();
+    const QString startedIn = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(start.path()));
+
+    terminal.reset(); // the adapter pulled out
+    const bool heard = lost.wait(5000);
+    QDir::setCurrent(startedIn);
+    ASSERT_TRUE(heard);
+    const QString reason = lost.at(0).at(0).toString();
+    EXPECT_TRUE(reason.contains(QStringLiteral("is gone: the adapter was unplugged or reset")))
+        << qPrintable(reason);
 }
 
 // Two data folders whose links lead to one device: the second port does not
