@@ -67,12 +67,11 @@ last_request() {
   done
 }
 
-# Settings / Panel1, COM set to $1, Save-Close (the fields' order:
-# COM, BAUD, ID, label, then Save-Close).
+# Settings / Panel1, COM set to $1, Save-Close (Enter in a field).
 panel_port() {
   keys "$main" alt+s 1
   typed "$main" "$1"
-  keys "$main" Tab Tab Tab Tab space
+  keys "$main" Return
 }
 
 # One run as this user: a panel on COM1 that the logger reads, and a second
@@ -119,9 +118,9 @@ kill "$broker_pid"
 wait "$broker_pid" 2>/dev/null || true
 broker_pid=''
 
-# Settings / Panel1: from COM to the list of ports (Tab past BAUD, ID, the
-# label, Save-Close and Cancel), opened, the adapter's line chosen.
-keys "$main" alt+s 1 Tab Tab Tab Tab Tab Tab alt+Down Down
+# Settings / Panel1: from COM to the list of ports (Tab past BAUD, ID and the
+# label), opened, the adapter's line chosen.
+keys "$main" alt+s 1 Tab Tab Tab Tab alt+Down Down
 layered "$out/port-list.png" "$main"
 # Chosen, then Test (next after the list). The line's COM is the stable
 # name in the folder standing in for /dev.
@@ -130,10 +129,10 @@ sleep "$answer_time"
 picture "$out/port-test-stand-in.png" -id "$(window "$main")"
 keys "$main" Escape
 # The device the adapter's line leads to, typed into COM, and Test (COM,
-# then past BAUD, ID, the label, Save-Close, Cancel and the list).
+# then past BAUD, ID, the label and the list).
 keys "$main" alt+s 1
 typed "$main" "$adapter_pty"
-keys "$main" Tab Tab Tab Tab Tab Tab Tab space
+keys "$main" Tab Tab Tab Tab Tab space
 sleep "$answer_time"
 picture "$out/port-test.png" -id "$(window "$main")"
 keys "$main" Escape
