@@ -176,6 +176,9 @@ void paintReport(Sheet &sheet, const PeriodReport::Result &report, const ReportS
                         30);
     if (!report.futureDays.isEmpty())
         sheet.paragraph(ReportText::futureDays(report), 30);
+    // What the figures leave out is said on the page they are read from.
+    for (const QString &damaged : ReportText::damagedDays(report))
+        sheet.paragraph(damaged, 30);
     if (report.shortestStep > 0) {
         sheet.room(LineHeight * 2);
         sheet.line({ReportText::gapHeading(report)});

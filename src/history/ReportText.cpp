@@ -136,6 +136,15 @@ QString futureDays(const PeriodReport::Result &result)
         .arg(dayList(result.futureDays));
 }
 
+QStringList damagedDays(const PeriodReport::Result &result)
+{
+    QStringList sentences;
+    for (const QString &note : result.dayNotes)
+        if (!note.isEmpty())
+            sentences << note.left(1).toUpper() + note.mid(1);
+    return sentences;
+}
+
 QString gap(const PeriodReport::Gap &gap)
 {
     return gap.start.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) + QStringLiteral("   ") +

@@ -3,6 +3,7 @@
 #include "history/PeriodReport.h"
 
 #include <QString>
+#include <QStringList>
 
 // How the period report words its numbers, on paper and in a saved PDF: one
 // home for the texts, so the page only lays them out.
@@ -34,6 +35,9 @@ QString step(const PeriodReport::Result &result);
 QString gapHeading(const PeriodReport::Result &result);
 // Day files dated after today, named: their readings are counted apart.
 QString futureDays(const PeriodReport::Result &result);
+// Day files read without their damaged lines, one sentence each: "Skipped
+// 1 damaged line in .../261024.txt (line 37); the rest of the day is read."
+QStringList damagedDays(const PeriodReport::Result &result);
 // One gap: "03.11.2026 13:00:00   1 h 30 min".
 QString gap(const PeriodReport::Gap &gap);
 

@@ -172,8 +172,8 @@ void frmReport::followState()
     const bool ready = m_report.has_value();
     m_print->setEnabled(ready);
     m_save->setEnabled(ready);
-    if (ready)
-        m_status->setText(
+    if (ready) {
+        QStringList lines{
             ReportText::days(from(), to()) + QStringLiteral(": ") +
             ReportText::completeness(*m_report) + QStringLiteral(", ") +
             ReportText::counted(qint64(m_report->gaps.size()), "gap", "gaps") +
@@ -181,8 +181,11 @@ void frmReport::followState()
             (m_report->alarms.empty()
                  ? QStringLiteral("no alarms")
                  : QStringLiteral("alarms on ") +
-                       ReportText::counted(qint64(m_report->alarms.size()), "day", "days")));
-    else if (!m_failure.isEmpty())
+                       ReportText::counted(qint64(m_report->alarms.size()), "day", "days"))};
+        // Below it, the days read without their damaged lines.
+        lines << ReportText::damagedDays(*m_report);
+        m_status->setText(lines.join(QLatin1Char('\n')));
+    } else if (!m_failure.isEmpty())
         m_status->setText(m_failure);
     else
         m_status->setText(

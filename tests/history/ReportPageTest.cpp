@@ -287,6 +287,8 @@ TEST(ReportPage, NamesThePanelAndEveryMissingDay)
             report.missingDays.append(QDate(2026, 11, day));
     ASSERT_EQ(report.missingDays.size(), 27);
     report.futureDays = {QDate(2026, 12, 20)};
+    report.dayNotes = {QStringLiteral("skipped 1 damaged line in /data/quenovarsLog/261107.txt "
+                                      "(line 37); the rest of the day is read.")};
     ReportSetup setup = setupOf();
     setup.panel = QStringLiteral("Cold store 3:");
 
@@ -302,6 +304,9 @@ TEST(ReportPage, NamesThePanelAndEveryMissingDay)
         << text.toStdString();
     EXPECT_FALSE(text.contains(QChar(0x2026))) << "a list cut short";
     EXPECT_TRUE(text.contains(QStringLiteral("20.12.2026"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Skipped 1 damaged line in")) &&
+                text.contains(QStringLiteral("261107.txt (line 37)")))
+        << text.toStdString();
 
     // Every other day of two months: no run to shorten, the list wraps.
     // (No gaps or alarms, whose dates would be found instead.)
