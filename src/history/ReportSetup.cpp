@@ -4,24 +4,9 @@
 #include "core/AppPaths.h"
 #include "core/BasicSettings.h"
 #include "core/ChartSettings.h"
+#include "core/PanelSettingsFile.h"
 #include "core/ReadingScheduler.h"
 #include "core/SettingsFile.h"
-#include "core/SettingsFileReader.h"
-
-namespace {
-// The panel's label: the last of the four texts of the panel settings file
-// (port, baud rate, address, label). No file, or one that cannot be read,
-// names no panel.
-QString panelLabel(const QString &path)
-{
-    SettingsFileReader reader(path);
-    QString port, baud, address, label;
-    if (reader.readText(port) && reader.readText(baud) && reader.readText(address) &&
-        reader.readText(label))
-        return label;
-    return {};
-}
-} // namespace
 
 ReportSetup ReportSetup::load(const AppPaths &paths, const QDate &from, const QDate &to,
                               const QDateTime &now)
@@ -40,6 +25,10 @@ ReportSetup ReportSetup::load(const AppPaths &paths, const QDate &from, const QD
     setup.printed = now;
     setup.unit = ChartSettings::load(paths.windowIniPath(QStringLiteral("Chart"))).unit;
     setup.labels = {settings.Naziv1, settings.Naziv2, settings.Naziv3, settings.Naziv4};
-    setup.panel = panelLabel(paths.windowIniPath(QStringLiteral("Panel1")));
+    // The panel's label as "Settings" / "Panel1" keeps it; none without that
+    // file (its default label would name no panel).
+    PanelSettings panel;
+    if (PanelSettingsFile::load(paths.windowIniPath(QStringLiteral("Panel1")), panel).ok)
+        setup.panel = panel.Naziv;
     return setup;
 }

@@ -2,11 +2,11 @@
 
 #include "core/Clock.h"
 #include "core/ClockFormats.h"
+#include "core/PanelSettingsFile.h"
 #include "core/SettingsFileReader.h"
 #include "core/SinceText.h"
 #include "core/Waiter.h"
 #include "panel/BytePort.h"
-#include "panel/PanelSettingsFile.h"
 #include "panel/PortNames.h"
 #include "panel/ValueText.h"
 

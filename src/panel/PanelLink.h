@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/AppContext.h"
+#include "core/PanelSettings.h"
 #include "core/StatusLine.h"
 #include "log/DailyLog.h"
 #include "panel/BytePort.h"
 #include "panel/PanelProtocol.h"
-#include "panel/PanelSettings.h"
 
 #include <QDateTime>
 #include <QObject>

@@ -3,10 +3,10 @@
 // a write cut off leaves no part of the file under its name.
 #include "core/AppPaths.h"
 #include "core/BasicSettings.h"
+#include "core/PanelSettingsFile.h"
 #include "core/SettingsFile.h"
 #include "history/ExportFiles.h"
 #include "history/ExportText.h"
-#include "panel/PanelSettingsFile.h"
 #include "render/RenderProgram.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
 // quenovarsPanel1.ini of an earlier installation, read in its code page.
-#include "panel/PanelSettingsFile.h"
+#include "core/PanelSettingsFile.h"
 #include "support/LegacyEncodingScope.h"
 #include "support/QtPrinters.h"
 #include "support/TempProgramFolder.h"

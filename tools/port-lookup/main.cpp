@@ -20,7 +20,7 @@
 // Missing or unreadable settings give the defaults, as they do in the
 // program. Exits 0 whether or not a device was found; 2 on wrong arguments.
 #include "core/AppPaths.h"
-#include "panel/PanelSettingsFile.h"
+#include "core/PanelSettingsFile.h"
 #include "panel/PortNames.h"
 
 #include <QCoreApplication>

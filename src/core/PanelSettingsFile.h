@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Outcome.h"
-#include "panel/PanelSettings.h"
+#include "core/PanelSettings.h"
 
 #include <QString>
 

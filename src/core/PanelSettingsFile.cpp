@@ -1,4 +1,4 @@
-#include "panel/PanelSettingsFile.h"
+#include "core/PanelSettingsFile.h"
 
 #include "core/FileText.h"
 #include "core/QuotedRecordWriter.h"
