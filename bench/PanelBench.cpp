@@ -18,15 +18,16 @@ struct Window
     TestContext test{QDateTime(QDate(2024, 12, 3), QTime(9, 7))};
     FakeBytePort *port = nullptr;
     StatusLine statusLine;
-    Panel1 panel{test.context, statusLine, [this] {
-                     auto made = std::make_unique<FakeBytePort>();
-                     port = made.get();
-                     return made;
-                 }};
+    PanelLink link{test.context, statusLine, [this] {
+                       auto made = std::make_unique<FakeBytePort>();
+                       port = made.get();
+                       return made;
+                   }};
+    Panel1 panel{test.context, statusLine, link};
 
     Window()
     {
-        panel.load();
+        link.load();
         panel.show();
         QApplication::processEvents();
     }
@@ -54,7 +55,7 @@ void BM_RequestedRecord(benchmark::State &state)
     Window w;
     int n = 0;
     for (auto _ : state) {
-        w.panel.SendRequest(4);
+        w.link.SendRequest(4);
         w.port->feed(QByteArrayLiteral("V04=") + QByteArray::number(20 + (n++ % 50) / 10.0) +
                      "\r\n");
         QApplication::processEvents();

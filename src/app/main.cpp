@@ -23,11 +23,11 @@
 #include "history/ReportPage.h"
 #include "history/ReportSetup.h"
 #include "history/SummaryCache.h"
-#include "panel/Panel1.h"
 #include "panel/SerialBytePort.h"
 #include "panel/SerialDeviceList.h"
 #include "panel/SystemSerialDevices.h"
 #include "print/ChartImage.h"
+#include "station/Station.h"
 #include "ui/AppIcon.h"
 #include "ui/QtMessageBoxes.h"
 
@@ -340,10 +340,14 @@ int main(int argc, char *argv[])
     QtMessageBoxes messageBoxes;
     const AppContext context{paths, clock, waiter, messageBoxes};
 
-    frmMain main(context, [folder = paths.programFolder()] {
+    const PortFactory makePort = [folder = paths.programFolder()] {
         return std::make_unique<SerialBytePort>(folder);
-    });
+    };
+    // The logger first, then its window: the window only shows it.
+    Station station(context, makePort);
+    frmMain main(context, station, makePort);
     messageBoxes.setParent(&main);
+    station.load();
     main.load();
     main.show();
     RaiseChannel raiseChannel([&main] {
@@ -359,12 +363,12 @@ int main(int argc, char *argv[])
                         .arg(raiseChannel.errorString()));
     // What each reading costs, for the benchmark of the running program.
     if (qEnvironmentVariableIsSet("QN_CYCLE_COST"))
-        QObject::connect(&main.panel1(), &Panel1::logWritten, new CycleCost(&main),
+        QObject::connect(&station, &Station::readingLogged, new CycleCost(&main),
                          &CycleCost::recordWritten);
     // Asked by the system to end (held back until now): as closing the
     // window does, no further request goes out and the program ends.
-    QuitSignals quitSignals([&main] {
-        main.scheduler().stop();
+    QuitSignals quitSignals([&station] {
+        station.scheduler().stop();
         QCoreApplication::exit(0);
     });
     if (!quitSignals.problem().isEmpty())

@@ -5,7 +5,7 @@
 #include "core/BasicSettings.h"
 #include "core/ChartSettings.h"
 #include "core/PanelSettingsFile.h"
-#include "core/ReadingScheduler.h"
+#include "core/SamplingPeriod.h"
 #include "core/SettingsFile.h"
 
 ReportSetup ReportSetup::load(const AppPaths &paths, const QDate &from, const QDate &to,
@@ -19,7 +19,7 @@ ReportSetup ReportSetup::load(const AppPaths &paths, const QDate &from, const QD
     setup.request.journalFolder = paths.alarmJournalFolder();
     setup.request.from = from;
     setup.request.to = to;
-    setup.request.periodSeconds = ReadingScheduler::periodOf(settings.STime);
+    setup.request.periodSeconds = SamplingPeriod::of(settings.STime);
     setup.request.alarms = AlarmSettingsFile::load(paths.alarmSettingsPath()).settings;
     setup.request.now = now;
     setup.printed = now;

@@ -68,9 +68,9 @@ QLineEdit *textBox(QWidget *parent, const QString &name)
 }
 } // namespace
 
-Panel1::Panel1(const AppContext &context, StatusLine &statusLine, const PortFactory &makePort,
-               QWidget *parent)
-    : QWidget(parent), m_programFolder(context.paths.programFolder()),
+Panel1::Panel1(const AppContext &context, StatusLine &statusLine, PanelLink &link,
+               const PortFactory &makePort, QWidget *parent)
+    : QWidget(parent), m_programFolder(context.paths.programFolder()), m_link(&link),
       m_devices(SystemSerialDevices::fromEnvironment())
 {
     setObjectName(QStringLiteral("Panel1"));
@@ -138,7 +138,6 @@ Panel1::Panel1(const AppContext &context, StatusLine &statusLine, const PortFact
     auto settle = [this] { m_devicesSettle->start(); };
     connect(m_deviceWatcher, &QFileSystemWatcher::directoryChanged, this, settle);
 
-    m_link = new PanelLink(context, statusLine, makePort, this);
     connect(&statusLine, &StatusLine::changed, this, &Panel1::showStatus);
     connect(&m_link->protocol(), &PanelProtocol::valueStored, this, &Panel1::showValue);
     connect(m_link, &PanelLink::settingsShown, this, &Panel1::showSettings);
@@ -155,7 +154,6 @@ Panel1::Panel1(const AppContext &context, StatusLine &statusLine, const PortFact
                 .arg(m_link->settings().Com) +
             QStringLiteral("choose its port, Test it, then Save-Close."));
     });
-    connect(m_link, &PanelLink::logWritten, this, &Panel1::logWritten);
     connect(m_link, &PanelLink::valueState, this, &Panel1::showValueState);
     showStatus(statusLine.shownStatus());
 
@@ -304,16 +302,6 @@ void Panel1::setCounterText(const QString &text)
 QString Panel1::counterText() const
 {
     return m_lblZaTimer->text();
-}
-
-void Panel1::load()
-{
-    m_link->load();
-}
-
-void Panel1::SendRequest(int n)
-{
-    m_link->SendRequest(n);
 }
 
 void Panel1::showEditor()
@@ -513,11 +501,6 @@ void Panel1::showSettings(const PanelSettings &settings)
 void Panel1::showValue(int k, const QString &text)
 {
     m_lblTemp[k - 1]->setText(text);
-}
-
-void Panel1::setSamplingStopped(bool stopped)
-{
-    m_link->setSamplingStopped(stopped);
 }
 
 bool Panel1::isStale(int k) const

@@ -3,6 +3,7 @@
 #include "core/AppContext.h"
 #include "core/PanelStatus.h"
 #include "panel/BytePort.h"
+#include "panel/ValueAlarm.h"
 
 #include <QFont>
 #include <QString>
@@ -28,7 +29,8 @@ struct PanelSettings;
 // The panel window: the four readings with their labels, the panel's label,
 // the counter text, the status line and the hidden editor of the panel
 // settings. It only draws; the work is done by its PanelLink, and the status
-// line shows what the program's StatusLine composes.
+// line shows what the program's StatusLine composes. The link is the
+// logger's: the window only shows it and hands it the edited settings.
 class Panel1 : public QWidget
 {
     Q_OBJECT
@@ -36,11 +38,11 @@ public:
     static constexpr int WidthTwips = 14895;
     static constexpr int HeightTwips = 2250;
 
-    // `statusLine` is shown, and handed to the link, which reports there;
-    // it outlives the window. `makePort` makes the panel's port; without one
-    // the port cannot open.
-    Panel1(const AppContext &context, StatusLine &statusLine, const PortFactory &makePort = {},
-           QWidget *parent = nullptr);
+    // Shows `link`, the panel's link, which reports on `statusLine`; both
+    // outlive the window. `makePort` makes the port the editor's Test asks
+    // on; without one Test cannot open it.
+    Panel1(const AppContext &context, StatusLine &statusLine, PanelLink &link,
+           const PortFactory &makePort = {}, QWidget *parent = nullptr);
     ~Panel1() override;
 
     // Value captions lblNaziv1..lblNaziv4, k from 1 to 4.
@@ -51,14 +53,6 @@ public:
     void setCounterText(const QString &text);
     QString counterText() const;
 
-    // Load step: panel settings, then the port after the short wait.
-    void load();
-
-    // Request value n (1..4) from the panel.
-    void SendRequest(int n);
-
-    // Sampling stopped or started again: stopped, every value shows as old.
-    void setSamplingStopped(bool stopped);
     // Whether value k (1..4) is shown as older than its cycle.
     bool isStale(int k) const;
 
@@ -89,14 +83,7 @@ public:
     // The reason line beside the status line, as shown.
     QString reasonText() const;
 
-    // How a value box shows its probe's alarms: flashing while one waits to
-    // be acknowledged, steady in the alarm colour while one is active.
-    enum class ValueAlarm
-    {
-        None,
-        Flashing,
-        Steady
-    };
+    using ValueAlarm = ::ValueAlarm;
     void setValueAlarm(int k, ValueAlarm look);
     ValueAlarm valueAlarm(int k) const { return m_valueAlarm[size_t(k - 1)]; }
     // The newest alarm under the reason line, its whole list in the tooltip;
@@ -114,9 +101,6 @@ protected:
 signals:
     // The operator clicked the alarm line: the list of alarms is wanted.
     void alarmListWanted();
-    // A log record was appended (or kept for later): the graph follows the
-    // day's file in the given log folder.
-    void logWritten(const QString &logFolder, const QString &filePath);
 
 private:
     void buildValueFrames();

@@ -7,6 +7,7 @@
 #include "print/PrintCommands.h"
 #include "print/frmAutoPrintGraf1.h"
 #include "support/FakeBytePort.h"
+#include "support/LoggerWindow.h"
 #include "support/QtPrinters.h"
 #include "support/TestContext.h"
 
@@ -33,7 +34,7 @@ struct Program
 {
     explicit Program(TestContext &context) : test(context)
     {
-        main.load();
+        logger.load();
         auto printers = std::make_unique<PdfPrinterSource>(out.path(), QStringLiteral("Office"));
         source = printers.get();
         main.printCommands().setPrinterSource(std::move(printers));
@@ -42,7 +43,7 @@ struct Program
     // As saved in the "Basic" dialog.
     void setAutoPrintTime(const QString &hhmm)
     {
-        BasicSettings record = main.settings();
+        BasicSettings record = main.station().settings();
         record.VremeAutoPrinta = hhmm;
         main.saveSettings(record);
     }
@@ -50,7 +51,7 @@ struct Program
     void endOfCycleAt(const QDateTime &at)
     {
         test.clock.set(at);
-        ReadingScheduler &scheduler = main.scheduler();
+        ReadingScheduler &scheduler = main.station().scheduler();
         scheduler.setTimerCount(qint16(scheduler.sTime() + 7));
         scheduler.onTick();
         EXPECT_EQ(scheduler.TimerCount(), 0);
@@ -60,7 +61,8 @@ struct Program
     QTemporaryDir out;
     // A port that opens: the status line is the prints' unless the panel
     // settings break it.
-    frmMain main{test.context, [] { return std::make_unique<FakeBytePort>(); }};
+    LoggerWindow logger{test.context, [] { return std::make_unique<FakeBytePort>(); }};
+    frmMain &main = logger.main;
     PdfPrinterSource *source = nullptr;
 };
 
@@ -110,7 +112,7 @@ TEST(AutoPrintWiringTest, OncePerDayWithTheMainWindowWaitingAndAgainAfterTheFram
     p.main.menuAction(QStringLiteral("mnuPodesavanjaOcitavanje"))->trigger();
     EXPECT_EQ(p.main.settingsDialog()->autoPrintMarkColour(), Pink);
     p.main.settingsDialog()->close();
-    EXPECT_TRUE(p.main.autoPrint().mark().isArmed());
+    EXPECT_TRUE(p.main.station().autoPrint().mark().isArmed());
     p.main.menuAction(QStringLiteral("mnuPodesavanjaOcitavanje"))->trigger();
     EXPECT_EQ(p.main.settingsDialog()->autoPrintMarkColour(), White);
     p.main.settingsDialog()->C_SaveSettings_Click();
@@ -140,7 +142,7 @@ TEST(AutoPrintWiringTest, ARestartTheSameDayShowsTheDayPrinted)
     // Started again at 23:57 the same day: the mark is pink from the start.
     test.clock.set(QDateTime(Today, QTime(23, 57)));
     Program second(test);
-    EXPECT_FALSE(second.main.autoPrint().mark().isArmed());
+    EXPECT_FALSE(second.main.station().autoPrint().mark().isArmed());
     second.main.menuAction(QStringLiteral("mnuPodesavanjaOcitavanje"))->trigger();
     EXPECT_EQ(second.main.settingsDialog()->autoPrintMarkColour(), Pink);
     second.main.settingsDialog()->C_SaveSettings_Click();
@@ -161,7 +163,7 @@ TEST(AutoPrintWiringTest, APrintWhileTheOperatorHasTheDialogOpenLeavesTheDialogI
     frmSettings *dialog = p.main.settingsDialog();
     ASSERT_NE(dialog, nullptr);
     ASSERT_EQ(QApplication::activeModalWidget(), dialog);
-    EXPECT_TRUE(p.main.scheduler().isRunning());
+    EXPECT_TRUE(p.main.station().scheduler().isRunning());
     p.endOfCycleAt(QDateTime(Today, QTime(23, 55, 40)));
     EXPECT_EQ(p.source->made(), 1);
     EXPECT_TRUE(dialog->isVisible());
@@ -190,14 +192,14 @@ TEST(AutoPrintWiringTest, ASavedDayStaysUntilTheDailyPrintOfToday)
     const QString saved = QDir(folder).filePath(QStringLiteral("241130.txt"));
     write(saved, "\"08:00\",1,2,3,4\r\n");
     write(today, "\"23:40\",21.5,22,23,24\r\n");
-    emit p.main.panel1().logWritten(folder, today);
+    emit p.main.station().link().logWritten(folder, today);
     ASSERT_EQ(p.main.graf1().currentFile(), today);
 
     p.main.graf1().setFileChooser([&](const QString &) { return saved; });
     p.main.graf1().viewSaved();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !p.main.graf1().isLoadingSaved(); }, 10000));
     write(today, "\"23:45\",21.5,22,23,24\r\n");
-    emit p.main.panel1().logWritten(folder, today);
+    emit p.main.station().link().logWritten(folder, today);
     EXPECT_EQ(p.main.graf1().currentFile(), saved);
     EXPECT_EQ(p.main.printPage().fileLine(), QStringLiteral(" File:") + saved);
 

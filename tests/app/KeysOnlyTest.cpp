@@ -11,6 +11,7 @@
 #include "help/frmAbout.h"
 #include "help/frmHelp.h"
 #include "panel/Panel1.h"
+#include "support/LoggerWindow.h"
 #include "support/QtPrinters.h"
 #include "support/TestContext.h"
 
@@ -38,7 +39,7 @@ protected:
                             "120,\"23:55\",\"Line 1\"\r\n\"A\",\"B\",\"C\",\"D\"\r\n");
         m_test.folder.write(QStringLiteral("quenovarsPanel1.ini"),
                             "\"3\",\"9600\",\"\",\"Boiler\"\r\n");
-        m_main.load();
+        m_logger.load();
         m_main.show();
         QApplication::setActiveWindow(&m_main);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&m_main));
@@ -63,7 +64,8 @@ protected:
     }
 
     TestContext m_test;
-    frmMain m_main{m_test.context};
+    LoggerWindow m_logger{m_test.context};
+    frmMain &m_main = m_logger.main;
 };
 
 TEST_F(KeysOnlyTest, TheBasicSettingsAreEditedFromTheKeyboardAndEscSavesNothing)
@@ -103,8 +105,8 @@ TEST_F(KeysOnlyTest, TheBasicSettingsAreEditedFromTheKeyboardAndEscSavesNothing)
     QTest::keyClick(focus(), Qt::Key_Escape);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(dialog.isNull());
-    EXPECT_EQ(m_main.settings().STime, 120);
-    EXPECT_EQ(m_main.settings().LegendaGraf[1], QStringLiteral("Line 1"));
+    EXPECT_EQ(m_main.station().settings().STime, 120);
+    EXPECT_EQ(m_main.station().settings().LegendaGraf[1], QStringLiteral("Line 1"));
 
     // Once more, this time saved with the keys: Tab to "Save - Close", Space.
     ASSERT_NO_FATAL_FAILURE(menu(Qt::Key_S, Qt::Key_B));
@@ -124,7 +126,7 @@ TEST_F(KeysOnlyTest, TheBasicSettingsAreEditedFromTheKeyboardAndEscSavesNothing)
     ASSERT_EQ(focusName(), QStringLiteral("C_SaveSettings"));
     QTest::keyClick(focus(), Qt::Key_Space);
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_EQ(m_main.settings().STime, 30);
+    EXPECT_EQ(m_main.station().settings().STime, 30);
     EXPECT_EQ(m_main.graf1().chtGraf1().unit(), QStringLiteral("K"));
 }
 

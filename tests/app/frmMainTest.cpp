@@ -10,6 +10,7 @@
 #include "print/SaveImageCommand.h"
 #include "print/frmAutoPrintGraf1.h"
 #include "support/FakeBytePort.h"
+#include "support/LoggerWindow.h"
 #include "support/NotAFile.h"
 #include "support/QtPrinters.h"
 #include "support/TestContext.h"
@@ -51,8 +52,9 @@ class MainWindowTest : public ::testing::Test
 protected:
     frmMain &start()
     {
-        m_main = std::make_unique<frmMain>(m_test.context);
-        m_main->load();
+        m_logger = std::make_unique<LoggerWindow>(m_test.context);
+        m_main = &m_logger->main;
+        m_logger->load();
         return *m_main;
     }
 
@@ -63,7 +65,8 @@ protected:
     }
 
     TestContext m_test;
-    std::unique_ptr<frmMain> m_main;
+    std::unique_ptr<LoggerWindow> m_logger;
+    frmMain *m_main = nullptr;
 };
 
 TEST_F(MainWindowTest, FirstStartWithoutFilesUsesTheDefaultsAndWritesNothing)
@@ -85,10 +88,10 @@ TEST_F(MainWindowTest, FirstStartWithoutFilesUsesTheDefaultsAndWritesNothing)
         seen.grafLegend = m_main->graf1().legend();
         seen.pageLegend = m_main->printPage().legend();
         seen.naziv1 = m_main->panel1().naziv(1);
-        seen.armed = m_main->scheduler().isRunning();
-        seen.anyWindowShown = m_main->graf1().isVisibleTo(m_main.get()) ||
-                              m_main->panel1().isVisibleTo(m_main.get()) ||
-                              m_main->printPage().isVisibleTo(m_main.get());
+        seen.armed = m_main->station().scheduler().isRunning();
+        seen.anyWindowShown = m_main->graf1().isVisibleTo(m_main) ||
+                              m_main->panel1().isVisibleTo(m_main) ||
+                              m_main->printPage().isVisibleTo(m_main);
     });
     frmMain &main = start();
     m_test.waiter.setDuring({});
@@ -104,11 +107,11 @@ TEST_F(MainWindowTest, FirstStartWithoutFilesUsesTheDefaultsAndWritesNothing)
 
     EXPECT_EQ(main.windowTitle(), QStringLiteral("QuenovarS: quenovars"));
 
-    EXPECT_EQ(main.settings().STime, 300);
-    EXPECT_EQ(main.scheduler().TimerCount(), 295);
-    EXPECT_TRUE(main.scheduler().MainTimer().isActive());
-    EXPECT_EQ(main.scheduler().MainTimer().interval(), 1000);
-    EXPECT_TRUE(main.settings().VremeAutoPrinta.isEmpty());
+    EXPECT_EQ(main.station().settings().STime, 300);
+    EXPECT_EQ(main.station().scheduler().TimerCount(), 295);
+    EXPECT_TRUE(main.station().scheduler().MainTimer().isActive());
+    EXPECT_EQ(main.station().scheduler().MainTimer().interval(), 1000);
+    EXPECT_TRUE(main.station().settings().VremeAutoPrinta.isEmpty());
     for (int k = 1; k <= 4; ++k)
         EXPECT_EQ(main.panel1().naziv(k), QStringLiteral("MyLabel%1:").arg(k));
     EXPECT_EQ(main.graf1().legend(), legend);
@@ -136,13 +139,15 @@ TEST_F(MainWindowTest, TheWindowComesBackWhereItWasLeft)
         ASSERT_TRUE(main.windowPlacePending());
         EXPECT_FALSE(QFileInfo::exists(m_test.folder.file(file)));
         main.saveWindowPlace(); // the moment after the move
-        m_main.reset();
+        m_main = nullptr;
+        m_logger.reset();
     }
     {
         frmMain &main = start();
         main.show();
         EXPECT_EQ(main.geometry(), QRect(screen.x() + 10, screen.y() + 20, 500, 400));
-        m_main.reset();
+        m_main = nullptr;
+        m_logger.reset();
     }
     // A place on a screen that is gone, or too large for this one, is made to
     // fit; a file that makes no window counts as none.
@@ -165,7 +170,8 @@ TEST_F(MainWindowTest, TheWindowComesBackWhereItWasLeft)
         EXPECT_TRUE(screen.contains(main.frameGeometry()))
             << main.frameGeometry().x() << "," << main.frameGeometry().y() << " "
             << main.frameGeometry().width() << "x" << main.frameGeometry().height();
-        m_main.reset();
+        m_main = nullptr;
+        m_logger.reset();
     }
 }
 
@@ -228,15 +234,15 @@ TEST_F(MainWindowTest, TimerMenuStopsTheSchedulerBasicAndPanel1DoNot)
 {
     frmMain &main = start();
     main.menuAction("mnuStopTimer")->trigger();
-    EXPECT_FALSE(main.scheduler().isRunning());
+    EXPECT_FALSE(main.station().scheduler().isRunning());
     main.menuAction("mnuStartTimer")->trigger();
-    EXPECT_TRUE(main.scheduler().isRunning());
-    EXPECT_EQ(main.scheduler().TimerCount(), 295);
+    EXPECT_TRUE(main.station().scheduler().isRunning());
+    EXPECT_EQ(main.station().scheduler().TimerCount(), 295);
     main.menuAction("mnuPodesavanjaPanel1")->trigger();
-    EXPECT_TRUE(main.scheduler().isRunning());
+    EXPECT_TRUE(main.station().scheduler().isRunning());
     // The dialog edits a copy of the record; sampling goes on meanwhile.
     main.menuAction("mnuPodesavanjaOcitavanje")->trigger();
-    EXPECT_TRUE(main.scheduler().isRunning());
+    EXPECT_TRUE(main.station().scheduler().isRunning());
 }
 
 TEST_F(MainWindowTest, TimerMenuAndPanelShowWhetherSamplingRuns)
@@ -251,7 +257,7 @@ TEST_F(MainWindowTest, TimerMenuAndPanelShowWhetherSamplingRuns)
     EXPECT_TRUE(startItem->actionGroup()->isExclusive());
 
     auto saveSTime = [&](qint16 sTime) {
-        BasicSettings record = main.settings();
+        BasicSettings record = main.station().settings();
         record.STime = sTime;
         main.saveSettings(record);
     };
@@ -284,13 +290,13 @@ TEST_F(MainWindowTest, TimerMenuAndPanelShowWhetherSamplingRuns)
     for (const Step &step : steps) {
         SCOPED_TRACE(step.name);
         step.act();
-        EXPECT_EQ(main.scheduler().isRunning(), step.running);
+        EXPECT_EQ(main.station().scheduler().isRunning(), step.running);
         EXPECT_EQ(startItem->isChecked(), step.running);
         EXPECT_EQ(stopItem->isChecked(), !step.running);
         EXPECT_EQ(shown(startItem), QStringLiteral("Start"));
         EXPECT_EQ(shown(stopItem), QStringLiteral("Stop"));
         if (step.running)
-            main.scheduler().onTick();
+            main.station().scheduler().onTick();
         EXPECT_EQ(main.panel1().counterText(), step.counter);
         // Stopped, no value on the panel passes for a fresh one.
         for (int k = 1; k <= 4 && !step.running; ++k)
@@ -304,16 +310,17 @@ TEST_F(MainWindowTest, TimerMenuAndPanelShowWhetherSamplingRuns)
 TEST_F(MainWindowTest, SaveCloseAndReadNowAskThePanelAtOnce)
 {
     FakeBytePort *port = nullptr;
-    frmMain main(m_test.context, [&port] {
+    LoggerWindow logger(m_test.context, [&port] {
         auto made = std::make_unique<FakeBytePort>();
         port = made.get();
         return made;
     });
-    main.load();
+    frmMain &main = logger.main;
+    logger.load();
     ASSERT_TRUE(port && port->isOpen());
     auto ticks = [&main](int n) {
         for (int i = 0; i < n; ++i)
-            main.scheduler().onTick();
+            main.station().scheduler().onTick();
     };
 
     main.panel1().showEditor();
@@ -329,7 +336,7 @@ TEST_F(MainWindowTest, SaveCloseAndReadNowAskThePanelAtOnce)
     EXPECT_EQ(port->takeWritten(), QByteArray("V02\r")) << "the cycle runs on at its pace";
     ticks(6);
     EXPECT_EQ(port->takeWritten(), QByteArray("V03\rV04\r"));
-    EXPECT_EQ(main.scheduler().TimerCount(), 0) << "the cycle ended";
+    EXPECT_EQ(main.station().scheduler().TimerCount(), 0) << "the cycle ended";
 
     readNow->trigger();
     EXPECT_EQ(port->takeWritten(), QByteArray("V01\r"));
@@ -372,14 +379,15 @@ TEST_F(MainWindowTest, LoadSettingsFromFile)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         m_test.folder.write(QStringLiteral("quenovars.ini"), c.file);
-        m_main = std::make_unique<frmMain>(m_test.context);
+        m_logger = std::make_unique<LoggerWindow>(m_test.context);
+        m_main = &m_logger->main;
         frmMain &main = *m_main;
-        main.LoadSettings();
-        EXPECT_EQ(main.settings().STime, c.sTime);
-        EXPECT_EQ(main.scheduler().isRunning(), c.timerRunning);
-        EXPECT_EQ(main.scheduler().TimerCount(), c.timerRunning ? c.sTime - 5 : 0);
-        EXPECT_EQ(main.settings().VremeAutoPrinta, c.autoPrint);
-        EXPECT_EQ(main.settings().LegendaGraf[1], c.legend);
+        main.station().LoadSettings();
+        EXPECT_EQ(main.station().settings().STime, c.sTime);
+        EXPECT_EQ(main.station().scheduler().isRunning(), c.timerRunning);
+        EXPECT_EQ(main.station().scheduler().TimerCount(), c.timerRunning ? c.sTime - 5 : 0);
+        EXPECT_EQ(main.station().settings().VremeAutoPrinta, c.autoPrint);
+        EXPECT_EQ(main.station().settings().LegendaGraf[1], c.legend);
         // Text boxes keep line breaks as LF.
         const QString shown =
             QString(c.legend).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -422,9 +430,9 @@ TEST_F(MainWindowTest, SettingsFilesThatAreNotTextGiveTheDefaults)
         m_test.folder.write(QStringLiteral("quenovars.ini"), c.basic);
         m_test.folder.write(QStringLiteral("quenovarsPanel1.ini"), c.panel);
         frmMain &main = start();
-        EXPECT_EQ(main.settings().STime, 300);
-        EXPECT_TRUE(main.settings().VremeAutoPrinta.isEmpty());
-        EXPECT_EQ(main.settings().LegendaGraf[1],
+        EXPECT_EQ(main.station().settings().STime, 300);
+        EXPECT_TRUE(main.station().settings().VremeAutoPrinta.isEmpty());
+        EXPECT_EQ(main.station().settings().LegendaGraf[1],
                   QStringLiteral("Legend: V01=RED  V02=BLU  V03=YEL  V04=GRN"));
         for (int k = 1; k <= 4; ++k)
             EXPECT_EQ(main.panel1().naziv(k), QStringLiteral("MyLabel%1:").arg(k));
@@ -447,9 +455,9 @@ TEST_F(MainWindowTest, SettingsFilesThatAreNotTextGiveTheDefaults)
     m_test.folder.write(QStringLiteral("quenovarsPanel1.ini"),
                         "\"3\",\"19200\",\"A\",\"Pe\xe6\"\r\n");
     frmMain &main = start();
-    EXPECT_EQ(main.settings().STime, 120);
-    EXPECT_EQ(main.settings().LegendaGraf[1], QStringLiteral("Red\tboiler\r\nBlue"));
-    EXPECT_EQ(main.settings().Naziv1, QString::fromLatin1("Ko\xe8"));
+    EXPECT_EQ(main.station().settings().STime, 120);
+    EXPECT_EQ(main.station().settings().LegendaGraf[1], QStringLiteral("Red\tboiler\r\nBlue"));
+    EXPECT_EQ(main.station().settings().Naziv1, QString::fromLatin1("Ko\xe8"));
     EXPECT_EQ(panelField(main, "txtCom"), QStringLiteral("3"));
     EXPECT_EQ(panelField(main, "txtNaziv"), QString::fromLatin1("Pe\xe6"));
 }
@@ -469,11 +477,12 @@ TEST_F(MainWindowTest, SettingsFilesThatAreNoFilesGiveTheDefaultsAndSayWhy)
                                                    "quenovarsAutoPrint.ini"};
         for (const char *name : files)
             ASSERT_TRUE(NotAFile::make(c.kind, test.folder.file(QLatin1String(name))));
-        frmMain main(test.context);
-        main.load();
-        EXPECT_EQ(main.settings().STime, 300);
+        LoggerWindow logger(test.context);
+        frmMain &main = logger.main;
+        logger.load();
+        EXPECT_EQ(main.station().settings().STime, 300);
         EXPECT_EQ(panelField(main, "txtCom"), QStringLiteral("1"));
-        EXPECT_TRUE(main.autoPrint().mark().isArmed());
+        EXPECT_TRUE(main.station().autoPrint().mark().isArmed());
         const QString tip = main.panel1().statusToolTip();
         for (const char *name : files)
             EXPECT_TRUE(tip.contains(QStringLiteral("%1 not used (%2)")
@@ -494,12 +503,12 @@ TEST_F(MainWindowTest, LongSettingsFieldsAreCutToAThousandCharacters)
     m_test.folder.write(QStringLiteral("quenovarsPanel1.ini"),
                         "\"3\",\"19200\",\"" + longField + "\",\"" + longField + "\"\r\n");
     frmMain &main = start();
-    EXPECT_EQ(main.settings().STime, 60);
-    EXPECT_EQ(main.settings().VremeAutoPrinta, QStringLiteral("23:55"));
-    EXPECT_EQ(main.settings().LegendaGraf[1], cut);
-    EXPECT_EQ(main.settings().Naziv1, cut);
-    EXPECT_EQ(main.settings().Naziv2, QStringLiteral("B"));
-    EXPECT_EQ(main.settings().Naziv4, cut);
+    EXPECT_EQ(main.station().settings().STime, 60);
+    EXPECT_EQ(main.station().settings().VremeAutoPrinta, QStringLiteral("23:55"));
+    EXPECT_EQ(main.station().settings().LegendaGraf[1], cut);
+    EXPECT_EQ(main.station().settings().Naziv1, cut);
+    EXPECT_EQ(main.station().settings().Naziv2, QStringLiteral("B"));
+    EXPECT_EQ(main.station().settings().Naziv4, cut);
     EXPECT_EQ(main.graf1().legend(), cut);
     EXPECT_EQ(main.panel1().naziv(1), cut);
     EXPECT_EQ(panelField(main, "txtCom"), QStringLiteral("3"));
@@ -511,7 +520,7 @@ TEST_F(MainWindowTest, LongSettingsFieldsAreCutToAThousandCharacters)
 TEST_F(MainWindowTest, SavedSettingsReadBackAsSaved)
 {
     frmMain &main = start();
-    BasicSettings record = main.settings();
+    BasicSettings record = main.station().settings();
     record.STime = 10;
     record.VremeAutoPrinta = QStringLiteral("23:55");
     record.LegendaGraf[1] = QStringLiteral("Probe \"A\", red\r\nProbe B, blue");
@@ -520,10 +529,11 @@ TEST_F(MainWindowTest, SavedSettingsReadBackAsSaved)
     EXPECT_EQ(m_test.folder.read("quenovars.ini"),
               QByteArray("10,\"23:55\",\"Probe 'A', red\r\nProbe B, blue\"\r\n"
                          "\"Kotao, 'ulaz'\",\"MyLabel2:\",\"MyLabel3:\",\"MyLabel4:\"\r\n"));
-    main.LoadSettings();
-    EXPECT_EQ(main.settings().STime, 10);
-    EXPECT_EQ(main.settings().Naziv2, QStringLiteral("MyLabel2:"));
-    EXPECT_EQ(main.settings().LegendaGraf[1], QStringLiteral("Probe 'A', red\r\nProbe B, blue"));
+    main.station().LoadSettings();
+    EXPECT_EQ(main.station().settings().STime, 10);
+    EXPECT_EQ(main.station().settings().Naziv2, QStringLiteral("MyLabel2:"));
+    EXPECT_EQ(main.station().settings().LegendaGraf[1],
+              QStringLiteral("Probe 'A', red\r\nProbe B, blue"));
     EXPECT_TRUE(m_test.boxes.asked().isEmpty());
 }
 
@@ -532,15 +542,15 @@ TEST_F(MainWindowTest, UnwritableSettingsFileIsReportedAndTheRecordKept)
     frmMain &main = start();
     // A folder where the file should be: no one, root included, can write it.
     ASSERT_TRUE(QDir(m_test.folder.path()).mkdir(QStringLiteral("quenovars.ini")));
-    BasicSettings record = main.settings();
+    BasicSettings record = main.station().settings();
     record.STime = 60;
     record.Naziv3 = QStringLiteral("Kept");
     EXPECT_FALSE(main.saveSettings(record));
     ASSERT_EQ(m_test.boxes.asked().size(), 1);
     EXPECT_TRUE(m_test.boxes.asked().first().text.contains(QStringLiteral("could not be written")));
-    EXPECT_EQ(main.settings().STime, 60);
+    EXPECT_EQ(main.station().settings().STime, 60);
     EXPECT_EQ(main.panel1().naziv(3), QStringLiteral("Kept"));
-    EXPECT_EQ(main.scheduler().TimerCount(), 55);
+    EXPECT_EQ(main.station().scheduler().TimerCount(), 55);
 }
 
 TEST_F(MainWindowTest, OpensWithinTheScreensFreeArea)
@@ -694,10 +704,10 @@ TEST_F(MainWindowTest, KeysReachTheMenusCommands)
               QStringLiteral("Do you want to print the Graph on the screen now?"));
 
     // Ctrl+Q ends the program as closing the window does: sampling stops.
-    ASSERT_TRUE(main.scheduler().isRunning());
+    ASSERT_TRUE(main.station().scheduler().isRunning());
     QTest::keyClick(&main, Qt::Key_Q, Qt::ControlModifier);
     EXPECT_FALSE(main.isVisible());
-    EXPECT_FALSE(main.scheduler().isRunning());
+    EXPECT_FALSE(main.station().scheduler().isRunning());
 }
 
 // "Graph" / "Save as image..." reaches its command with the operator's

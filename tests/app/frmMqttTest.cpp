@@ -7,6 +7,7 @@
 #include "mqtt/MqttPublisher.h"
 #include "mqtt/MqttSettingsFile.h"
 #include "panel/Panel1.h"
+#include "support/LoggerWindow.h"
 #include "support/QtPrinters.h"
 #include "support/TestContext.h"
 
@@ -34,7 +35,7 @@ struct Program : TestContext
     {
         if (!mqttFile.isEmpty())
             folder.write(MqttFile, mqttFile);
-        main.load();
+        logger.load();
     }
 
     frmMqtt &open()
@@ -52,7 +53,8 @@ struct Program : TestContext
         return MqttSettingsFile::load(path(), QSysInfo::machineHostName());
     }
 
-    frmMain main{context};
+    LoggerWindow logger{context};
+    frmMain &main = logger.main;
 };
 
 // The dialog is gone (it goes once the events have run).
@@ -137,7 +139,7 @@ TEST(frmMqttTest, TheDialogShowsTheFilesValuesOrTheDefaultsAndNamesTheFilesProbl
 TEST(frmMqttTest, SaveWritesWhatIsShownPrivatelyAndPublishingFollowsWithoutARestart)
 {
     Program p;
-    ASSERT_EQ(p.main.mqttPublisher(), nullptr);
+    ASSERT_EQ(p.main.station().mqttPublisher(), nullptr);
     frmMqtt &dialog = p.open();
     const QString password = QStringLiteral("Pa55, \"word\"");
     const QString ca = p.folder.file(QStringLiteral("ca.pem"));
@@ -179,8 +181,9 @@ TEST(frmMqttTest, SaveWritesWhatIsShownPrivatelyAndPublishingFollowsWithoutARest
               QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
     // Publishing to the new broker at once.
-    ASSERT_NE(p.main.mqttPublisher(), nullptr);
-    EXPECT_EQ(p.main.mqttPublisher()->settings().brokerText(), QStringLiteral("127.0.0.1:1"));
+    ASSERT_NE(p.main.station().mqttPublisher(), nullptr);
+    EXPECT_EQ(p.main.station().mqttPublisher()->settings().brokerText(),
+              QStringLiteral("127.0.0.1:1"));
     EXPECT_FALSE(showsPassword(p.main));
     EXPECT_FALSE(p.main.panel1().statusToolTip().contains(password));
 
@@ -189,7 +192,7 @@ TEST(frmMqttTest, SaveWritesWhatIsShownPrivatelyAndPublishingFollowsWithoutARest
     EXPECT_EQ(shown(p), typed);
     p.control<QLineEdit>("txtHost")->clear();
     p.control<QPushButton>("cmdSave")->click();
-    EXPECT_EQ(p.main.mqttPublisher(), nullptr);
+    EXPECT_EQ(p.main.station().mqttPublisher(), nullptr);
     EXPECT_FALSE(p.main.panel1().statusToolTip().contains(QStringLiteral("MQTT:")))
         << qPrintable(p.main.panel1().statusToolTip());
 }
@@ -207,22 +210,22 @@ TEST(frmMqttTest, ASaveThatFailsSaysWhyAndTheDialogStaysOpen)
     const QString said = p.control<QLabel>("lblTest")->text();
     EXPECT_TRUE(said.startsWith(QStringLiteral("Not saved: "))) << qPrintable(said);
     EXPECT_TRUE(said.contains(MqttFile)) << qPrintable(said);
-    EXPECT_EQ(p.main.mqttPublisher(), nullptr);
+    EXPECT_EQ(p.main.station().mqttPublisher(), nullptr);
 }
 
 TEST(frmMqttTest, EscLeavesTheFileAndPublishingAsTheyWere)
 {
     const QByteArray file = "[broker]\nhost=127.0.0.1\nport=1\n";
     Program p(file);
-    MqttPublisher *before = p.main.mqttPublisher();
+    MqttPublisher *before = p.main.station().mqttPublisher();
     ASSERT_NE(before, nullptr);
     frmMqtt &dialog = p.open();
     p.control<QLineEdit>("txtHost")->setText(QStringLiteral("elsewhere"));
     QTest::keyClick(&dialog, Qt::Key_Escape);
     EXPECT_TRUE(closed(p));
     EXPECT_EQ(p.folder.read(MqttFile), file);
-    EXPECT_EQ(p.main.mqttPublisher(), before);
-    EXPECT_EQ(p.main.mqttPublisher()->settings().host, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(p.main.station().mqttPublisher(), before);
+    EXPECT_EQ(p.main.station().mqttPublisher()->settings().host, QStringLiteral("127.0.0.1"));
 }
 
 } // namespace

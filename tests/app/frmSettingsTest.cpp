@@ -6,6 +6,7 @@
 #include "print/DailyAutoPrint.h"
 #include "print/frmAutoPrintGraf1.h"
 #include "support/LegacyEncodingScope.h"
+#include "support/LoggerWindow.h"
 #include "support/QtPrinters.h"
 #include "support/TestContext.h"
 
@@ -33,7 +34,7 @@ struct Program : TestContext
             folder.write(QStringLiteral("quenovars.ini"), settingsFile);
         if (!panelFile.isEmpty())
             folder.write(QStringLiteral("quenovarsPanel1.ini"), panelFile);
-        main.load();
+        logger.load();
     }
 
     frmSettings &openBasic()
@@ -57,7 +58,8 @@ struct Program : TestContext
                dialog->parentWidget() == &main && QApplication::activeModalWidget() == dialog;
     }
 
-    frmMain main{context};
+    LoggerWindow logger{context};
+    frmMain &main = logger.main;
 };
 
 const QByteArray StoredFile = "120,\"23:55\",\"Line 1\r\nLine 2\"\r\n"
@@ -72,7 +74,7 @@ TEST(frmSettingsTest, OpeningShowsTheStoredSettingsAndTheMainWindowWaitsForIt)
     EXPECT_TRUE(p.mainWaitsForTheDialog());
     EXPECT_TRUE(dialog.isEnabled());
     // Sampling goes on behind the dialog.
-    EXPECT_TRUE(p.main.scheduler().isRunning());
+    EXPECT_TRUE(p.main.station().scheduler().isRunning());
 
     EXPECT_EQ(p.control<QPlainTextEdit>("txtSetLegendaGraf")->toPlainText(),
               QStringLiteral("Line 1\nLine 2"));
@@ -119,9 +121,9 @@ TEST(frmSettingsTest, SamplingGoesOnWhileTheDialogIsOpenAndTheRecordChangesOnlyO
     p.time()->setText(QStringLiteral("07:0"));
     p.sTimeBar()->setValue(20);
 
-    QSignalSpy requests(&p.main.scheduler(), &ReadingScheduler::requestValue);
-    QSignalSpy cycles(&p.main.scheduler(), &ReadingScheduler::endOfCycle);
-    ReadingScheduler &scheduler = p.main.scheduler();
+    QSignalSpy requests(&p.main.station().scheduler(), &ReadingScheduler::requestValue);
+    QSignalSpy cycles(&p.main.station().scheduler(), &ReadingScheduler::endOfCycle);
+    ReadingScheduler &scheduler = p.main.station().scheduler();
     EXPECT_TRUE(scheduler.MainTimer().isActive());
     EXPECT_EQ(scheduler.TimerCount(), 115);
     for (int tick = 0; tick < 13; ++tick)
@@ -135,19 +137,19 @@ TEST(frmSettingsTest, SamplingGoesOnWhileTheDialogIsOpenAndTheRecordChangesOnlyO
     EXPECT_EQ(p.main.panel1().counterText(), QStringLiteral("STime:120  Timer:128"));
     EXPECT_EQ(scheduler.sTime(), 120);
     // The program's record is the stored one until "Save - Close".
-    EXPECT_EQ(p.main.settings().STime, 120);
-    EXPECT_EQ(p.main.settings().Naziv1, QStringLiteral("A"));
-    EXPECT_EQ(p.main.settings().LegendaGraf[1], QStringLiteral("Line 1\r\nLine 2"));
-    EXPECT_EQ(p.main.settings().VremeAutoPrinta, QStringLiteral("23:55"));
+    EXPECT_EQ(p.main.station().settings().STime, 120);
+    EXPECT_EQ(p.main.station().settings().Naziv1, QStringLiteral("A"));
+    EXPECT_EQ(p.main.station().settings().LegendaGraf[1], QStringLiteral("Line 1\r\nLine 2"));
+    EXPECT_EQ(p.main.station().settings().VremeAutoPrinta, QStringLiteral("23:55"));
     EXPECT_EQ(p.main.panel1().naziv(1), QStringLiteral("A"));
     EXPECT_TRUE(dialog.isVisible());
 
     p.time()->setText(QStringLiteral("07:00"));
     p.save();
-    EXPECT_EQ(p.main.settings().STime, 20);
-    EXPECT_EQ(p.main.settings().Naziv1, QStringLiteral("Hal"));
-    EXPECT_EQ(p.main.settings().LegendaGraf[1], QStringLiteral("Half"));
-    EXPECT_EQ(p.main.settings().VremeAutoPrinta, QStringLiteral("07:00"));
+    EXPECT_EQ(p.main.station().settings().STime, 20);
+    EXPECT_EQ(p.main.station().settings().Naziv1, QStringLiteral("Hal"));
+    EXPECT_EQ(p.main.station().settings().LegendaGraf[1], QStringLiteral("Half"));
+    EXPECT_EQ(p.main.station().settings().VremeAutoPrinta, QStringLiteral("07:00"));
     EXPECT_EQ(p.main.panel1().naziv(1), QStringLiteral("Hal"));
     EXPECT_EQ(scheduler.sTime(), 20);
     EXPECT_TRUE(scheduler.isRunning());
@@ -204,7 +206,7 @@ TEST(frmSettingsTest, SavingAfterReadingACodePageWritesUtf8)
               QStringLiteral("300,\"23:55\",\"Peć: peć 1\r\nŽabljak\"\r\n"
                              "\"Čačak:\",\"Šabac:\",\"Đurđ:\",\"Peć:\"\r\n")
                   .toUtf8());
-    EXPECT_EQ(p.main.settings().Naziv2, QStringLiteral("Šabac:"));
+    EXPECT_EQ(p.main.station().settings().Naziv2, QStringLiteral("Šabac:"));
     EXPECT_EQ(p.folder.read("quenovarsPanel1.ini"), panel);
 }
 
@@ -241,7 +243,7 @@ TEST(frmSettingsTest, AutoPrintTimeFieldOnSave)
             EXPECT_EQ(box.buttons, MessageBoxes::Buttons::Ok);
             // Nothing saved, nothing applied, the dialog still open.
             EXPECT_TRUE(p.folder.entries().isEmpty());
-            EXPECT_EQ(p.main.settings().Naziv2, QStringLiteral("MyLabel2:"));
+            EXPECT_EQ(p.main.station().settings().Naziv2, QStringLiteral("MyLabel2:"));
             EXPECT_TRUE(dialog.isVisible());
             EXPECT_TRUE(p.mainWaitsForTheDialog());
             EXPECT_EQ(p.time()->text(), c.typed);
@@ -249,15 +251,15 @@ TEST(frmSettingsTest, AutoPrintTimeFieldOnSave)
         }
         EXPECT_TRUE(p.boxes.asked().isEmpty());
         EXPECT_EQ(p.time()->text(), c.saved);
-        EXPECT_EQ(p.main.settings().VremeAutoPrinta, c.saved);
-        EXPECT_EQ(p.main.settings().Naziv2, QStringLiteral("Kotao"));
+        EXPECT_EQ(p.main.station().settings().VremeAutoPrinta, c.saved);
+        EXPECT_EQ(p.main.station().settings().Naziv2, QStringLiteral("Kotao"));
         EXPECT_TRUE(p.folder.read("quenovars.ini").startsWith("300,\"" + c.saved.toUtf8() + "\","));
         EXPECT_FALSE(dialog.isVisible());
         EXPECT_TRUE(p.main.isEnabled());
         EXPECT_FALSE(p.mainWaitsForTheDialog());
         // Saving re-read the file and started sampling again, 5 s away.
-        EXPECT_TRUE(p.main.scheduler().isRunning());
-        EXPECT_EQ(p.main.scheduler().TimerCount(), 295);
+        EXPECT_TRUE(p.main.station().scheduler().isRunning());
+        EXPECT_EQ(p.main.station().scheduler().TimerCount(), 295);
     }
 }
 
@@ -268,7 +270,8 @@ TEST(frmSettingsTest, LegendLineBreaksAreSavedAsCrLf)
     p.control<QPlainTextEdit>("txtSetLegendaGraf")
         ->setPlainText(QStringLiteral("Red: boiler\nBlue: room"));
     p.save();
-    EXPECT_EQ(p.main.settings().LegendaGraf[1], QStringLiteral("Red: boiler\r\nBlue: room"));
+    EXPECT_EQ(p.main.station().settings().LegendaGraf[1],
+              QStringLiteral("Red: boiler\r\nBlue: room"));
     EXPECT_TRUE(p.folder.read("quenovars.ini").contains("\"Red: boiler\r\nBlue: room\""));
 }
 
@@ -278,12 +281,12 @@ TEST(frmSettingsTest, SamplingTimeBelowTenIsRaisedToTen)
     p.openBasic();
     p.sTimeBar()->setValue(5);
     p.save();
-    EXPECT_EQ(p.main.settings().STime, 10);
+    EXPECT_EQ(p.main.station().settings().STime, 10);
     EXPECT_EQ(p.sTime()->text(), QStringLiteral("10"));
     EXPECT_EQ(p.sTimeBar()->value(), 10);
     EXPECT_TRUE(p.folder.read("quenovars.ini").startsWith("10,"));
-    EXPECT_TRUE(p.main.scheduler().isRunning());
-    EXPECT_EQ(p.main.scheduler().TimerCount(), 5);
+    EXPECT_TRUE(p.main.station().scheduler().isRunning());
+    EXPECT_EQ(p.main.station().scheduler().TimerCount(), 5);
 }
 
 TEST(frmSettingsTest, SamplingTimeZeroStopsSamplingUntilTheDialogIsClosedThroughItsFrame)
@@ -292,9 +295,9 @@ TEST(frmSettingsTest, SamplingTimeZeroStopsSamplingUntilTheDialogIsClosedThrough
     p.openBasic();
     p.sTimeBar()->setValue(0);
     p.save();
-    EXPECT_EQ(p.main.settings().STime, 0);
-    EXPECT_FALSE(p.main.scheduler().isRunning());
-    EXPECT_EQ(p.main.scheduler().TimerCount(), 295);
+    EXPECT_EQ(p.main.station().settings().STime, 0);
+    EXPECT_FALSE(p.main.station().scheduler().isRunning());
+    EXPECT_EQ(p.main.station().scheduler().TimerCount(), 295);
 
     // Opened again: the same dialog as it was, and the main window waits for
     // it again.
@@ -305,11 +308,11 @@ TEST(frmSettingsTest, SamplingTimeZeroStopsSamplingUntilTheDialogIsClosedThrough
 
     // Closed through the frame: sampling runs anyway, the counter where it
     // was, and the dialog is gone.
-    p.main.autoPrint().setPrinted(p.clock.now().date());
+    p.main.station().autoPrint().setPrinted(p.clock.now().date());
     EXPECT_EQ(again.autoPrintMarkColour(), QColor(255, 192, 192));
     again.close();
-    EXPECT_TRUE(p.main.scheduler().isRunning());
-    EXPECT_EQ(p.main.scheduler().TimerCount(), 295);
+    EXPECT_TRUE(p.main.station().scheduler().isRunning());
+    EXPECT_EQ(p.main.station().scheduler().TimerCount(), 295);
     EXPECT_TRUE(p.main.isEnabled());
     EXPECT_EQ(p.main.settingsDialog(), nullptr);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -317,7 +320,7 @@ TEST(frmSettingsTest, SamplingTimeZeroStopsSamplingUntilTheDialogIsClosedThrough
     // A new dialog shows the stored settings and a white mark.
     frmSettings &fresh = p.openBasic();
     EXPECT_TRUE(p.mainWaitsForTheDialog());
-    EXPECT_TRUE(p.main.autoPrint().mark().isArmed());
+    EXPECT_TRUE(p.main.station().autoPrint().mark().isArmed());
     EXPECT_EQ(fresh.autoPrintMarkColour(), QColor(255, 255, 255));
 }
 
@@ -327,21 +330,21 @@ TEST(frmSettingsTest, EscLeavesAsTheFrameDoesAndEnterSavesNothing)
 {
     Program p;
     p.main.menuAction(QStringLiteral("mnuStopTimer"))->trigger();
-    p.main.autoPrint().setPrinted(p.clock.now().date());
+    p.main.station().autoPrint().setPrinted(p.clock.now().date());
     QPointer<frmSettings> dialog = &p.openBasic();
     p.time()->setText(QStringLiteral("07:00"));
     QTest::keyClick(p.time(), Qt::Key_Return);
     EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(p.main.settings().VremeAutoPrinta, QString());
+    EXPECT_EQ(p.main.station().settings().VremeAutoPrinta, QString());
     EXPECT_FALSE(QFileInfo::exists(p.folder.file(QStringLiteral("quenovars.ini"))));
 
     QTest::keyClick(dialog, Qt::Key_Escape);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(dialog.isNull());
     EXPECT_EQ(p.main.settingsDialog(), nullptr);
-    EXPECT_TRUE(p.main.scheduler().isRunning());
-    EXPECT_TRUE(p.main.autoPrint().mark().isArmed());
-    EXPECT_EQ(p.main.settings().VremeAutoPrinta, QString());
+    EXPECT_TRUE(p.main.station().scheduler().isRunning());
+    EXPECT_TRUE(p.main.station().autoPrint().mark().isArmed());
+    EXPECT_EQ(p.main.station().settings().VremeAutoPrinta, QString());
     EXPECT_FALSE(QFileInfo::exists(p.folder.file(QStringLiteral("quenovars.ini"))));
 }
 
@@ -367,15 +370,15 @@ TEST(frmSettingsTest, StoredSamplingTimeOutsideTheBarsRange)
         EXPECT_EQ(p.sTimeBar()->value(), c.bar);
         // Saved untouched, the stored number stays.
         p.save();
-        EXPECT_EQ(QString::number(p.main.settings().STime), c.label);
-        EXPECT_EQ(p.main.scheduler().isRunning(), c.runsAfterSave);
+        EXPECT_EQ(QString::number(p.main.station().settings().STime), c.label);
+        EXPECT_EQ(p.main.station().scheduler().isRunning(), c.runsAfterSave);
     }
     // Moving the bar takes its value instead.
     Program p("9000,\"\",\"L\"\r\n\"A\",\"B\",\"C\",\"D\"\r\n");
     p.openBasic();
     p.sTimeBar()->setValue(600);
     p.save();
-    EXPECT_EQ(p.main.settings().STime, 600);
+    EXPECT_EQ(p.main.station().settings().STime, 600);
 }
 
 } // namespace

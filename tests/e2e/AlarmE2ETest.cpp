@@ -9,6 +9,7 @@
 #include "panel/Panel1.h"
 #include "panel/PanelLink.h"
 #include "panel/SerialBytePort.h"
+#include "support/LoggerWindow.h"
 #include "support/QtPrinters.h"
 #include "support/TempProgramFolder.h"
 #include "support/TestContext.h"
@@ -51,10 +52,11 @@ protected:
         ASSERT_TRUE(m_sim.start(m_folder.file(QStringLiteral("COM7")),
                                 {QStringLiteral("--value-file"), m_folder.file("answer")}))
             << qPrintable(m_sim.output());
-        m_main = std::make_unique<frmMain>(
+        m_logger = std::make_unique<LoggerWindow>(
             m_test.context, [this] { return std::make_unique<SerialBytePort>(m_folder.path()); });
-        m_main->load();
-        m_main->scheduler().stop(); // the ticks are ours to give
+        m_main = &m_logger->main;
+        m_logger->load();
+        m_main->station().scheduler().stop(); // the ticks are ours to give
     }
 
     // What the panel answers from the next request on.
@@ -65,7 +67,7 @@ protected:
     void cycle(bool answered = true)
     {
         m_test.clock.advanceSeconds(10);
-        ReadingScheduler &scheduler = m_main->scheduler();
+        ReadingScheduler &scheduler = m_main->station().scheduler();
         for (;;) {
             const qint16 before = scheduler.TimerCount();
             scheduler.onTick();
@@ -138,7 +140,8 @@ protected:
         QStringLiteral("alarm-watcher"),
         {Topic + QStringLiteral("/alarms"), Topic + QStringLiteral("/alarms/events")}};
     PanelSimProcess m_sim;
-    std::unique_ptr<frmMain> m_main;
+    std::unique_ptr<LoggerWindow> m_logger;
+    frmMain *m_main = nullptr;
     qsizetype m_asked = 0; // requests sent so far
 };
 

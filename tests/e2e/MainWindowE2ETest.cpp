@@ -6,6 +6,7 @@
 #include "panel/PanelProtocol.h"
 #include "panel/SerialBytePort.h"
 #include "panel/ValueText.h"
+#include "support/LoggerWindow.h"
 #include "support/QtPrinters.h"
 #include "support/TempProgramFolder.h"
 #include "support/TestContext.h"
@@ -29,11 +30,13 @@ TEST(MainWindowE2E, RequestsGoOutOnTheirTicksAndTheLabelsShowTheReplies)
     PanelSimProcess sim;
     ASSERT_TRUE(sim.start(folder.file(QStringLiteral("COM7")))) << qPrintable(sim.output());
 
-    frmMain main(t.context, [&folder] { return std::make_unique<SerialBytePort>(folder.path()); });
-    main.load();
+    LoggerWindow logger(t.context,
+                        [&folder] { return std::make_unique<SerialBytePort>(folder.path()); });
+    frmMain &main = logger.main;
+    logger.load();
     // The ticks are ours to give.
-    main.scheduler().stop();
-    ASSERT_EQ(main.scheduler().TimerCount(), 5);
+    main.station().scheduler().stop();
+    ASSERT_EQ(main.station().scheduler().TimerCount(), 5);
 
     // Tick number -> request expected on it.
     const std::map<int, QString> expected = {{5, "V01"},  {7, "V02"},  {9, "V03"},
@@ -42,7 +45,7 @@ TEST(MainWindowE2E, RequestsGoOutOnTheirTicksAndTheLabelsShowTheReplies)
     QStringList sent;
     auto *status = main.panel1().findChild<QLabel *>(QStringLiteral("lblPoruka"));
     for (int tick = 1; tick <= 41; ++tick) {
-        main.scheduler().onTick();
+        main.station().scheduler().onTick();
         const auto due = expected.find(tick);
         if (due == expected.end())
             continue;

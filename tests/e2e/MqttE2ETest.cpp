@@ -8,12 +8,13 @@
 #include "PanelSimProcess.h"
 #include "app/frmMain.h"
 #include "app/frmMqtt.h"
-#include "core/ReadingScheduler.h"
 #include "mqtt/MqttPublisher.h"
 #include "mqtt/MqttSettingsFile.h"
 #include "panel/Panel1.h"
 #include "panel/PanelLink.h"
 #include "panel/SerialBytePort.h"
+#include "station/ReadingScheduler.h"
+#include "support/LoggerWindow.h"
 #include "support/QtPrinters.h"
 #include "support/TestContext.h"
 
@@ -47,17 +48,22 @@ public:
 
     void start()
     {
-        m_main = std::make_unique<frmMain>(m_test.context, [this] {
+        m_logger = std::make_unique<LoggerWindow>(m_test.context, [this] {
             return std::make_unique<SerialBytePort>(m_test.folder.path());
         });
-        m_main->load();
-        m_main->scheduler().stop();
+        m_main = &m_logger->main;
+        m_logger->load();
+        m_main->station().scheduler().stop();
     }
     // Closing the program.
-    void end() { m_main.reset(); }
+    void end()
+    {
+        m_main = nullptr;
+        m_logger.reset();
+    }
 
     frmMain &main() { return *m_main; }
-    MqttPublisher *publisher() { return m_main->mqttPublisher(); }
+    MqttPublisher *publisher() { return m_main->station().mqttPublisher(); }
     QString toolTip() { return m_main->panel1().statusToolTip(); }
 
     // One measuring cycle: ticks until its record is written, each request
@@ -67,7 +73,7 @@ public:
         const qsizetype before = records();
         for (int tick = 0; tick < 60; ++tick) {
             m_test.clock.advanceSeconds(1);
-            m_main->scheduler().onTick();
+            m_main->station().scheduler().onTick();
             if (!QTest::qWaitFor([&] { return m_main->panel1().link().protocol().awaiting() == 0; },
                                  ReplyDeadlineMs))
                 return false;
@@ -88,7 +94,8 @@ public:
 
 private:
     TestContext &m_test;
-    std::unique_ptr<frmMain> m_main;
+    std::unique_ptr<LoggerWindow> m_logger;
+    frmMain *m_main = nullptr;
 };
 
 class MqttE2E : public ::testing::Test
@@ -242,7 +249,7 @@ TEST_F(MqttE2E, AValueNotGivenInItsCycleIsNullWhileTheDayFileKeepsItsLastValue)
     // This cycle's V02 request never goes out.
     for (int n : {1, 3, 4}) {
         m_test.clock.advanceSeconds(2);
-        program.main().panel1().SendRequest(n);
+        program.main().station().link().SendRequest(n);
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return program.main().panel1().link().protocol().awaiting() == 0; },
             ReplyDeadlineMs));

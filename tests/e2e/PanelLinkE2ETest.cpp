@@ -2,12 +2,12 @@
 // other end and the real serial port underneath.
 #include "PanelSimProcess.h"
 #include "core/ClockFormats.h"
-#include "core/ReadingScheduler.h"
 #include "core/StatusLine.h"
 #include "panel/Panel1.h"
 #include "panel/PanelLink.h"
 #include "panel/SerialBytePort.h"
 #include "panel/ValueText.h"
+#include "station/ReadingScheduler.h"
 #include "support/QtPrinters.h"
 #include "support/TestContext.h"
 
@@ -44,10 +44,8 @@ protected:
                             "\"7\",\"9600\",\"" + id + "\",\"Sim\"\r\n");
         ASSERT_TRUE(m_sim.start(m_test.folder.file(QStringLiteral("COM7")), simOptions))
             << qPrintable(m_sim.output());
-        m_panel = std::make_unique<Panel1>(m_test.context, m_statusLine, [this] {
-            return std::make_unique<SerialBytePort>(m_test.folder.path());
-        });
-        m_panel->load();
+        makePanel();
+        m_link->load();
         ASSERT_TRUE(m_panel->link().port()->isOpen()) << qPrintable(statusLabel()->toolTip());
     }
 
@@ -58,7 +56,19 @@ protected:
     TestContext m_test;
     PanelSimProcess m_sim;
     StatusLine m_statusLine;
+    std::unique_ptr<PanelLink> m_link;
     std::unique_ptr<Panel1> m_panel;
+
+    // The logger's link on the folder's ports, and the window that shows it.
+    void makePanel()
+    {
+        m_panel.reset();
+        const PortFactory makePort = [this] {
+            return std::make_unique<SerialBytePort>(m_test.folder.path());
+        };
+        m_link = std::make_unique<PanelLink>(m_test.context, m_statusLine, makePort);
+        m_panel = std::make_unique<Panel1>(m_test.context, m_statusLine, *m_link, makePort);
+    }
 };
 
 TEST_F(PanelLinkE2E, FullCycleTickByTick)
@@ -66,8 +76,8 @@ TEST_F(PanelLinkE2E, FullCycleTickByTick)
     start();
     ReadingScheduler scheduler(m_test.clock);
     scheduler.setSTime(10);
-    QObject::connect(&scheduler, &ReadingScheduler::requestValue, m_panel.get(),
-                     &Panel1::SendRequest);
+    QObject::connect(&scheduler, &ReadingScheduler::requestValue, m_link.get(),
+                     &PanelLink::SendRequest);
     for (int tick = 0; tick < 10 + 8; ++tick) {
         const int before = int(m_sim.requests().size());
         scheduler.onTick();
@@ -115,11 +125,9 @@ TEST_F(PanelLinkE2E, WhatThePanelSendsIsWhatIsShown)
         m_test.folder.write(QStringLiteral("quenovarsPanel1.ini"),
                             "\"7\",\"9600\",\"" + c.id + "\",\"Sim\"\r\n");
         ASSERT_TRUE(sim.start(m_test.folder.file(QStringLiteral("COM7")), c.simOptions));
-        m_panel = std::make_unique<Panel1>(m_test.context, m_statusLine, [this] {
-            return std::make_unique<SerialBytePort>(m_test.folder.path());
-        });
-        m_panel->load();
-        m_panel->SendRequest(1);
+        makePanel();
+        m_link->load();
+        m_link->SendRequest(1);
         EXPECT_TRUE(QTest::qWaitFor([&] { return status() == c.status; }, ReplyDeadlineMs))
             << qPrintable(status());
         ASSERT_TRUE(QTest::qWaitFor([&] { return sim.lastSent().contains(1); }, ReplyDeadlineMs));
@@ -133,7 +141,7 @@ TEST_F(PanelLinkE2E, WhatThePanelSendsIsWhatIsShown)
 TEST_F(PanelLinkE2E, HangUpIsAPortErrorWithoutABusyLoop)
 {
     start({"--hangup-after", "1"});
-    m_panel->SendRequest(1);
+    m_link->SendRequest(1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return status() == QStringLiteral("COM Port Error!"); },
                                 ReplyDeadlineMs))
         << qPrintable(status());
@@ -151,7 +159,7 @@ TEST_F(PanelLinkE2E, HangUpIsAPortErrorWithoutABusyLoop)
     EXPECT_LT(cpu, 0.25 * double(window.elapsed()) / 1000.0) << "cpu " << cpu << " s";
 
     // Later requests fail in their turn.
-    m_panel->SendRequest(2);
+    m_link->SendRequest(2);
     EXPECT_EQ(status(), QStringLiteral("COM Port Error!"));
     EXPECT_FALSE(m_panel->link().protocol().TimerCom().isActive());
 }
@@ -190,8 +198,8 @@ TEST_F(PanelLinkE2E, AdapterThatDropsOutComesBackByItself)
     start({"--hangup-after", "4"});
     ReadingScheduler scheduler(m_test.clock);
     scheduler.setSTime(10);
-    QObject::connect(&scheduler, &ReadingScheduler::requestValue, m_panel.get(),
-                     &Panel1::SendRequest);
+    QObject::connect(&scheduler, &ReadingScheduler::requestValue, m_link.get(),
+                     &PanelLink::SendRequest);
     const auto shown = [this] { return status(); };
     const QString logFolder = m_test.context.paths.logFolder();
 
@@ -234,14 +242,12 @@ TEST_F(PanelLinkE2E, AdapterThatDropsOutComesBackByItself)
 TEST_F(PanelLinkE2E, AdapterThatAppearsAfterStartUpIsUsed)
 {
     m_test.folder.write(QStringLiteral("quenovarsPanel1.ini"), "\"7\",\"9600\",\"\",\"Sim\"\r\n");
-    m_panel = std::make_unique<Panel1>(m_test.context, m_statusLine, [this] {
-        return std::make_unique<SerialBytePort>(m_test.folder.path());
-    });
-    m_panel->load();
+    makePanel();
+    m_link->load();
     ReadingScheduler scheduler(m_test.clock);
     scheduler.setSTime(10);
-    QObject::connect(&scheduler, &ReadingScheduler::requestValue, m_panel.get(),
-                     &Panel1::SendRequest);
+    QObject::connect(&scheduler, &ReadingScheduler::requestValue, m_link.get(),
+                     &PanelLink::SendRequest);
     const auto shown = [this] { return status(); };
     runCycle(scheduler, shown, false);
 
@@ -264,8 +270,8 @@ TEST_F(PanelLinkE2E, RePointedLinkIsFollowedWhileTheOldDeviceStays)
     const QString link = m_test.folder.file(QStringLiteral("COM7"));
     ReadingScheduler scheduler(m_test.clock);
     scheduler.setSTime(10);
-    QObject::connect(&scheduler, &ReadingScheduler::requestValue, m_panel.get(),
-                     &Panel1::SendRequest);
+    QObject::connect(&scheduler, &ReadingScheduler::requestValue, m_link.get(),
+                     &PanelLink::SendRequest);
     const auto shown = [this] { return status(); };
     const QStringList cycle = {"V01", "V02", "V03", "V04"};
     runCycle(scheduler, shown, true);
@@ -313,8 +319,8 @@ TEST_F(PanelLinkE2E, SecondFolderOnTheSameDeviceIsRefusedAndNamesTheFirst)
 
     ReadingScheduler scheduler(m_test.clock);
     scheduler.setSTime(10);
-    QObject::connect(&scheduler, &ReadingScheduler::requestValue, m_panel.get(),
-                     &Panel1::SendRequest);
+    QObject::connect(&scheduler, &ReadingScheduler::requestValue, m_link.get(),
+                     &PanelLink::SendRequest);
     QObject::connect(&scheduler, &ReadingScheduler::requestValue, &second, &PanelLink::SendRequest);
     runCycle(
         scheduler, [this] { return status(); }, true);
@@ -323,7 +329,9 @@ TEST_F(PanelLinkE2E, SecondFolderOnTheSameDeviceIsRefusedAndNamesTheFirst)
     EXPECT_TRUE(records(other.context.paths.logFolder()).isEmpty());
     EXPECT_FALSE(second.port()->isOpen());
 
+    // The first logger ends: its window, then its link.
     m_panel.reset();
+    m_link.reset();
     second.SendRequest(1);
     ASSERT_TRUE(second.port()->isOpen()) << qPrintable(otherLine.status().toolTip);
     EXPECT_TRUE(QTest::qWaitFor(
@@ -348,8 +356,8 @@ TEST_F(PanelLinkE2E, ChatteringDeviceWritesNothing)
 
     ReadingScheduler scheduler(m_test.clock);
     scheduler.setSTime(10);
-    QObject::connect(&scheduler, &ReadingScheduler::requestValue, m_panel.get(),
-                     &Panel1::SendRequest);
+    QObject::connect(&scheduler, &ReadingScheduler::requestValue, m_link.get(),
+                     &PanelLink::SendRequest);
     runCycle(
         scheduler, [this] { return status(); }, true);
     QTest::qWait(200);
@@ -361,7 +369,7 @@ TEST_F(PanelLinkE2E, SilentPanelTimesOut)
     start({"--silent"});
     QElapsedTimer elapsed;
     elapsed.start();
-    m_panel->SendRequest(3);
+    m_link->SendRequest(3);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return status() == QStringLiteral("CommError: No response!!!"); }, 3000 + 2000));
     EXPECT_GE(elapsed.elapsed(), 2900);

@@ -34,11 +34,9 @@ protected:
     {
         m_test.folder.write(QStringLiteral("quenovarsPanel1.ini"),
                             "\"" + com + "\",\"9600\",\"\",\"Sim\"\r\n");
-        m_panel = std::make_unique<Panel1>(m_test.context, m_statusLine, [this] {
-            return std::make_unique<SerialBytePort>(m_test.folder.path());
-        });
+        makePanel();
         m_panel->setDeviceSource(std::make_unique<SystemSerialDevices>(m_dev.path()));
-        m_panel->load();
+        m_link->load();
         m_panel->showEditor();
     }
 
@@ -66,7 +64,19 @@ protected:
     TestContext m_test;
     QTemporaryDir m_dev; // stands in for /dev: no adapters
     StatusLine m_statusLine;
+    std::unique_ptr<PanelLink> m_link;
     std::unique_ptr<Panel1> m_panel;
+
+    // The logger's link on the folder's ports, and the window that shows it.
+    void makePanel()
+    {
+        m_panel.reset();
+        const PortFactory makePort = [this] {
+            return std::make_unique<SerialBytePort>(m_test.folder.path());
+        };
+        m_link = std::make_unique<PanelLink>(m_test.context, m_statusLine, makePort);
+        m_panel = std::make_unique<Panel1>(m_test.context, m_statusLine, *m_link, makePort);
+    }
 };
 
 TEST_F(PortPickerE2E, TestShowsTheReplyOrWhyThereIsNone)

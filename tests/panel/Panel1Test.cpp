@@ -39,9 +39,17 @@ class PanelWindowTest : public ::testing::Test
 protected:
     Panel1 &start()
     {
-        m_panel = std::make_unique<Panel1>(m_test.context, m_statusLine, m_makePort);
-        m_panel->load();
+        makePanel();
+        m_link->load();
         return *m_panel;
+    }
+
+    // The logger's link, and the window that shows it.
+    void makePanel()
+    {
+        m_panel.reset();
+        m_link = std::make_unique<PanelLink>(m_test.context, m_statusLine, m_makePort);
+        m_panel = std::make_unique<Panel1>(m_test.context, m_statusLine, *m_link, m_makePort);
     }
 
     template <typename W> W *child(const char *name)
@@ -67,6 +75,7 @@ protected:
         m_made << m_port;
         return port;
     };
+    std::unique_ptr<PanelLink> m_link;
     std::unique_ptr<Panel1> m_panel;
 };
 
@@ -121,7 +130,7 @@ TEST_F(PanelWindowTest, SettingsThatCannotOpenThePort)
         EXPECT_TRUE(m_port->opens().isEmpty());
 
         // A request then fails in its turn, without a timeout later.
-        m_panel->SendRequest(1);
+        m_link->SendRequest(1);
         EXPECT_EQ(text("lblPoruka"), QStringLiteral("COM Port Error!"));
         EXPECT_FALSE(m_panel->link().protocol().TimerCom().isActive());
     }
@@ -230,7 +239,7 @@ TEST_F(PanelWindowTest, SaveCloseWritesClosesAndReopens)
 
     // Requests now carry the address.
     m_port->takeWritten();
-    panel.SendRequest(2);
+    panel.link().SendRequest(2);
     EXPECT_EQ(m_port->takeWritten(), QByteArray("AV02\r"));
 }
 
@@ -253,7 +262,7 @@ TEST_F(PanelWindowTest, SaveCloseThatCannotWriteKeepsTheEditedValues)
     EXPECT_FALSE(child<QGroupBox>("FrameSet")->isVisibleTo(&panel));
 
     // The next exchange does not hide it; a save that works does.
-    panel.SendRequest(1);
+    panel.link().SendRequest(1);
     EXPECT_TRUE(text("lblPoruka").startsWith(QStringLiteral("Comm...")));
     EXPECT_TRUE(text("lblPoruka").contains(QStringLiteral("Panel settings not saved!")));
     ASSERT_TRUE(QDir(m_test.folder.path()).rmdir(QStringLiteral("quenovarsPanel1.ini")));
@@ -265,9 +274,9 @@ TEST_F(PanelWindowTest, SaveCloseThatCannotWriteKeepsTheEditedValues)
 
 TEST_F(PanelWindowTest, PortThatRefusesShowsTheSystemsReason)
 {
-    m_panel = std::make_unique<Panel1>(m_test.context, m_statusLine, m_makePort);
+    makePanel();
     m_port->refuseWith(QStringLiteral("Permission denied on COM1 -> /dev/ttyUSB0"));
-    m_panel->load();
+    m_link->load();
     EXPECT_EQ(text("lblPoruka"), QStringLiteral("COM Port Error!"));
     // The port, the reason and since when.
     EXPECT_EQ(child<QLabel>("lblPoruka")->toolTip(),
@@ -340,14 +349,14 @@ TEST_F(PanelWindowTest, AValueTooLongForItsBoxIsShownWhole)
 TEST_F(PanelWindowTest, RepliesFillTheLabelsAndV04WritesTheLog)
 {
     Panel1 &panel = start();
-    QSignalSpy logged(&panel, &Panel1::logWritten);
+    QSignalSpy logged(&panel.link(), &PanelLink::logWritten);
     m_port->feed("V01=21.5\r\nV02=-1.5\r\nV03=20\r\n");
     EXPECT_EQ(text("lblTemp1"), QStringLiteral("21.5"));
     EXPECT_EQ(text("lblTemp2"), QStringLiteral("-1.5"));
     EXPECT_EQ(text("lblTemp3"), QStringLiteral("20"));
     EXPECT_EQ(logged.count(), 0);
 
-    panel.SendRequest(4);
+    panel.link().SendRequest(4);
     m_port->feed("V04=4\r\n");
     EXPECT_EQ(text("lblTemp4"), QStringLiteral("4"));
     ASSERT_EQ(logged.count(), 1);
@@ -367,7 +376,7 @@ TEST_F(PanelWindowTest, ATornRecordSetAsideIsOnTheTooltip)
     m_test.folder.write(QStringLiteral("quenovarsLog/241203.txt"),
                         "\"09:05\",1,2,3,4\r\n\"09:06\",1.5,2.5,3.5,12");
     Panel1 &panel = start();
-    panel.SendRequest(4);
+    panel.link().SendRequest(4);
     m_port->feed("V04=4\r\n");
     EXPECT_EQ(text("lblPoruka"), QStringLiteral("Waiting for comm..."));
     const QString tip = child<QLabel>("lblPoruka")->toolTip();
@@ -383,15 +392,15 @@ TEST_F(PanelWindowTest, LogThatCannotBeWrittenStaysOnTheStatusLineUntilAWriteSuc
     // A file where the log folder should be.
     m_test.folder.write(QStringLiteral("quenovarsLog"), "not a folder");
     Panel1 &panel = start();
-    QSignalSpy logged(&panel, &Panel1::logWritten);
-    panel.SendRequest(4);
+    QSignalSpy logged(&panel.link(), &PanelLink::logWritten);
+    panel.link().SendRequest(4);
     m_port->feed("V04=4\r");
     EXPECT_EQ(logged.count(), 1);
     EXPECT_TRUE(text("lblPoruka").contains(QStringLiteral("Log not written! ")))
         << qPrintable(text("lblPoruka"));
 
     // The next exchange does not hide it.
-    panel.SendRequest(1);
+    panel.link().SendRequest(1);
     EXPECT_TRUE(text("lblPoruka").startsWith(QStringLiteral("Comm...")));
     EXPECT_TRUE(text("lblPoruka").contains(QStringLiteral("Log not written! ")))
         << qPrintable(text("lblPoruka"));
@@ -400,7 +409,7 @@ TEST_F(PanelWindowTest, LogThatCannotBeWrittenStaysOnTheStatusLineUntilAWriteSuc
     // Once the folder can be made, the next reading (and the kept one) goes
     // out and the status is the usual one again.
     ASSERT_TRUE(QFile::remove(m_test.folder.file("quenovarsLog")));
-    panel.SendRequest(4);
+    panel.link().SendRequest(4);
     m_port->feed("V04=5\r");
     EXPECT_EQ(text("lblPoruka"), QStringLiteral("Waiting for comm..."));
     EXPECT_EQ(m_statusLine.shownStatus().background, PanelStatus::Receiving);
@@ -451,13 +460,13 @@ TEST_F(PanelWindowTest, StatusTextsOfOneColourDoNotRestyleTheStatusLine)
     EXPECT_EQ(drawn(), Colours::of(PanelStatus::Loaded));
     RestyleCounter restyles(label);
 
-    panel.SendRequest(1);
+    panel.link().SendRequest(1);
     m_port->feed("V01=21.5\r");
     EXPECT_GT(restyles.take(), 0) << "from the loaded grey to green";
     EXPECT_EQ(drawn(), Colours::of(PanelStatus::Receiving));
 
     for (const char *reply : {"V02=20\r", "V03=19\r", "V04=18\r"}) {
-        panel.SendRequest(reply[2] - '0');
+        panel.link().SendRequest(reply[2] - '0');
         EXPECT_EQ(text("lblPoruka"), QStringLiteral("Comm..."));
         m_port->feed(reply);
         EXPECT_EQ(text("lblPoruka"), QStringLiteral("Waiting for comm..."));
@@ -466,7 +475,7 @@ TEST_F(PanelWindowTest, StatusTextsOfOneColourDoNotRestyleTheStatusLine)
     EXPECT_EQ(drawn(), Colours::of(PanelStatus::Receiving));
 
     // A panel that stops answering shows its own colour.
-    panel.SendRequest(1);
+    panel.link().SendRequest(1);
     panel.link().protocol().onTimerCom();
     EXPECT_EQ(text("lblPoruka"), QStringLiteral("CommError: No response!!!"));
     EXPECT_TRUE(panel.reasonText().contains(QStringLiteral("check the cable, the baud rate")))
@@ -484,15 +493,15 @@ namespace {
 // without the start-up wait, and the exchange goes on by itself.
 TEST_F(PanelWindowTest, PortIsOpenedAgainAtTheStartOfEachCycleUntilItWorks)
 {
-    m_panel = std::make_unique<Panel1>(m_test.context, m_statusLine, m_makePort);
+    makePanel();
     m_port->refuseWith(QStringLiteral("No such device: /dev/ttyUSB0"));
-    m_panel->load();
+    m_link->load();
     EXPECT_EQ(text("lblPoruka"), QStringLiteral("COM Port Error!"));
     const int waits = m_test.waiter.waits();
 
     // Still missing: one try per cycle, none on the other requests.
     for (int n = 1; n <= 4; ++n)
-        m_panel->SendRequest(n);
+        m_link->SendRequest(n);
     EXPECT_EQ(m_port->opens().size(), 2);
     EXPECT_EQ(text("lblPoruka"), QStringLiteral("COM Port Error!"));
     EXPECT_TRUE(child<QLabel>("lblPoruka")
@@ -503,7 +512,7 @@ TEST_F(PanelWindowTest, PortIsOpenedAgainAtTheStartOfEachCycleUntilItWorks)
     // Plugged in: the next cycle opens it and asks at once.
     m_port->refuseWith({});
     m_test.clock.advanceSeconds(300);
-    m_panel->SendRequest(1);
+    m_link->SendRequest(1);
     EXPECT_EQ(m_port->opens().size(), 3);
     EXPECT_EQ(m_port->takeWritten(), QByteArray("V01\r"));
     EXPECT_EQ(text("lblPoruka"), QStringLiteral("Comm..."));
@@ -520,9 +529,9 @@ TEST_F(PanelWindowTest, PortIsOpenedAgainAtTheStartOfEachCycleUntilItWorks)
                     ->toolTip()
                     .contains(QStringLiteral("unplugged or reset.\nFailing since 09:12.")))
         << qPrintable(child<QLabel>("lblPoruka")->toolTip());
-    m_panel->SendRequest(2);
+    m_link->SendRequest(2);
     EXPECT_EQ(m_port->opens().size(), 3);
-    m_panel->SendRequest(1);
+    m_link->SendRequest(1);
     EXPECT_EQ(m_port->opens().size(), 4);
     EXPECT_TRUE(m_port->isOpen());
 }
@@ -553,13 +562,13 @@ TEST_F(PanelWindowTest, TheWindowShowsWhatEveryPartReportsPortFirstBrokerLast)
 // alone on the day it began, with the date once the day has changed.
 TEST_F(PanelWindowTest, PortFailingPastMidnightNamesTheDayItBegan)
 {
-    m_panel = std::make_unique<Panel1>(m_test.context, m_statusLine, m_makePort);
+    makePanel();
     m_port->refuseWith(QStringLiteral("No such device: /dev/ttyUSB0"));
-    m_panel->load();
+    m_link->load();
     const QString reason = QStringLiteral("No such device: /dev/ttyUSB0\nFailing since ");
     auto cycle = [this] {
         for (int n = 1; n <= 4; ++n)
-            m_panel->SendRequest(n);
+            m_link->SendRequest(n);
         return child<QLabel>("lblPoruka")->toolTip();
     };
 
@@ -572,7 +581,7 @@ TEST_F(PanelWindowTest, PortFailingPastMidnightNamesTheDayItBegan)
 
     // Back, and gone again the same day: a new time, without the date.
     m_port->refuseWith({});
-    m_panel->SendRequest(1);
+    m_link->SendRequest(1);
     ASSERT_TRUE(m_port->isOpen());
     m_test.clock.advanceSeconds(600);
     m_port->lose(QStringLiteral("/dev/ttyUSB0 is gone."));
@@ -588,27 +597,27 @@ TEST_F(PanelWindowTest, PortFailingPastMidnightNamesTheDayItBegan)
 // opened again.
 TEST_F(PanelWindowTest, ANewDeviceBehindThePortNameIsFollowedFromTheNextCycle)
 {
-    m_panel = std::make_unique<Panel1>(m_test.context, m_statusLine, m_makePort);
+    makePanel();
     m_port->setDevice(QStringLiteral("/dev/ttyS0"));
-    m_panel->load();
+    m_link->load();
     ASSERT_TRUE(m_port->isOpen());
 
     // The link appears while the old device answers.
-    m_panel->SendRequest(1);
+    m_link->SendRequest(1);
     m_port->feed("V01=1\r");
     m_port->setDevice(QStringLiteral("/opt/q/COM1 -> /dev/ttyUSB0"));
-    m_panel->SendRequest(2);
+    m_link->SendRequest(2);
     EXPECT_EQ(m_port->opens().size(), 1) << "not in the middle of a cycle";
 
     // The next cycle opens what the name leads to.
-    m_panel->SendRequest(1);
+    m_link->SendRequest(1);
     EXPECT_EQ(m_port->opens().size(), 2);
     EXPECT_EQ(m_port->device(), QStringLiteral("/opt/q/COM1 -> /dev/ttyUSB0"));
     EXPECT_EQ(child<QLabel>("lblPoruka")->toolTip(),
               QStringLiteral("COM1 = /opt/q/COM1 -> /dev/ttyUSB0\n"
                              "COM1 was /dev/ttyS0 until 09:07."));
     m_port->feed("V01=1\r");
-    m_panel->SendRequest(1);
+    m_link->SendRequest(1);
     EXPECT_EQ(m_port->opens().size(), 2) << "same device: no reopen";
 }
 
@@ -639,7 +648,7 @@ TEST_F(PanelWindowTest, AnUnpluggedAdapterIsNotReplacedByTheDeviceItsNumberFalls
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         start();
-        m_panel->SendRequest(1);
+        m_link->SendRequest(1);
         m_port->feed("V01=21.5\r");
         m_port->lose(QStringLiteral("/dev/ttyUSB0 is gone: the adapter was unplugged or reset."));
         m_port->setGone(true);
@@ -650,7 +659,7 @@ TEST_F(PanelWindowTest, AnUnpluggedAdapterIsNotReplacedByTheDeviceItsNumberFalls
 
         for (int cycle = 0; cycle < 2; ++cycle) {
             for (int n = 1; n <= 4; ++n)
-                m_panel->SendRequest(n);
+                m_link->SendRequest(n);
             const QString tip = child<QLabel>("lblPoruka")->toolTip();
             EXPECT_TRUE(tip.contains(QLatin1String(c.says))) << qPrintable(tip);
             if (c.taken) {
@@ -670,7 +679,7 @@ TEST_F(PanelWindowTest, AnUnpluggedAdapterIsNotReplacedByTheDeviceItsNumberFalls
         m_port->refuseWith({});
         m_port->setGone(false);
         m_port->setDevice(QStringLiteral("/dev/ttyUSB0"));
-        m_panel->SendRequest(1);
+        m_link->SendRequest(1);
         EXPECT_TRUE(m_port->isOpen());
         EXPECT_EQ(m_port->takeWritten(), QByteArray("V01\r"));
         EXPECT_EQ(child<QLabel>("lblPoruka")->toolTip(), QStringLiteral("COM1 = /dev/ttyUSB0"));
@@ -685,9 +694,9 @@ TEST_F(PanelWindowTest, ValuesOlderThanTheirCycleShowAsStale)
     auto tip = [&](int k) {
         return child<QLabel>(qPrintable(QStringLiteral("lblTemp%1").arg(k)))->toolTip();
     };
-    panel.SendRequest(1);
+    panel.link().SendRequest(1);
     m_port->feed("V01=21.5\r");
-    panel.SendRequest(2);
+    panel.link().SendRequest(2);
     m_port->feed("V02=30\r");
     EXPECT_FALSE(panel.isStale(1));
     EXPECT_TRUE(tip(1).isEmpty());
@@ -695,8 +704,8 @@ TEST_F(PanelWindowTest, ValuesOlderThanTheirCycleShowAsStale)
 
     // Next cycle: V01 gets no answer before V02 is asked for; V02 times out.
     m_test.clock.advanceSeconds(300);
-    panel.SendRequest(1);
-    panel.SendRequest(2);
+    panel.link().SendRequest(1);
+    panel.link().SendRequest(2);
     EXPECT_TRUE(panel.isStale(1));
     EXPECT_EQ(text("lblTemp1"), QStringLiteral("21.5"));
     EXPECT_EQ(tip(1), QStringLiteral("Last reading 09:07"));
@@ -710,7 +719,7 @@ TEST_F(PanelWindowTest, ValuesOlderThanTheirCycleShowAsStale)
     EXPECT_FALSE(panel.isStale(2));
     EXPECT_TRUE(tip(2).isEmpty());
 
-    panel.setSamplingStopped(true);
+    panel.link().setSamplingStopped(true);
     for (int k = 1; k <= 4; ++k)
         EXPECT_TRUE(panel.isStale(k)) << k;
     EXPECT_EQ(tip(2), QStringLiteral("Last reading 09:12"));
@@ -739,13 +748,13 @@ TEST_F(PanelWindowTest, AnAlarmHasAColourOfItsOwnAndItsLineFitsWhole)
     Panel1 &panel = start();
     panel.show();
     for (int k = 1; k <= 4; ++k) {
-        panel.SendRequest(k);
+        panel.link().SendRequest(k);
         m_port->feed(QStringLiteral("V0%1=88.8\r").arg(k).toLatin1());
     }
     std::array<std::array<QColor, 2>, 4> digits; // [probe][stale]
     for (const bool stale : {false, true}) {
         if (stale)
-            panel.setSamplingStopped(true);
+            panel.link().setSamplingStopped(true);
         for (int k = 1; k <= 4; ++k) {
             SCOPED_TRACE(testing::Message() << "V0" << k << (stale ? " stale" : ""));
             panel.setValueAlarm(k, Panel1::ValueAlarm::Steady);
@@ -984,20 +993,20 @@ TEST_F(PanelWindowTest, AFirstStartWithoutAPanelOpensTheEditorOnce)
         if (c.settingsSaved)
             m_test.folder.write(QStringLiteral("quenovarsPanel1.ini"),
                                 "\"1\",\"9600\",\"\",\"Kotao\"\r\n");
-        m_panel = std::make_unique<Panel1>(m_test.context, m_statusLine, m_makePort);
+        makePanel();
         m_panel->setDeviceSource(
             std::make_unique<FixedSerialDevices>(machine(m_test.folder.path())));
         m_port->refuseWith(c.port == Port::Refuses ? QStringLiteral("No such device") : QString());
         auto *editor = child<QGroupBox>("FrameSet");
         // Cycles of V01 alone: answered or timed out.
         auto cycle = [&] {
-            m_panel->SendRequest(1);
+            m_link->SendRequest(1);
             if (c.port == Port::Answers)
                 m_port->feed("V01=20\r");
             else
                 m_panel->link().protocol().onTimerCom();
         };
-        m_panel->load();
+        m_link->load();
         cycle();
         EXPECT_EQ(editor->isVisibleTo(m_panel.get()), c.opens);
         if (!c.opens)
@@ -1020,7 +1029,7 @@ TEST_F(PanelWindowTest, TestAsksAnotherPortButNeverTheLoggersOwn)
 {
     Panel1 &panel = start();
     FakeBytePort *logger = m_port;
-    panel.SendRequest(1);
+    panel.link().SendRequest(1);
     logger->feed("V01=21.5\r");
     logger->takeWritten();
     panel.showEditor();
@@ -1126,7 +1135,7 @@ TEST_F(PanelWindowTest, TheEditorShowsTheAnswerWholeAndTheStartOfALongName)
     auto *answer = child<FittingLabel>("lblTest");
     ASSERT_NE(answer, nullptr);
 
-    panel.SendRequest(1);
+    panel.link().SendRequest(1);
     m_port->feed("V01=21.5\r");
     panel.showEditor();
     child<QPushButton>("cmdTest")->click();

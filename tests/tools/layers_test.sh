@@ -19,7 +19,8 @@ declare -A allowed=(
   [mqtt]="core"
   [alarm]="core ui"
   [history]="core ui graph alarm print"
-  [app]="core ui log panel graph print help mqtt alarm history"
+  [station]="core log panel mqtt alarm print history graph"
+  [app]="core ui log panel graph print help mqtt alarm history station"
 )
 
 status=0

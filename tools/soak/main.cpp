@@ -13,10 +13,10 @@
 // Exits 0 when nothing was lost, 1 when something was, 2 on wrong arguments.
 #include "core/AppContext.h"
 #include "core/DayLogLine.h"
-#include "core/ReadingScheduler.h"
 #include "core/StatusLine.h"
 #include "panel/BytePort.h"
 #include "panel/PanelLink.h"
+#include "station/ReadingScheduler.h"
 #include "support/FakeBytePort.h"
 #include "support/ImmediateWaiter.h"
 #include "support/ManualClock.h"

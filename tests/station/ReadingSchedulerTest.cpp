@@ -1,4 +1,4 @@
-#include "core/ReadingScheduler.h"
+#include "station/ReadingScheduler.h"
 #include "support/ManualClock.h"
 
 #include <QSignalSpy>

@@ -1,4 +1,4 @@
-#include "core/ReadingScheduler.h"
+#include "station/ReadingScheduler.h"
 
 #include "core/Clock.h"
 #include "core/ClockFormats.h"

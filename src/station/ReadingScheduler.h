@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SamplingPeriod.h"
+
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -15,7 +17,7 @@ class ReadingScheduler : public QObject
 public:
     static constexpr std::chrono::milliseconds TickInterval{1000};
     // The end of cycle comes this many ticks after STime.
-    static constexpr int CycleEnd = 8;
+    static constexpr int CycleEnd = SamplingPeriod::CycleEnd;
 
     ReadingScheduler(const Clock &clock, QObject *parent = nullptr);
 
@@ -25,7 +27,7 @@ public:
     // Seconds from one reading to the next: the count up to STime and the
     // four requests to the end of the cycle; 0 when sampling is off.
     int periodSeconds() const { return periodOf(m_sTime); }
-    static int periodOf(qint16 sTime) { return sTime > 0 ? sTime + CycleEnd : 0; }
+    static int periodOf(qint16 sTime) { return SamplingPeriod::of(sTime); }
 
     // The tick counter.
     qint16 TimerCount() const { return m_TimerCount; }
