@@ -1,18 +1,18 @@
 #include "alarm/AlarmJournal.h"
 #include "alarm/AlarmSettingsFile.h"
 #include "app/AlarmMarks.h"
+#include "app/Autostart.h"
+#include "app/BuildInfo.h"
+#include "app/CommandLine.h"
 #include "app/CycleCost.h"
+#include "app/InstanceLock.h"
 #include "app/QuitSignals.h"
 #include "app/RaiseChannel.h"
 #include "app/frmMain.h"
 #include "core/AppContext.h"
-#include "core/Autostart.h"
-#include "core/BuildInfo.h"
 #include "core/ChartSettings.h"
-#include "core/CommandLine.h"
 #include "core/EventLoopWaiter.h"
 #include "core/FileText.h"
-#include "core/InstanceLock.h"
 #include "core/PanelSettingsFile.h"
 #include "core/SettingsFile.h"
 #include "core/SystemClock.h"
@@ -76,7 +76,8 @@ int answer(const CommandLine &line, int argc, char *argv[])
 int listPorts(const CommandLine &line, int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const QString folder = AppPaths::fromApplication(line.dataDir).programFolder();
+    const QString folder =
+        AppPaths::fromApplication(line.dataDir, BuildInfo::installBinFolder()).programFolder();
     const QList<SerialDeviceList::Entry> entries =
         SerialDeviceList::read(*SystemSerialDevices::fromEnvironment(), folder);
     for (const QString &text : SerialDeviceList::lines(entries))
@@ -108,7 +109,7 @@ int render(const CommandLine &line, int argc, char *argv[])
         say(stderr, QStringLiteral("quenovars: ") + loaded.damaged.describe(line.renderDay));
 
     // The printed page's legend is the operator's, as the settings hold it.
-    const AppPaths paths = AppPaths::fromApplication(line.dataDir);
+    const AppPaths paths = AppPaths::fromApplication(line.dataDir, BuildInfo::installBinFolder());
     BasicSettings settings;
     SettingsFile::load(paths.settingsPath(), settings);
     const ChartSettings chart = ChartSettings::load(paths.windowIniPath(QStringLiteral("Chart")));
@@ -153,7 +154,7 @@ int exportDays(const CommandLine &line, int argc, char *argv[])
 {
     keepHeapForDays();
     QCoreApplication app(argc, argv);
-    const AppPaths paths = AppPaths::fromApplication(line.dataDir);
+    const AppPaths paths = AppPaths::fromApplication(line.dataDir, BuildInfo::installBinFolder());
     DayExport::Request request;
     request.logFolder = paths.logFolder();
     request.from = line.exportFrom;
@@ -194,7 +195,7 @@ int renderRange(const CommandLine &line, int argc, char *argv[])
     keepHeapForDays();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const AppPaths paths = AppPaths::fromApplication(line.dataDir);
+    const AppPaths paths = AppPaths::fromApplication(line.dataDir, BuildInfo::installBinFolder());
     const SystemClock clock;
     SummaryCache summaries(paths.logFolder(), clock);
     bool any = false;
@@ -242,7 +243,7 @@ int reportDays(const CommandLine &line, int argc, char *argv[])
     keepHeapForDays();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const AppPaths paths = AppPaths::fromApplication(line.dataDir);
+    const AppPaths paths = AppPaths::fromApplication(line.dataDir, BuildInfo::installBinFolder());
     const ReportSetup setup =
         ReportSetup::load(paths, line.reportFrom, line.reportTo, SystemClock().now());
     const PeriodReport::Result report = PeriodReport::make(setup.request);
@@ -319,7 +320,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setWindowIcon(AppIcon::make());
 
-    const AppPaths paths = AppPaths::fromApplication(line.dataDir);
+    const AppPaths paths = AppPaths::fromApplication(line.dataDir, BuildInfo::installBinFolder());
     if (!paths.makeProgramFolder())
         say(stderr, QStringLiteral("quenovars: cannot create the folder %1; settings and "
                                    "readings cannot be saved there.")

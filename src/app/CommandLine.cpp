@@ -1,4 +1,4 @@
-#include "core/CommandLine.h"
+#include "app/CommandLine.h"
 
 #include "core/DayRange.h"
 #include "core/FileText.h"
