@@ -6,6 +6,7 @@
 #include "alarm/frmAlarmSettings.h"
 #include "alarm/frmAlarms.h"
 #include "app/AlarmMarks.h"
+#include "app/BuildInfo.h"
 #include "app/frmMqtt.h"
 #include "app/frmSettings.h"
 #include "core/Clock.h"
@@ -285,7 +286,7 @@ void frmMain::mnuHelpHelp1()
 
 void frmMain::mnuHelpAbout()
 {
-    auto *about = new frmAbout(AboutFacts::gather(m_context.paths), this);
+    auto *about = new frmAbout(AboutFacts::gather(m_context.paths, BuildInfo::version()), this);
     about->open();
 }
 

@@ -1,7 +1,5 @@
 #include "core/AppPaths.h"
 
-#include "core/BuildInfo.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -33,13 +31,13 @@ AppPaths AppPaths::resolve(const Where &where)
     return AppPaths(QDir::cleanPath(QDir(dataHome).filePath(installedExeName())), exeName);
 }
 
-AppPaths AppPaths::fromApplication(const QString &dataDirOption)
+AppPaths AppPaths::fromApplication(const QString &dataDirOption, const QString &installBinFolder)
 {
     Where where;
     where.exePath = QCoreApplication::applicationFilePath();
     where.dataDirOption = dataDirOption;
     where.currentDir = QDir::currentPath();
-    where.installBinFolder = BuildInfo::installBinFolder();
+    where.installBinFolder = installBinFolder;
     const QFileInfo folder(QFileInfo(where.exePath).absolutePath());
     where.exeFolderWritable = folder.isDir() && folder.isWritable();
     where.xdgDataHome = qEnvironmentVariable("XDG_DATA_HOME");

@@ -33,9 +33,11 @@ public:
     // writable and is not the install prefix's bin folder (a build folder, a
     // portable copy); else $XDG_DATA_HOME/quenovars (~/.local/share/quenovars).
     static AppPaths resolve(const Where &where);
-    // resolve() for the running executable and this process's environment.
-    // The folder is not created here (see makeProgramFolder()).
-    static AppPaths fromApplication(const QString &dataDirOption = QString());
+    // resolve() for the running executable and this process's environment,
+    // with the install prefix's bin folder the program was built for (the
+    // caller knows it: BuildInfo). The folder is not created here (see
+    // makeProgramFolder()).
+    static AppPaths fromApplication(const QString &dataDirOption, const QString &installBinFolder);
 
     // Creates the program folder when it is missing; false when it cannot.
     bool makeProgramFolder() const;

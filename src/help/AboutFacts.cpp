@@ -1,17 +1,16 @@
 #include "help/AboutFacts.h"
 
 #include "core/AppPaths.h"
-#include "core/BuildInfo.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QLocale>
 
-AboutFacts AboutFacts::gather(const AppPaths &paths)
+AboutFacts AboutFacts::gather(const AppPaths &paths, const QString &version)
 {
     AboutFacts facts;
-    facts.version = BuildInfo::version();
+    facts.version = version;
     facts.dataFolder = QDir::toNativeSeparators(paths.programFolder());
     facts.logFolder = QDir::toNativeSeparators(paths.logFolder());
     // Files only, links not followed: a link to elsewhere is not the logs' room.

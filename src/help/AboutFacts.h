@@ -14,7 +14,8 @@ struct AboutFacts
     qint64 logFiles = 0; // day files (*.txt) in the log folder
     qint64 logBytes = 0; // everything in the log folder
 
-    static AboutFacts gather(const AppPaths &paths);
+    // `version` is the running program's, as its build set it.
+    static AboutFacts gather(const AppPaths &paths, const QString &version);
 
     // The box's text, one fact a line.
     QString text() const;

@@ -8,12 +8,12 @@
 namespace {
 
 // The day files are counted, everything in the log folder is weighed, and
-// nothing outside it (a link to elsewhere) is.
+// nothing outside it (a link to elsewhere) is; the version is the one handed in.
 TEST(AboutFacts, CountsTheDayFilesAndWeighsTheLogFolder)
 {
     TempProgramFolder folder;
     const AppPaths paths(folder.path(), QStringLiteral("quenovars"));
-    EXPECT_EQ(AboutFacts::gather(paths).logFiles, 0);
+    EXPECT_EQ(AboutFacts::gather(paths, QStringLiteral("9.8.7")).logFiles, 0);
 
     ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("quenovarsLog")));
 
@@ -24,13 +24,14 @@ TEST(AboutFacts, CountsTheDayFilesAndWeighsTheLogFolder)
     ASSERT_TRUE(QFile::link(folder.file(QStringLiteral("elsewhere.txt")),
                             folder.file(QStringLiteral("quenovarsLog/link.txt"))));
 
-    const AboutFacts facts = AboutFacts::gather(paths);
+    const AboutFacts facts = AboutFacts::gather(paths, QStringLiteral("9.8.7"));
     EXPECT_EQ(facts.logFiles, 2);
     EXPECT_EQ(facts.logBytes, 1520);
     EXPECT_EQ(facts.dataFolder, QDir::toNativeSeparators(folder.path()));
     const QString text = facts.text();
     for (const QString &part :
-         {QStringLiteral("GPL-3.0-or-later"), QStringLiteral("Data folder: ") + facts.dataFolder,
+         {QStringLiteral("QuenovarS logger 9.8.7\n"), QStringLiteral("GPL-3.0-or-later"),
+          QStringLiteral("Data folder: ") + facts.dataFolder,
           QStringLiteral("(2 day files, 1.5 kB)")})
         EXPECT_TRUE(text.contains(part)) << qPrintable(part) << "\n" << qPrintable(text);
 }

@@ -17,7 +17,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # Per case: arguments (one line each), expected exit code, a pattern stdout
 # must match, a pattern stderr must match ("" for empty).
 cases=(
-  --help 0 '*--data-dir <dir>*--autostart <on|off>*--offscreen*--list-ports*--legacy-encoding <name>*' ''
+  --help 0 '*--data-dir <dir>*--autostart <on|off>*--offscreen*--service*--list-ports*--legacy-encoding <name>*' ''
   --version 0 "quenovars $version" ''
   -v 0 "quenovars $version" ''
   --frobnicate 2 '' "*Unknown option 'frobnicate'*"
@@ -27,6 +27,8 @@ cases=(
   stray 2 '' "*Unexpected argument 'stray'*"
   $'--legacy-encoding\ncp-nonesuch' 2 '' "*--legacy-encoding: 'cp-nonesuch' is not a code page*"
   $'--legacy-encoding\ncp-nonesuch\n--autostart\non' 2 '' "*'cp-nonesuch' is not a code page*"
+  $'--service\n--offscreen' 2 '' '*--service goes alone (with --data-dir and --legacy-encoding at most).*'
+  $'--service\n--autostart\non' 2 '' '*--service goes alone*'
 )
 for ((i = 0; i < ${#cases[@]}; i += 4)); do
   mapfile -t args <<<"${cases[i]}"

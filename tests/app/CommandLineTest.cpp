@@ -1,4 +1,4 @@
-#include "core/CommandLine.h"
+#include "app/CommandLine.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -11,18 +11,20 @@ TEST(CommandLine, OptionsAndValues)
     struct Case
     {
         QStringList arguments;
-        bool help, version, offscreen;
+        bool help, version, offscreen, service;
         const char *dataDir;
         A autostart;
     };
     const QString q = QStringLiteral("quenovars");
+    const QString service = QStringLiteral("--service");
     const Case cases[] = {
-        {{q}, false, false, false, "", A::Unchanged},
-        {{q, QStringLiteral("--help")}, true, false, false, "", A::Unchanged},
-        {{q, QStringLiteral("-h")}, true, false, false, "", A::Unchanged},
-        {{q, QStringLiteral("--version")}, false, true, false, "", A::Unchanged},
-        {{q, QStringLiteral("--offscreen")}, false, false, true, "", A::Unchanged},
+        {{q}, false, false, false, false, "", A::Unchanged},
+        {{q, QStringLiteral("--help")}, true, false, false, false, "", A::Unchanged},
+        {{q, QStringLiteral("-h")}, true, false, false, false, "", A::Unchanged},
+        {{q, QStringLiteral("--version")}, false, true, false, false, "", A::Unchanged},
+        {{q, QStringLiteral("--offscreen")}, false, false, true, false, "", A::Unchanged},
         {{q, QStringLiteral("--data-dir"), QStringLiteral("/srv/p")},
+         false,
          false,
          false,
          false,
@@ -32,10 +34,37 @@ TEST(CommandLine, OptionsAndValues)
          false,
          false,
          true,
+         false,
          "/srv/p",
          A::Unchanged},
-        {{q, QStringLiteral("--autostart"), QStringLiteral("on")}, false, false, false, "", A::On},
-        {{q, QStringLiteral("--autostart=off")}, false, false, false, "", A::Off},
+        {{q, QStringLiteral("--autostart"), QStringLiteral("on")},
+         false,
+         false,
+         false,
+         false,
+         "",
+         A::On},
+        {{q, QStringLiteral("--autostart=off")}, false, false, false, false, "", A::Off},
+        // The service is told its folder and how old files are read, nothing else.
+        {{q, service}, false, false, false, true, "", A::Unchanged},
+        {{q, service, QStringLiteral("--data-dir"), QStringLiteral("/srv/p")},
+         false,
+         false,
+         false,
+         true,
+         "/srv/p",
+         A::Unchanged},
+        {{q, QStringLiteral("--legacy-encoding=windows-1250"), service,
+          QStringLiteral("--data-dir=/srv/p")},
+         false,
+         false,
+         false,
+         true,
+         "/srv/p",
+         A::Unchanged},
+        // --help and --version answer whatever else the line asks.
+        {{q, service, QStringLiteral("--help")}, true, false, false, true, "", A::Unchanged},
+        {{q, service, QStringLiteral("--version")}, false, true, false, true, "", A::Unchanged},
     };
     for (const Case &c : cases) {
         const CommandLine line = CommandLine::parse(c.arguments);
@@ -44,6 +73,7 @@ TEST(CommandLine, OptionsAndValues)
         EXPECT_EQ(line.help, c.help) << name;
         EXPECT_EQ(line.version, c.version) << name;
         EXPECT_EQ(line.offscreen, c.offscreen) << name;
+        EXPECT_EQ(line.service, c.service) << name;
         EXPECT_EQ(line.dataDir, QString::fromUtf8(c.dataDir)) << name;
         EXPECT_EQ(line.autostart, c.autostart) << name;
     }
@@ -96,6 +126,28 @@ TEST(CommandLine, WrongLinesSayWhy)
         {{q, QStringLiteral("--legacy-encoding=windows-1250"),
           QStringLiteral("--legacy-encoding=windows-1251")},
          "more than once"},
+        // The service logs on: nothing that ends, opens a desktop entry or a
+        // window platform goes with it.
+        {{q, QStringLiteral("--service"), QStringLiteral("--offscreen")}, "--service goes alone"},
+        {{q, QStringLiteral("--service"), QStringLiteral("--autostart=on")},
+         "--service goes alone"},
+        {{q, QStringLiteral("--autostart=off"), QStringLiteral("--service")},
+         "--service goes alone"},
+        {{q, QStringLiteral("--service"), QStringLiteral("--list-ports")}, "--service goes alone"},
+        {{q, QStringLiteral("--service"), QStringLiteral("--render"), QStringLiteral("d.txt"),
+          QStringLiteral("a.png")},
+         "--service goes alone"},
+        {{q, QStringLiteral("--service"), QStringLiteral("--export"), QStringLiteral("2026-11-01"),
+          QStringLiteral("2026-11-30"), QStringLiteral("o.csv")},
+         "--service goes alone"},
+        {{q, QStringLiteral("--service"), QStringLiteral("--render-range"),
+          QStringLiteral("2026-11-01"), QStringLiteral("2026-11-30"), QStringLiteral("o.png")},
+         "--service goes alone"},
+        {{q, QStringLiteral("--service"), QStringLiteral("--report"), QStringLiteral("2026-11-01"),
+          QStringLiteral("2026-11-30"), QStringLiteral("o.pdf")},
+         "--service goes alone"},
+        {{q, QStringLiteral("--service"), QStringLiteral("stray")}, "Unexpected argument 'stray'"},
+        {{q, QStringLiteral("--service=yes")}, "service"},
     };
     for (const auto &[arguments, why] : cases) {
         const CommandLine line = CommandLine::parse(arguments);
@@ -364,11 +416,12 @@ TEST(CommandLine, ImageSizesOutsideTheBoundsAreRefused)
 TEST(CommandLine, HelpNamesEveryOption)
 {
     const QString help = CommandLine::parse({QStringLiteral("quenovars")}).helpText;
-    for (const char *option : {"--help", "--version", "--data-dir <dir>", "--autostart <on|off>",
-                               "--offscreen", "--render <dayfile> <out>", "--size <WxH>",
-                               "default 1280x560", "--legacy-encoding <name>",
-                               "default windows-1252", "--list-ports", "--export <from> <to> <out>",
-                               "--format <csv|influx>", "--render-range <from> <to> <out>"})
+    for (const char *option :
+         {"--help", "--version", "--data-dir <dir>", "--autostart <on|off>", "--offscreen",
+          "--render <dayfile> <out>", "--size <WxH>", "default 1280x560",
+          "--legacy-encoding <name>", "default windows-1252", "--list-ports",
+          "--export <from> <to> <out>", "--format <csv|influx>", "--render-range <from> <to> <out>",
+          "--service Log with no window and no display"})
         // (However the lines wrap.)
         EXPECT_TRUE(help.simplified().contains(QString::fromUtf8(option))) << option << "\n"
                                                                            << help.toStdString();

@@ -1,4 +1,4 @@
-#include "core/BuildInfo.h"
+#include "app/BuildInfo.h"
 
 #ifndef QN_VERSION
 #error "QN_VERSION comes from the top CMakeLists.txt"

@@ -19,6 +19,9 @@ struct CommandLine
     bool help = false;
     bool version = false;
     bool offscreen = false;
+    // --service: log with no window and no display, as the system service
+    // runs the program; only --data-dir and --legacy-encoding go with it.
+    bool service = false;
     // --list-ports: print the serial devices present and end.
     bool listPorts = false;
     QString dataDir; // empty: the usual place (see AppPaths::resolve)

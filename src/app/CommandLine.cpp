@@ -1,4 +1,4 @@
-#include "core/CommandLine.h"
+#include "app/CommandLine.h"
 
 #include "core/DayRange.h"
 #include "core/FileText.h"
@@ -95,6 +95,9 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         QStringLiteral("offscreen"),
         QStringLiteral("Run without showing a window (Qt's offscreen platform); readings are "
                        "still logged and printed."));
+    const QCommandLineOption serviceOption(
+        QStringLiteral("service"),
+        QStringLiteral("Log with no window and no display (the system service runs this)."));
     const QCommandLineOption listPortsOption(
         QStringLiteral("list-ports"),
         QStringLiteral("List the serial devices present, one a line: the stable name "
@@ -155,8 +158,8 @@ CommandLine CommandLine::parse(const QStringList &arguments)
             .arg(QLatin1String(FileText::DefaultLegacyEncoding)),
         QStringLiteral("name"));
     parser.addOptions({helpOption, versionOption, dataDirOption, autostartOption, offscreenOption,
-                       listPortsOption, renderOption, sizeOption, renderRangeOption, exportOption,
-                       reportOption, formatOption, legacyEncodingOption});
+                       serviceOption, listPortsOption, renderOption, sizeOption, renderRangeOption,
+                       exportOption, reportOption, formatOption, legacyEncodingOption});
 
     CommandLine line;
     // Without an application object the usage line has no program name yet.
@@ -324,6 +327,16 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     line.version = parser.isSet(versionOption);
     line.offscreen = parser.isSet(offscreenOption);
     line.listPorts = parser.isSet(listPortsOption);
+    line.service = parser.isSet(serviceOption);
+    // The service logs on and on: a command that ends, an entry for the
+    // desktop's login or a window platform make no sense with it.
+    if (line.service && (parser.isSet(renderOption) || parser.isSet(autostartOption) ||
+                         parser.isSet(exportOption) || parser.isSet(renderRangeOption) ||
+                         parser.isSet(reportOption) || line.listPorts || line.offscreen)) {
+        line.error = QStringLiteral("--service goes alone (with --data-dir and "
+                                    "--legacy-encoding at most).");
+        return line;
+    }
     if (line.listPorts && (parser.isSet(renderOption) || parser.isSet(autostartOption) ||
                            parser.isSet(exportOption) || parser.isSet(renderRangeOption) ||
                            parser.isSet(reportOption)))

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/CommandLine.h"
+#include "app/CommandLine.h"
 
 #include <QString>
 #include <QStringList>
