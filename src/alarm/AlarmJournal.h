@@ -1,11 +1,11 @@
 #pragma once
 
 #include "alarm/AlarmEvent.h"
+#include "core/DayFileAppender.h"
 #include "core/Outcome.h"
 
 #include <QDate>
 #include <QString>
-#include <deque>
 #include <optional>
 #include <vector>
 
@@ -77,9 +77,9 @@ public:
     // The events in the order given, in as few writes as their days allow.
     Result append(const std::vector<AlarmEvent> &events);
     // Events are waiting in memory (append with none tries them again).
-    bool hasKept() const { return !m_kept.empty(); }
+    bool hasKept() const { return !m_appender.kept().empty(); }
 
-    const QString &folder() const { return m_folder; }
+    const QString &folder() const { return m_appender.folder(); }
     // The file of the given day in the journal folder: "yymmdd.txt". An
     // event goes to the file of its own date, as its time was given.
     QString filePathFor(const QDate &day) const;
@@ -106,13 +106,14 @@ public:
     std::optional<QDate> openSince() const;
 
 private:
-    QString openSincePath() const;
-    // Writes the kept events from the oldest on; stops at the first failure
-    // and leaves that event and all later ones kept. A torn line set aside
-    // on the way adds a note to `notes`.
-    Outcome writeKept(QStringList &notes);
+    // An event on the disk: its line, in the file of its own date.
+    struct Format
+    {
+        static QDate day(const AlarmEvent &event) { return event.when.date(); }
+        static QByteArray line(const AlarmEvent &event);
+    };
 
-    QString m_folder;
-    std::deque<AlarmEvent> m_kept;
-    qint64 m_dropped = 0;
+    QString openSincePath() const;
+
+    DayFileAppender<AlarmEvent, Format> m_appender;
 };

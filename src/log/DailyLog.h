@@ -1,13 +1,13 @@
 #pragma once
 
 #include "core/AppPaths.h"
+#include "core/DayFileAppender.h"
 #include "core/Outcome.h"
 
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <array>
-#include <deque>
 #include <vector>
 
 // Appends each complete reading to the day's log file, one quoted record per
@@ -58,13 +58,13 @@ public:
     QString filePathFor(const QDateTime &when) const;
 
 private:
-    // Writes the kept readings from the oldest on; stops at the first failure
-    // and leaves that reading and all later ones kept. Those written join
-    // `onDisk`.
-    // A torn line set aside on the way adds a note to `notes`.
-    Outcome writeKept(std::vector<Reading> &onDisk, QStringList &notes);
+    // A reading on the disk: its day log line, in the file of its day.
+    struct Format
+    {
+        static QDate day(const Reading &reading) { return reading.when.date(); }
+        static QByteArray line(const Reading &reading);
+    };
 
     AppPaths m_paths;
-    std::deque<Reading> m_kept;
-    qint64 m_dropped = 0;
+    DayFileAppender<Reading, Format> m_appender;
 };
