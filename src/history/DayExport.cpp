@@ -28,8 +28,7 @@ Result failed(Result::Status status, QString message)
 
 Result cannotWrite(const QString &file, const QString &reason)
 {
-    return failed(Result::Status::CannotWrite,
-                  QStringLiteral("cannot write %1: %2").arg(shown(file), reason));
+    return failed(Result::Status::CannotWrite, OutputFile::cannotWrite(file, reason).reason);
 }
 
 // Each day's lines go to the file in one write: enough to keep the system
