@@ -119,13 +119,7 @@ AlarmJournal::Result AlarmJournal::append(const AlarmEvent &event)
 
 AlarmJournal::Result AlarmJournal::append(const std::vector<AlarmEvent> &events)
 {
-    auto appended = m_appender.append(events);
-    Result result;
-    result.written = std::move(appended.written);
-    result.kept = appended.kept;
-    result.dropped = appended.dropped;
-    result.setAside = std::move(appended.setAside);
-    return result;
+    return m_appender.append(events);
 }
 
 AlarmJournal::Events AlarmJournal::readDay(const QDate &day) const

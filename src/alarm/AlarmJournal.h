@@ -39,16 +39,18 @@
 // version, or it cannot be read) the whole journal is read back once.
 class AlarmJournal
 {
-public:
-    struct Result
+    // An event on the disk: its line, in the file of its own date.
+    struct Format
     {
-        Outcome written;    // these events (and every kept one) are on disk, or why not
-        int kept = 0;       // events waiting in memory for the next append
-        qint64 dropped = 0; // events lost because too many were waiting
-        // For the operator, when a torn last line was set aside in this call:
-        // where from and where to. Empty otherwise.
-        QString setAside;
+        static QDate day(const AlarmEvent &event) { return event.when.date(); }
+        static QByteArray line(const AlarmEvent &event);
     };
+    using Appender = DayFileAppender<AlarmEvent, Format>;
+
+public:
+    // Whether these events (and every kept one) are on disk, how many wait
+    // and were dropped, and a torn line set aside on the way.
+    using Result = Appender::Result;
 
     // What reading back found. A line that is no event of ours (damaged,
     // edited, torn by a power cut) is never trusted and never stops the
@@ -106,14 +108,7 @@ public:
     std::optional<QDate> openSince() const;
 
 private:
-    // An event on the disk: its line, in the file of its own date.
-    struct Format
-    {
-        static QDate day(const AlarmEvent &event) { return event.when.date(); }
-        static QByteArray line(const AlarmEvent &event);
-    };
-
     QString openSincePath() const;
 
-    DayFileAppender<AlarmEvent, Format> m_appender;
+    Appender m_appender;
 };

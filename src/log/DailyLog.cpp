@@ -25,14 +25,6 @@ DailyLog::Result DailyLog::WriteLog(const std::array<float, 4> &temp, const QDat
 {
     // The reading joins the end of the queue, so a file never gets a reading
     // ahead of an older one that is still waiting.
-    auto appended = m_appender.append(Reading{now, temp, given});
-    Result result;
-    result.folder = m_paths.logFolder() + QLatin1Char('/');
-    result.filePath = filePathFor(now);
-    result.written = std::move(appended.written);
-    result.kept = appended.kept;
-    result.dropped = appended.dropped;
-    result.onDisk = std::move(appended.onDisk);
-    result.setAside = std::move(appended.setAside);
-    return result;
+    return {m_appender.append(Reading{now, temp, given}), m_paths.logFolder() + QLatin1Char('/'),
+            filePathFor(now)};
 }

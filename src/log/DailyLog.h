@@ -31,19 +31,24 @@ public:
         std::array<bool, 4> given{true, true, true, true};
     };
 
-    struct Result
+private:
+    // A reading on the disk: its day log line, in the file of its day.
+    struct Format
     {
-        QString folder;     // the log folder with a trailing separator
-        QString filePath;   // the day's file of this record
-        Outcome written;    // this record (and every kept one) is on disk, or why not
-        int kept = 0;       // records waiting in memory for the next write
-        qint64 dropped = 0; // records lost because too many were waiting
-        // The readings that reached the disk in this call, oldest first: the
-        // kept ones that went with it, and this one when it was written.
-        std::vector<Reading> onDisk;
-        // For the operator, when a torn last line was set aside in this call:
-        // where from and where to. Empty otherwise.
-        QString setAside;
+        static QDate day(const Reading &reading) { return reading.when.date(); }
+        static QByteArray line(const Reading &reading);
+    };
+    using Appender = DayFileAppender<Reading, Format>;
+
+public:
+    // Whether this record (and every kept one) is on disk, how many wait and
+    // were dropped, the readings that reached the disk in this call (the
+    // kept ones that went with it, and this one when it was written) and a
+    // torn line set aside (Appender::Result); and where the record goes.
+    struct Result : Appender::Result
+    {
+        QString folder;   // the log folder with a trailing separator
+        QString filePath; // the day's file of this record
     };
 
     // Readings kept while the disk refuses them; past this the oldest go first.
@@ -58,13 +63,6 @@ public:
     QString filePathFor(const QDateTime &when) const;
 
 private:
-    // A reading on the disk: its day log line, in the file of its day.
-    struct Format
-    {
-        static QDate day(const Reading &reading) { return reading.when.date(); }
-        static QByteArray line(const Reading &reading);
-    };
-
     AppPaths m_paths;
-    DayFileAppender<Reading, Format> m_appender;
+    Appender m_appender;
 };
