@@ -3,6 +3,7 @@
 #include "core/ClockFormats.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace DayFile {
@@ -25,6 +26,17 @@ QDate dayOf(const QString &fileName)
     if (!m.hasMatch())
         return {};
     return QDate(2000 + m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+}
+
+QString noneIn(const QString &folder, const QDate &from, const QDate &to)
+{
+    for (QDate day = from; day <= to; day = day.addDays(1)) {
+        if (QFileInfo::exists(path(folder, day)))
+            return {};
+    }
+    return QStringLiteral("no day file from %1 to %2 in %3.")
+        .arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate),
+             QDir::toNativeSeparators(folder));
 }
 
 } // namespace DayFile

@@ -16,4 +16,9 @@ QString path(const QString &folder, const QDate &day);
 // invalid for any other name. Only the name counts, not the folder.
 QDate dayOf(const QString &fileName);
 
+// Why the days from `from` to `to` give nothing to read when not one of
+// them has its file in `folder`: "no day file from 2026-12-01 to
+// 2026-12-13 in /data/quenovarsLog."; empty when one has.
+QString noneIn(const QString &folder, const QDate &from, const QDate &to);
+
 } // namespace DayFile

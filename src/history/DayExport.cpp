@@ -8,7 +8,6 @@
 #include "history/ReadingMoments.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 namespace {
 using Result = DayExport::Result;
@@ -44,14 +43,9 @@ bool writeAll(QIODevice &out, QByteArray &chunk)
 DayExport::Result DayExport::run(const Request &request, const Note &note)
 {
     // A range without a single day file writes nothing at all.
-    bool anyDay = false;
-    for (QDate day = request.from; day <= request.to && !anyDay; day = day.addDays(1))
-        anyDay = QFileInfo::exists(DayFile::path(request.logFolder, day));
-    if (!anyDay)
-        return failed(Result::Status::NoDayFile,
-                      QStringLiteral("no day file from %1 to %2 in %3.")
-                          .arg(request.from.toString(Qt::ISODate), request.to.toString(Qt::ISODate),
-                               shown(request.logFolder)));
+    if (QString none = DayFile::noneIn(request.logFolder, request.from, request.to);
+        !none.isEmpty())
+        return failed(Result::Status::NoDayFile, std::move(none));
 
     OutputFile out(request.out);
     if (const Outcome opened = out.open(); !opened.ok)

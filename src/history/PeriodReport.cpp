@@ -7,8 +7,6 @@
 #include "history/LoggedStep.h"
 #include "history/ReadingMoments.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 
@@ -181,14 +179,9 @@ void noteJournal(QStringList &notes, QDate day, const AlarmJournal::Events &read
 
 PeriodReport::Result PeriodReport::make(const Request &request)
 {
-    bool anyDay = false;
-    for (QDate day = request.from; day <= request.to && !anyDay; day = day.addDays(1))
-        anyDay = QFileInfo::exists(DayFile::path(request.logFolder, day));
-    if (!anyDay)
-        return failed(Result::Status::NoDayFile,
-                      QStringLiteral("no day file from %1 to %2 in %3.")
-                          .arg(request.from.toString(Qt::ISODate), request.to.toString(Qt::ISODate),
-                               QDir::toNativeSeparators(request.logFolder)));
+    if (QString none = DayFile::noneIn(request.logFolder, request.from, request.to);
+        !none.isEmpty())
+        return failed(Result::Status::NoDayFile, std::move(none));
 
     Result result;
     result.start = request.from.startOfDay();

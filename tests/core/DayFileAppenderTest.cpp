@@ -37,6 +37,21 @@ TEST(DayFile, NamesAndTheDaysTheyStandFor)
         EXPECT_FALSE(DayFile::dayOf(QLatin1String(other)).isValid()) << other;
 }
 
+// A run of days says so, with the whole run and the folder, only when not
+// one of its days has a file.
+TEST(DayFile, ARunOfDaysWithoutAFileSaysSo)
+{
+    QTemporaryDir dir;
+    const QDate from(2026, 11, 30);
+    const QDate to(2026, 12, 2);
+    EXPECT_EQ(DayFile::noneIn(dir.path(), from, to),
+              QStringLiteral("no day file from 2026-11-30 to 2026-12-02 in %1.").arg(dir.path()));
+    QFile last(DayFile::path(dir.path(), to));
+    ASSERT_TRUE(last.open(QIODevice::WriteOnly));
+    EXPECT_EQ(DayFile::noneIn(dir.path(), from, to), QString());
+    EXPECT_FALSE(DayFile::noneIn(dir.path(), from, to.addDays(-1)).isEmpty());
+}
+
 struct Note
 {
     QDateTime when;
