@@ -43,10 +43,7 @@ Outcome saveScreen(const RangeLines::Days &days, const QDate &from, const QDate 
     if (format == ChartImage::Format::Png) {
         QImage image(size, QImage::Format_RGB32);
         if (image.isNull())
-            return OutputFile::cannotWrite(file,
-                                           QStringLiteral("no memory for an image of %1x%2 pixels")
-                                               .arg(size.width())
-                                               .arg(size.height()));
+            return OutputFile::cannotWrite(file, ChartImage::noMemoryFor(size));
         {
             QPainter painter(&image);
             paintChart(painter, area, days, from, to, RangePainter::screenStyle(), page);

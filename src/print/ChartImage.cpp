@@ -92,10 +92,7 @@ Outcome savePng(const GrafData &table, const QString &file, QSize size,
 {
     QImage image(size, QImage::Format_RGB32);
     if (image.isNull())
-        return OutputFile::cannotWrite(file,
-                                       QStringLiteral("no memory for an image of %1x%2 pixels")
-                                           .arg(size.width())
-                                           .arg(size.height()));
+        return OutputFile::cannotWrite(file, ChartImage::noMemoryFor(size));
     image.fill(Qt::black);
     paintScreen(table, size, image, page);
     OutputFile out(file);
@@ -109,6 +106,13 @@ Outcome savePng(const GrafData &table, const QString &file, QSize size,
 }
 
 } // namespace
+
+QString ChartImage::noMemoryFor(QSize size)
+{
+    return QStringLiteral("no memory for an image of %1x%2 pixels")
+        .arg(size.width())
+        .arg(size.height());
+}
 
 bool ChartImage::writePng(const QImage &image, QIODevice &out)
 {
