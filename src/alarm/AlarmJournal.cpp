@@ -32,18 +32,6 @@ QuotedRecordWriter &number(QuotedRecordWriter &writer, const std::optional<doubl
     return single ? writer.single(*single) : writer.emptyField();
 }
 
-QByteArray lineOf(const AlarmEvent &event)
-{
-    QuotedRecordWriter writer;
-    writer.text(ClockFormats::withOffset(event.when))
-        .text(event.source)
-        .text(AlarmText::condition(event.condition))
-        .text(AlarmText::kind(event.kind));
-    number(writer, event.value);
-    number(writer, event.limit);
-    return FileText::encode(writer.line());
-}
-
 // A value or limit field back: empty is none; anything else must be a
 // number within single precision.
 bool readNumber(QuotedRecordReader &reader, std::optional<double> &out)
@@ -104,7 +92,14 @@ AlarmJournal::AlarmJournal(QString folder)
 
 QByteArray AlarmJournal::Format::line(const AlarmEvent &event)
 {
-    return lineOf(event);
+    QuotedRecordWriter writer;
+    writer.text(ClockFormats::withOffset(event.when))
+        .text(event.source)
+        .text(AlarmText::condition(event.condition))
+        .text(AlarmText::kind(event.kind));
+    number(writer, event.value);
+    number(writer, event.limit);
+    return FileText::encode(writer.line());
 }
 
 QString AlarmJournal::filePathFor(const QDate &day) const

@@ -50,6 +50,7 @@ public:
     const QString &folder() const { return m_folder; }
     QString filePathFor(const QDate &day) const { return DayFile::path(m_folder, day); }
 
+    // One record, as below.
     Result append(const Record &record) { return append(std::array<Record, 1>{record}); }
 
     // The records in the order given, after the kept ones, in as few writes

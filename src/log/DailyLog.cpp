@@ -3,8 +3,6 @@
 #include "core/DayFile.h"
 #include "core/DayLogLine.h"
 
-#include <QLatin1Char>
-
 DailyLog::DailyLog(AppPaths paths)
     : m_paths(std::move(paths)), m_appender(m_paths.logFolder(), QStringLiteral("log"), MaxKept)
 {
