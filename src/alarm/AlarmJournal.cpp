@@ -1,7 +1,7 @@
 #include "alarm/AlarmJournal.h"
 
 #include "core/ClockFormats.h"
-#include "core/DurableFile.h"
+#include "core/DayFile.h"
 #include "core/FileText.h"
 #include "core/InvariantNumber.h"
 #include "core/QuotedRecordReader.h"
@@ -30,18 +30,6 @@ QuotedRecordWriter &number(QuotedRecordWriter &writer, const std::optional<doubl
 {
     const std::optional<float> single = asSingle(value);
     return single ? writer.single(*single) : writer.emptyField();
-}
-
-QByteArray lineOf(const AlarmEvent &event)
-{
-    QuotedRecordWriter writer;
-    writer.text(ClockFormats::withOffset(event.when))
-        .text(event.source)
-        .text(AlarmText::condition(event.condition))
-        .text(AlarmText::kind(event.kind));
-    number(writer, event.value);
-    number(writer, event.limit);
-    return FileText::encode(writer.line());
 }
 
 // A value or limit field back: empty is none; anything else must be a
@@ -97,11 +85,26 @@ std::optional<AlarmEvent> eventOf(const QString &line)
 
 } // namespace
 
-AlarmJournal::AlarmJournal(QString folder) : m_folder(std::move(folder)) {}
+AlarmJournal::AlarmJournal(QString folder)
+    : m_appender(std::move(folder), QStringLiteral("alarm journal"), MaxKept)
+{
+}
+
+QByteArray AlarmJournal::Format::line(const AlarmEvent &event)
+{
+    QuotedRecordWriter writer;
+    writer.text(ClockFormats::withOffset(event.when))
+        .text(event.source)
+        .text(AlarmText::condition(event.condition))
+        .text(AlarmText::kind(event.kind));
+    number(writer, event.value);
+    number(writer, event.limit);
+    return FileText::encode(writer.line());
+}
 
 QString AlarmJournal::filePathFor(const QDate &day) const
 {
-    return QDir(m_folder).filePath(ClockFormats::yymmdd(day) + QStringLiteral(".txt"));
+    return m_appender.filePathFor(day);
 }
 
 AlarmJournal::Result AlarmJournal::append(const AlarmEvent &event)
@@ -111,47 +114,7 @@ AlarmJournal::Result AlarmJournal::append(const AlarmEvent &event)
 
 AlarmJournal::Result AlarmJournal::append(const std::vector<AlarmEvent> &events)
 {
-    // The events join the end of the queue, so a file never gets an event
-    // ahead of an older one that is still waiting.
-    m_kept.insert(m_kept.end(), events.begin(), events.end());
-    Result result;
-    QStringList notes;
-    result.written = writeKept(notes);
-    result.setAside = notes.join(QLatin1Char('\n'));
-    // Only what is still waiting counts against the bound.
-    while (m_kept.size() > size_t(MaxKept)) {
-        m_kept.pop_front();
-        ++m_dropped;
-    }
-    result.kept = int(m_kept.size());
-    result.dropped = m_dropped;
-    return result;
-}
-
-Outcome AlarmJournal::writeKept(QStringList &notes)
-{
-    while (!m_kept.empty()) {
-        if (const Outcome made = DurableFile::makeFolder(m_folder, QStringLiteral("alarm journal"));
-            !made.ok)
-            return made;
-
-        // The oldest kept events of one day go in one write to its file.
-        const QDate day = m_kept.front().when.date();
-        size_t count = 0;
-        QByteArray lines;
-        while (count < m_kept.size() && m_kept[count].when.date() == day) {
-            lines += lineOf(m_kept[count]);
-            ++count;
-        }
-
-        const DurableFile::Appended appended = DurableFile::appendRecords(filePathFor(day), lines);
-        if (!appended.setAside.isEmpty())
-            notes << appended.setAside;
-        if (!appended.written.ok)
-            return appended.written;
-        m_kept.erase(m_kept.begin(), m_kept.begin() + qsizetype(count));
-    }
-    return Outcome::success();
+    return m_appender.append(events);
 }
 
 AlarmJournal::Events AlarmJournal::readDay(const QDate &day) const
@@ -185,7 +148,7 @@ AlarmJournal::Events AlarmJournal::readDay(const QDate &day) const
                 ++found.skipped;
         }
     }
-    for (const AlarmEvent &event : m_kept) {
+    for (const AlarmEvent &event : m_appender.kept()) {
         if (event.when.date() == day)
             found.events.push_back(event);
     }
@@ -212,7 +175,7 @@ AlarmJournal::Events AlarmJournal::readRecent(const QDate &today, int daysBack) 
 
 QString AlarmJournal::openSincePath() const
 {
-    return QDir(m_folder).filePath(QStringLiteral("open-since.txt"));
+    return QDir(folder()).filePath(QStringLiteral("open-since.txt"));
 }
 
 std::optional<QDate> AlarmJournal::openSince() const
@@ -228,7 +191,7 @@ std::optional<QDate> AlarmJournal::openSince() const
 
 Outcome AlarmJournal::writeOpenSince(const QDate &day)
 {
-    if (!QFileInfo(m_folder).isDir())
+    if (!QFileInfo(folder()).isDir())
         return Outcome::failure(QStringLiteral("no journal folder yet"));
     return FileText::replaceFile(openSincePath(), day.toString(Qt::ISODate) + QLatin1Char('\n'));
 }
@@ -240,13 +203,11 @@ AlarmJournal::Events AlarmJournal::readOpen(const QDate &today) const
         from = std::min(from, *since);
     } else {
         // No date to go by: back to the oldest day file there is.
-        const QStringList names = QDir(m_folder).entryList(
+        const QStringList names = QDir(folder()).entryList(
             {QStringLiteral("[0-9][0-9][0-9][0-9][0-9][0-9].txt")}, QDir::Files, QDir::Name);
         for (const QString &name : names) {
-            const QDate day = QDate::fromString(name.left(6), QStringLiteral("yyMMdd"));
-            // Two-digit years are this century's, as the files are named.
-            if (day.isValid()) {
-                from = std::min(from, day.addYears(100));
+            if (const QDate day = DayFile::dayOf(name); day.isValid()) {
+                from = std::min(from, day);
                 break;
             }
         }

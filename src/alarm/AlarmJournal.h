@@ -1,11 +1,11 @@
 #pragma once
 
 #include "alarm/AlarmEvent.h"
+#include "core/DayFileAppender.h"
 #include "core/Outcome.h"
 
 #include <QDate>
 #include <QString>
-#include <deque>
 #include <optional>
 #include <vector>
 
@@ -39,16 +39,18 @@
 // version, or it cannot be read) the whole journal is read back once.
 class AlarmJournal
 {
-public:
-    struct Result
+    // An event on the disk: its line, in the file of its own date.
+    struct Format
     {
-        Outcome written;    // these events (and every kept one) are on disk, or why not
-        int kept = 0;       // events waiting in memory for the next append
-        qint64 dropped = 0; // events lost because too many were waiting
-        // For the operator, when a torn last line was set aside in this call:
-        // where from and where to. Empty otherwise.
-        QString setAside;
+        static QDate day(const AlarmEvent &event) { return event.when.date(); }
+        static QByteArray line(const AlarmEvent &event);
     };
+    using Appender = DayFileAppender<AlarmEvent, Format>;
+
+public:
+    // Whether these events (and every kept one) are on disk, how many wait
+    // and were dropped, and a torn line set aside on the way.
+    using Result = Appender::Result;
 
     // What reading back found. A line that is no event of ours (damaged,
     // edited, torn by a power cut) is never trusted and never stops the
@@ -77,9 +79,9 @@ public:
     // The events in the order given, in as few writes as their days allow.
     Result append(const std::vector<AlarmEvent> &events);
     // Events are waiting in memory (append with none tries them again).
-    bool hasKept() const { return !m_kept.empty(); }
+    bool hasKept() const { return !m_appender.kept().empty(); }
 
-    const QString &folder() const { return m_folder; }
+    const QString &folder() const { return m_appender.folder(); }
     // The file of the given day in the journal folder: "yymmdd.txt". An
     // event goes to the file of its own date, as its time was given.
     QString filePathFor(const QDate &day) const;
@@ -107,12 +109,6 @@ public:
 
 private:
     QString openSincePath() const;
-    // Writes the kept events from the oldest on; stops at the first failure
-    // and leaves that event and all later ones kept. A torn line set aside
-    // on the way adds a note to `notes`.
-    Outcome writeKept(QStringList &notes);
 
-    QString m_folder;
-    std::deque<AlarmEvent> m_kept;
-    qint64 m_dropped = 0;
+    Appender m_appender;
 };

@@ -8,6 +8,7 @@
 #include "app/Console.h"
 #include "core/AppPaths.h"
 #include "core/ChartSettings.h"
+#include "core/DayFile.h"
 #include "core/PanelSettingsFile.h"
 #include "core/SettingsFile.h"
 #include "core/SystemClock.h"
@@ -184,14 +185,10 @@ int renderRange(const CommandLine &line, int argc, char *argv[])
     const AppPaths paths = AppPaths::fromApplication(line.dataDir, BuildInfo::installBinFolder());
     const SystemClock clock;
     SummaryCache summaries(paths.logFolder(), clock);
-    bool any = false;
-    for (QDate day = line.renderRangeFrom; day <= line.renderRangeTo && !any; day = day.addDays(1))
-        any = QFileInfo::exists(summaries.dayFilePath(day));
-    if (!any) {
-        say(stderr, QStringLiteral("quenovars: no day file from %1 to %2 in %3.")
-                        .arg(line.renderRangeFrom.toString(Qt::ISODate),
-                             line.renderRangeTo.toString(Qt::ISODate),
-                             QDir::toNativeSeparators(paths.logFolder())));
+    if (const QString none =
+            DayFile::noneIn(paths.logFolder(), line.renderRangeFrom, line.renderRangeTo);
+        !none.isEmpty()) {
+        say(stderr, QStringLiteral("quenovars: ") + none);
         return 2;
     }
     // Days seen for the first time are summarised on every core at once.

@@ -1,5 +1,6 @@
 #include "core/OutputFile.h"
 
+#include <QDir>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -27,6 +28,12 @@ QString refusedKind(mode_t mode)
 } // namespace
 
 OutputFile::OutputFile(QString path) : m_path(std::move(path)) {}
+
+Outcome OutputFile::cannotWrite(const QString &path, const QString &reason)
+{
+    return Outcome::failure(
+        QStringLiteral("cannot write %1: %2").arg(QDir::toNativeSeparators(path), reason));
+}
 
 OutputFile::~OutputFile()
 {

@@ -27,6 +27,10 @@ public:
 
     const QString &path() const { return m_path; }
 
+    // How a command's output that failed is told to the operator:
+    // "cannot write FILE: why", the file as the system writes paths.
+    static Outcome cannotWrite(const QString &path, const QString &reason);
+
     // Opens the file for writing; fails with the reason.
     Outcome open();
     // Where to write, once open() succeeded.

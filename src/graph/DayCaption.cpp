@@ -1,18 +1,14 @@
 #include "graph/DayCaption.h"
 
+#include "core/DayFile.h"
+
 #include <QDate>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 QDate DayCaption::dayOf(const QString &path)
 {
     // Day logs are named by their day; other files by their name alone.
-    static const QRegularExpression dayName(QStringLiteral("^(\\d\\d)(\\d\\d)(\\d\\d)\\.txt$"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = dayName.match(QFileInfo(path).fileName());
-    if (!m.hasMatch())
-        return {};
-    return QDate(2000 + m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    return DayFile::dayOf(QFileInfo(path).fileName());
 }
 
 QString DayCaption::text(const QString &path, bool saved)

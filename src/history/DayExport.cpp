@@ -1,6 +1,6 @@
 #include "history/DayExport.h"
 
-#include "core/ClockFormats.h"
+#include "core/DayFile.h"
 #include "core/OutputFile.h"
 #include "graph/CAutoData4P.h"
 #include "history/ExportCsv.h"
@@ -8,7 +8,6 @@
 #include "history/ReadingMoments.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 namespace {
 using Result = DayExport::Result;
@@ -28,8 +27,7 @@ Result failed(Result::Status status, QString message)
 
 Result cannotWrite(const QString &file, const QString &reason)
 {
-    return failed(Result::Status::CannotWrite,
-                  QStringLiteral("cannot write %1: %2").arg(shown(file), reason));
+    return failed(Result::Status::CannotWrite, OutputFile::cannotWrite(file, reason).reason);
 }
 
 // Each day's lines go to the file in one write: enough to keep the system
@@ -42,22 +40,12 @@ bool writeAll(QIODevice &out, QByteArray &chunk)
 }
 } // namespace
 
-QString DayExport::dayFile(const QString &logFolder, QDate day)
-{
-    return QDir(logFolder).filePath(ClockFormats::yymmdd(day) + QStringLiteral(".txt"));
-}
-
 DayExport::Result DayExport::run(const Request &request, const Note &note)
 {
     // A range without a single day file writes nothing at all.
-    bool anyDay = false;
-    for (QDate day = request.from; day <= request.to && !anyDay; day = day.addDays(1))
-        anyDay = QFileInfo::exists(dayFile(request.logFolder, day));
-    if (!anyDay)
-        return failed(Result::Status::NoDayFile,
-                      QStringLiteral("no day file from %1 to %2 in %3.")
-                          .arg(request.from.toString(Qt::ISODate), request.to.toString(Qt::ISODate),
-                               shown(request.logFolder)));
+    if (QString none = DayFile::noneIn(request.logFolder, request.from, request.to);
+        !none.isEmpty())
+        return failed(Result::Status::NoDayFile, std::move(none));
 
     OutputFile out(request.out);
     if (const Outcome opened = out.open(); !opened.ok)
@@ -76,7 +64,8 @@ DayExport::Result DayExport::run(const Request &request, const Note &note)
             return;
         if (missingSince == last)
             note(QStringLiteral("no day file for %1 (%2); the day is left out.")
-                     .arg(last.toString(Qt::ISODate), shown(dayFile(request.logFolder, last))));
+                     .arg(last.toString(Qt::ISODate),
+                          shown(DayFile::path(request.logFolder, last))));
         else
             note(QStringLiteral("no day files from %1 to %2 in %3; those days are left out.")
                      .arg(missingSince.toString(Qt::ISODate), last.toString(Qt::ISODate),
@@ -84,7 +73,7 @@ DayExport::Result DayExport::run(const Request &request, const Note &note)
         missingSince = QDate();
     };
     for (QDate day = request.from; day <= request.to; day = day.addDays(1)) {
-        const QString path = dayFile(request.logFolder, day);
+        const QString path = DayFile::path(request.logFolder, day);
         const CAutoData4P::Result loaded = loader.GetGraf1(path, GrafData());
         if (loaded.error && loaded.error->kind == LogTableError::Kind::Missing) {
             if (!missingSince.isValid())

@@ -53,7 +53,4 @@ public:
     using Note = std::function<void(const QString &)>;
 
     static Result run(const Request &request, const Note &note);
-
-    // The day file of `day` in `logFolder`.
-    static QString dayFile(const QString &logFolder, QDate day);
 };

@@ -2,13 +2,11 @@
 
 #include "alarm/AlarmDescription.h"
 #include "alarm/AlarmJournal.h"
+#include "core/DayFile.h"
 #include "graph/CAutoData4P.h"
-#include "history/DayExport.h"
 #include "history/LoggedStep.h"
 #include "history/ReadingMoments.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 
@@ -181,14 +179,9 @@ void noteJournal(QStringList &notes, QDate day, const AlarmJournal::Events &read
 
 PeriodReport::Result PeriodReport::make(const Request &request)
 {
-    bool anyDay = false;
-    for (QDate day = request.from; day <= request.to && !anyDay; day = day.addDays(1))
-        anyDay = QFileInfo::exists(DayExport::dayFile(request.logFolder, day));
-    if (!anyDay)
-        return failed(Result::Status::NoDayFile,
-                      QStringLiteral("no day file from %1 to %2 in %3.")
-                          .arg(request.from.toString(Qt::ISODate), request.to.toString(Qt::ISODate),
-                               QDir::toNativeSeparators(request.logFolder)));
+    if (QString none = DayFile::noneIn(request.logFolder, request.from, request.to);
+        !none.isEmpty())
+        return failed(Result::Status::NoDayFile, std::move(none));
 
     Result result;
     result.start = request.from.startOfDay();
@@ -235,7 +228,7 @@ PeriodReport::Result PeriodReport::make(const Request &request)
     for (QDate day = request.from; day <= request.to; day = day.addDays(1)) {
         const bool future = today.isValid() && day > today;
         const CAutoData4P::Result loaded =
-            loader.GetGraf1(DayExport::dayFile(request.logFolder, day), GrafData());
+            loader.GetGraf1(DayFile::path(request.logFolder, day), GrafData());
         if (loaded.error && loaded.error->kind == LogTableError::Kind::Missing) {
             if (!future)
                 result.missingDays.append(day);
@@ -248,7 +241,7 @@ PeriodReport::Result PeriodReport::make(const Request &request)
         if (future)
             result.futureDays.append(day);
         if (loaded.damaged.any())
-            result.dayNotes << loaded.damaged.describe(DayExport::dayFile(request.logFolder, day));
+            result.dayNotes << loaded.damaged.describe(DayFile::path(request.logFolder, day));
         ReadingMoments placed(loaded.table, day);
         // A day file without a time of day (or without records) cannot be
         // placed: its day counts as one without readings.

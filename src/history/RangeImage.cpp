@@ -18,12 +18,6 @@ namespace RangeImage {
 
 namespace {
 
-Outcome cannotWrite(const QString &file, const QString &reason)
-{
-    return Outcome::failure(
-        QStringLiteral("cannot write %1: %2").arg(QDir::toNativeSeparators(file), reason));
-}
-
 QString daysText(const QDate &from, const QDate &to)
 {
     return from.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" – ") +
@@ -44,20 +38,18 @@ Outcome saveScreen(const RangeLines::Days &days, const QDate &from, const QDate 
 {
     OutputFile out(file);
     if (const Outcome opened = out.open(); !opened.ok)
-        return cannotWrite(file, opened.reason);
+        return OutputFile::cannotWrite(file, opened.reason);
     const QRect area(QPoint(0, 0), size);
     if (format == ChartImage::Format::Png) {
         QImage image(size, QImage::Format_RGB32);
         if (image.isNull())
-            return cannotWrite(file, QStringLiteral("no memory for an image of %1x%2 pixels")
-                                         .arg(size.width())
-                                         .arg(size.height()));
+            return OutputFile::cannotWrite(file, ChartImage::noMemoryFor(size));
         {
             QPainter painter(&image);
             paintChart(painter, area, days, from, to, RangePainter::screenStyle(), page);
         }
         if (const Outcome written = ChartImage::writePng(image, out); !written.ok)
-            return cannotWrite(file, written.reason);
+            return OutputFile::cannotWrite(file, written.reason);
     } else {
         QSvgGenerator svg;
         svg.setOutputDevice(&out.device());
@@ -69,7 +61,7 @@ Outcome saveScreen(const RangeLines::Days &days, const QDate &from, const QDate 
         paintChart(painter, area, days, from, to, RangePainter::screenStyle(), page);
     }
     if (const Outcome written = out.commit(); !written.ok)
-        return cannotWrite(file, written.reason);
+        return OutputFile::cannotWrite(file, written.reason);
     return Outcome::success();
 }
 

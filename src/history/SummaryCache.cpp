@@ -2,6 +2,7 @@
 
 #include "core/ClockFormats.h"
 #include "core/Crc32.h"
+#include "core/DayFile.h"
 #include "core/DurableFile.h"
 #include "core/FileText.h"
 
@@ -113,7 +114,7 @@ SummaryCache::SummaryCache(QString logFolder, const Clock &clock)
 
 QString SummaryCache::dayFilePath(const QDate &date) const
 {
-    return m_logFolder + QLatin1Char('/') + ClockFormats::yymmdd(date) + QStringLiteral(".txt");
+    return DayFile::path(m_logFolder, date);
 }
 
 SummaryCache::Stamp SummaryCache::stampOf(const QDate &date) const

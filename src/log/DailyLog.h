@@ -1,13 +1,13 @@
 #pragma once
 
 #include "core/AppPaths.h"
+#include "core/DayFileAppender.h"
 #include "core/Outcome.h"
 
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <array>
-#include <deque>
 #include <vector>
 
 // Appends each complete reading to the day's log file, one quoted record per
@@ -31,19 +31,24 @@ public:
         std::array<bool, 4> given{true, true, true, true};
     };
 
-    struct Result
+private:
+    // A reading on the disk: its day log line, in the file of its day.
+    struct Format
     {
-        QString folder;     // the log folder with a trailing separator
-        QString filePath;   // the day's file of this record
-        Outcome written;    // this record (and every kept one) is on disk, or why not
-        int kept = 0;       // records waiting in memory for the next write
-        qint64 dropped = 0; // records lost because too many were waiting
-        // The readings that reached the disk in this call, oldest first: the
-        // kept ones that went with it, and this one when it was written.
-        std::vector<Reading> onDisk;
-        // For the operator, when a torn last line was set aside in this call:
-        // where from and where to. Empty otherwise.
-        QString setAside;
+        static QDate day(const Reading &reading) { return reading.when.date(); }
+        static QByteArray line(const Reading &reading);
+    };
+    using Appender = DayFileAppender<Reading, Format>;
+
+public:
+    // Whether this record (and every kept one) is on disk, how many wait and
+    // were dropped, the readings that reached the disk in this call (the
+    // kept ones that went with it, and this one when it was written) and a
+    // torn line set aside (Appender::Result); and where the record goes.
+    struct Result : Appender::Result
+    {
+        QString folder;   // the log folder with a trailing separator
+        QString filePath; // the day's file of this record
     };
 
     // Readings kept while the disk refuses them; past this the oldest go first.
@@ -58,13 +63,6 @@ public:
     QString filePathFor(const QDateTime &when) const;
 
 private:
-    // Writes the kept readings from the oldest on; stops at the first failure
-    // and leaves that reading and all later ones kept. Those written join
-    // `onDisk`.
-    // A torn line set aside on the way adds a note to `notes`.
-    Outcome writeKept(std::vector<Reading> &onDisk, QStringList &notes);
-
     AppPaths m_paths;
-    std::deque<Reading> m_kept;
-    qint64 m_dropped = 0;
+    Appender m_appender;
 };

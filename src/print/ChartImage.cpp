@@ -62,11 +62,6 @@ QString shown(const QString &file)
     return QDir::toNativeSeparators(file);
 }
 
-Outcome cannotWrite(const QString &file, const QString &reason)
-{
-    return Outcome::failure(QStringLiteral("cannot write %1: %2").arg(shown(file), reason));
-}
-
 // The chart as the graph window shows it: the screen style on the window's
 // black, at `size`. The window is laid out but never put on the screen.
 void paintScreen(const GrafData &table, QSize size, QPaintDevice &device,
@@ -97,22 +92,27 @@ Outcome savePng(const GrafData &table, const QString &file, QSize size,
 {
     QImage image(size, QImage::Format_RGB32);
     if (image.isNull())
-        return cannotWrite(file, QStringLiteral("no memory for an image of %1x%2 pixels")
-                                     .arg(size.width())
-                                     .arg(size.height()));
+        return OutputFile::cannotWrite(file, ChartImage::noMemoryFor(size));
     image.fill(Qt::black);
     paintScreen(table, size, image, page);
     OutputFile out(file);
     if (const Outcome opened = out.open(); !opened.ok)
-        return cannotWrite(file, opened.reason);
+        return OutputFile::cannotWrite(file, opened.reason);
     if (const Outcome written = ChartImage::writePng(image, out); !written.ok)
-        return cannotWrite(file, written.reason);
+        return OutputFile::cannotWrite(file, written.reason);
     if (const Outcome written = out.commit(); !written.ok)
-        return cannotWrite(file, written.reason);
+        return OutputFile::cannotWrite(file, written.reason);
     return Outcome::success();
 }
 
 } // namespace
+
+QString ChartImage::noMemoryFor(QSize size)
+{
+    return QStringLiteral("no memory for an image of %1x%2 pixels")
+        .arg(size.width())
+        .arg(size.height());
+}
 
 bool ChartImage::writePng(const QImage &image, QIODevice &out)
 {
@@ -139,7 +139,7 @@ Outcome saveSvg(const GrafData &table, const QString &file, QSize size,
 {
     OutputFile out(file);
     if (const Outcome opened = out.open(); !opened.ok)
-        return cannotWrite(file, opened.reason);
+        return OutputFile::cannotWrite(file, opened.reason);
     {
         QSvgGenerator svg;
         svg.setOutputDevice(&out.device());
@@ -153,7 +153,7 @@ Outcome saveSvg(const GrafData &table, const QString &file, QSize size,
         paintScreen(table, size, svg, page);
     } // the generator writes the file's end when its painter is done
     if (const Outcome written = out.commit(); !written.ok)
-        return cannotWrite(file, written.reason);
+        return OutputFile::cannotWrite(file, written.reason);
     return Outcome::success();
 }
 

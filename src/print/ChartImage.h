@@ -45,6 +45,10 @@ public:
         QString alarms;    // the day's alarms, under the legend
     };
 
+    // Why an image of `size` could not be made: "no memory for an image of
+    // WxH pixels".
+    static QString noMemoryFor(QSize size);
+
     // Writes `image` into `out` as a PNG, packed fast rather than small: a
     // chart's flat colours come out a quarter larger than at the smallest,
     // in half the time.

@@ -14,8 +14,7 @@ namespace PdfPages {
 Outcome write(const QString &file, const std::function<bool(QPrinter &)> &print)
 {
     const auto cannotWrite = [&file](const QString &reason) {
-        return Outcome::failure(
-            QStringLiteral("cannot write %1: %2").arg(QDir::toNativeSeparators(file), reason));
+        return OutputFile::cannotWrite(file, reason);
     };
     // Said before the pages are laid out, in the system's words.
     OutputFile out(file);

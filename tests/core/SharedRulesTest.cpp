@@ -1,4 +1,5 @@
 #include "core/InvariantNumber.h"
+#include "core/OutputFile.h"
 #include "core/TimeOfDay.h"
 #include "support/QtPrinters.h"
 
@@ -81,6 +82,15 @@ TEST(TimeOfDay, MinutesOfAnHourAndMinuteText)
     EXPECT_EQ(TimeOfDay::text(0), QStringLiteral("00:00"));
     EXPECT_EQ(TimeOfDay::text(545), QStringLiteral("09:05"));
     EXPECT_EQ(TimeOfDay::text(1439), QStringLiteral("23:59"));
+}
+
+// Every command that writes a file for the operator says a failure alike.
+TEST(OutputFile, SaysWhichFileCouldNotBeWrittenAndWhy)
+{
+    EXPECT_EQ(OutputFile::cannotWrite(QStringLiteral("/tmp/chart.png"),
+                                      QStringLiteral("No space left on device"))
+                  .reason,
+              QStringLiteral("cannot write /tmp/chart.png: No space left on device"));
 }
 
 } // namespace
