@@ -13,6 +13,7 @@ packages=(
   dpkg-dev desktop-file-utils appstream lintian # the Debian package and its checks
   libmosquitto-dev # publishing the readings to an MQTT broker
   libssl-dev # why the broker's certificate was refused
+  libsystemd-dev # telling systemd the service is ready and alive (sd_notify)
   mosquitto mosquitto-clients openssl # a broker of their own for the MQTT tests
 )
 # tools/screenshots.sh: pictures of the screen, keys typed into the program.
