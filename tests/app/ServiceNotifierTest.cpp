@@ -2,6 +2,7 @@
 
 #include <QByteArrayList>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
