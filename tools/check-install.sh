@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs the package on this machine and tries it as an ordinary user, then
-# removes it again. Needs root; not run by the tests.
+# removes it again. Also its system service: the user it runs as, made by the
+# package, and the unit, installed disabled, whose enabling a purge undoes.
+# What the check made (the service's user and group) is removed after it.
+# Needs root; not run by the tests.
 #
 #   sudo bash tools/check-install.sh [DEB]
 #
@@ -25,11 +28,27 @@ if [ -z "$user" ]; then
   made_user=1
 fi
 home=$(getent passwd "$user" | cut -d: -f6)
+# The service's user and group stay when the package goes (they may own
+# readings); made by this check, they go with it.
+service_user_was_there=
+getent passwd quenovars >/dev/null && service_user_was_there=1
+service_group_was_there=
+getent group quenovars >/dev/null && service_group_was_there=1
+enable_link=/etc/systemd/system/multi-user.target.wants/quenovars.service
 sim_pid=
 cleanup() {
   if [ -n "$sim_pid" ]; then kill "$sim_pid" 2>/dev/null || true; sleep 0.5; fi
   if dpkg-query -W -f='${Status}' quenovars 2>/dev/null | grep -q "install ok installed"; then
     apt-get remove -y -qq quenovars >/dev/null 2>&1 || true
+  fi
+  if dpkg-query -W -f='${Status}' quenovars 2>/dev/null | grep -q "config-files"; then
+    dpkg --purge quenovars >/dev/null 2>&1 || true
+  fi
+  if [ -z "$service_user_was_there" ] && getent passwd quenovars >/dev/null; then
+    userdel quenovars 2>/dev/null || echo "check-install: could not delete the user quenovars" >&2
+  fi
+  if [ -z "$service_group_was_there" ] && getent group quenovars >/dev/null; then
+    groupdel quenovars 2>/dev/null || echo "check-install: could not delete the group quenovars" >&2
   fi
   if [ -n "$made_user" ]; then
     userdel --remove "$user" 2>/dev/null || echo "check-install: could not delete the user $user" >&2
@@ -44,6 +63,19 @@ check() { if eval "$2"; then echo "check-install: ok: $1"; else echo "check-inst
 echo "check-install: installing $deb"
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >/dev/null
 check "installed as /usr/bin/quenovars" '[ -x /usr/bin/quenovars ] && [ -x /usr/bin/quenovars-panel-sim ]'
+
+echo "check-install: the system service"
+service_user=$(getent passwd quenovars || true)
+echo "  $service_user"
+check "the package made the user quenovars in its own group" \
+  '[ -n "$service_user" ] && [ "$(cut -d: -f4 <<<"$service_user")" = "$(getent group quenovars | cut -d: -f3)" ]'
+check "quenovars is in dialout and cannot log in" \
+  'id -nG quenovars | grep -qw dialout && [ "$(cut -d: -f7 <<<"$service_user")" = /usr/sbin/nologin ]'
+check "the unit is installed, disabled" \
+  '[ -f /lib/systemd/system/quenovars.service ] && [ ! -e "$enable_link" ] && [ "$(systemctl is-enabled quenovars 2>/dev/null)" = disabled ]'
+# Enabled as an operator would; the purge at the end must undo it.
+systemctl enable quenovars >/dev/null 2>&1 || true
+check "systemctl enable quenovars links it into multi-user.target" '[ -L "$enable_link" ]'
 
 echo "check-install: as $user: quenovars --version"
 out=$(as_user quenovars --version)
@@ -90,6 +122,10 @@ echo "check-install: removing the package"
 DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq quenovars >/dev/null
 check "the package is removed" '[ ! -e /usr/bin/quenovars ]'
 check "the user's files stay" '[ -s "$data/quenovars.ini" ] && [ -d "$data/quenovarsLog" ]'
+check "the service's user stays" 'getent passwd quenovars >/dev/null'
+echo "check-install: purging the package"
+dpkg --purge quenovars >/dev/null
+check "purging removes the link that enabled the service" '[ ! -e "$enable_link" ] && [ ! -L "$enable_link" ]'
 
 [ "$failures" = 0 ] || { echo "check-install: $failures checks failed"; exit 1; }
 echo "check-install: all checks passed"

@@ -11,8 +11,10 @@ packages=(
   cups-daemon cups-client printer-driver-cups-pdf
   clang libclang-rt-14-dev # the sanitizer and fuzz builds of the tests
   dpkg-dev desktop-file-utils appstream lintian # the Debian package and its checks
+  systemd # the package's check reads its unit (systemd-analyze) and user (systemd-sysusers)
   libmosquitto-dev # publishing the readings to an MQTT broker
   libssl-dev # why the broker's certificate was refused
+  libsystemd-dev # telling systemd the service is ready and alive (sd_notify)
   mosquitto mosquitto-clients openssl # a broker of their own for the MQTT tests
 )
 # tools/screenshots.sh: pictures of the screen, keys typed into the program.
