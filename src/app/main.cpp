@@ -4,6 +4,7 @@
 #include "app/CycleCost.h"
 #include "app/HeadlessCommands.h"
 #include "app/InstanceLock.h"
+#include "app/LoggerService.h"
 #include "app/QuitSignals.h"
 #include "app/RaiseChannel.h"
 #include "app/frmMain.h"
@@ -60,6 +61,8 @@ int main(int argc, char *argv[])
         FileText::setLegacyEncoding(line.legacyEncoding);
     if (const std::optional<int> done = HeadlessCommands::run(line, argc, argv))
         return *done;
+    if (line.service)
+        return LoggerService::run(line, argc, argv);
 
     const PlatformChoice platform = PlatformChoice::choose(
         line.offscreen, qEnvironmentVariable("DISPLAY"), qEnvironmentVariable("WAYLAND_DISPLAY"),

@@ -30,11 +30,12 @@ public:
         m_environment.insert(name, value);
     }
 
-    bool start(const QString &dataDir)
+    // The window's program, offscreen, or (`mode` "--service") the service.
+    bool start(const QString &dataDir, const QString &mode = QStringLiteral("--offscreen"))
     {
         m_process.setProcessEnvironment(m_environment);
         m_process.start(QStringLiteral(QUENOVARS_PATH),
-                        {QStringLiteral("--offscreen"), QStringLiteral("--data-dir"), dataDir});
+                        {mode, QStringLiteral("--data-dir"), dataDir});
         return m_process.waitForStarted();
     }
     bool finished(int withinMs) { return m_process.waitForFinished(withinMs); }
