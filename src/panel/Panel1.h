@@ -62,7 +62,6 @@ public:
     void cancelEditor();
 
     PanelLink &link() { return *m_link; }
-    PanelEditor &editor() { return *m_editor; }
 
     // The editor's list of ports, and its "Test" (see PanelEditor).
     void setDeviceSource(std::unique_ptr<SerialDeviceSource> source);
@@ -97,6 +96,7 @@ signals:
 
 private:
     void buildValueFrames();
+    // A first start found no panel: the editor opens, saying why.
     void askForPort();
     void showStatus(const PanelStatus &status);
     void showSettings(const PanelSettings &settings);
