@@ -1,31 +1,21 @@
 #include "panel/Panel1.h"
 
 #include "core/StatusLine.h"
+#include "panel/PanelEditor.h"
 #include "panel/PanelLink.h"
-#include "panel/PortTest.h"
-#include "panel/SerialDeviceList.h"
-#include "panel/SystemSerialDevices.h"
+#include "panel/SerialDeviceSource.h"
 #include "ui/Colours.h"
 #include "ui/DesignLayout.h"
 #include "ui/ElidingLabel.h"
 #include "ui/FittingLabel.h"
 #include "ui/Twips.h"
 
-#include <QAbstractItemView>
-#include <QComboBox>
 #include <QEvent>
-#include <QFileInfo>
-#include <QFileSystemWatcher>
 #include <QFrame>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QShortcut>
 #include <QTimer>
 #include <algorithm>
-#include <iterator>
 
 namespace {
 template <typename W> W *place(W *widget, int left, int top, int width, int height)
@@ -58,20 +48,11 @@ QGroupBox *frame(QWidget *parent, const QString &name, const QString &caption)
     f->setObjectName(name);
     return f;
 }
-
-QLineEdit *textBox(QWidget *parent, const QString &name)
-{
-    auto *t = new QLineEdit(parent);
-    t->setObjectName(name);
-    t->setAlignment(Qt::AlignCenter);
-    return t;
-}
 } // namespace
 
 Panel1::Panel1(const AppContext &context, StatusLine &statusLine, PanelLink &link,
                const PortFactory &makePort, QWidget *parent)
-    : QWidget(parent), m_programFolder(context.paths.programFolder()), m_link(&link),
-      m_devices(SystemSerialDevices::fromEnvironment())
+    : QWidget(parent), m_link(&link)
 {
     setObjectName(QStringLiteral("Panel1"));
     setWindowTitle(QStringLiteral("Panel1"));
@@ -126,34 +107,19 @@ Panel1::Panel1(const AppContext &context, StatusLine &statusLine, PanelLink &lin
     m_lblPanelNaziv->setStyleSheet(QStringLiteral(
         "QLabel { color: rgb(192,192,192); background: black; font-weight: bold; }"));
 
-    buildEditor();
-
-    m_portTest = new PortTest(makePort, this);
-    connect(m_portTest, &PortTest::finished, this, &Panel1::showTestResult);
-    m_deviceWatcher = new QFileSystemWatcher(this);
-    m_devicesSettle = new QTimer(this);
-    m_devicesSettle->setSingleShot(true);
-    m_devicesSettle->setInterval(300);
-    connect(m_devicesSettle, &QTimer::timeout, this, &Panel1::refreshPorts);
-    auto settle = [this] { m_devicesSettle->start(); };
-    connect(m_deviceWatcher, &QFileSystemWatcher::directoryChanged, this, settle);
+    // Over the values, hidden until wanted. What it gives back goes to the
+    // link, which puts it away once the settings are saved.
+    m_editor = place(new PanelEditor(
+                         context.paths.programFolder(), makePort,
+                         [this](const QString &com) { return m_link->portInUse(com); }, this),
+                     480, 480, 10440, 1575);
+    connect(m_editor, &PanelEditor::saveCloseWanted, m_link, &PanelLink::SaveClose);
 
     connect(&statusLine, &StatusLine::changed, this, &Panel1::showStatus);
     connect(&m_link->protocol(), &PanelProtocol::valueStored, this, &Panel1::showValue);
     connect(m_link, &PanelLink::settingsShown, this, &Panel1::showSettings);
-    connect(m_link, &PanelLink::editorClosed, this, &Panel1::hideEditor);
-    connect(m_link, &PanelLink::portsWanted, this, [this] {
-        showEditor();
-        // A port that would not open is no panel that kept silent: the
-        // reason beside the status line says why.
-        const bool opened = m_link->port() && m_link->port()->isOpen();
-        m_lblTest->setText(
-            (opened ? QStringLiteral("No panel answered on COM %1: ")
-                    : QStringLiteral("COM %1 could not be opened (the reason is beside the status "
-                                     "line): "))
-                .arg(m_link->settings().Com) +
-            QStringLiteral("choose its port, Test it, then Save-Close."));
-    });
+    connect(m_link, &PanelLink::editorClosed, m_editor, &PanelEditor::putAway);
+    connect(m_link, &PanelLink::portsWanted, this, &Panel1::askForPort);
     connect(m_link, &PanelLink::valueState, this, &Panel1::showValueState);
     showStatus(statusLine.shownStatus());
 
@@ -196,93 +162,6 @@ void Panel1::buildValueFrames()
     }
 }
 
-void Panel1::buildEditor()
-{
-    m_FrameSet = place(frame(this, QStringLiteral("FrameSet"), QStringLiteral("Set")), 480, 480,
-                       10440, 1575);
-    m_FrameSet->setStyleSheet(QStringLiteral(
-        "QGroupBox#FrameSet { background: palette(button); color: black; font-weight: bold; }"
-        "QGroupBox#FrameSet QGroupBox { color: black; font-weight: normal; }"));
-
-    struct Field
-    {
-        const char *frameName;
-        const char *caption;
-        int left, width;
-        const char *boxName;
-        int boxLeft, boxWidth;
-        QLineEdit **box;
-    };
-    const Field fields[] = {
-        {"FrameCom", "COM:", 240, 1095, "txtCom", 375, 600, &m_txtCom},
-        {"FrameBaud", "BAUD:", 1440, 975, "txtBaud", 135, 720, &m_txtBaud},
-        {"FrameID", "ID:", 2520, 975, "txtID", 135, 720, &m_txtID},
-        {"FrameNaziv", "User label for panel:", 3600, 3855, "txtNaziv", 120, 3615, &m_txtNaziv},
-    };
-    for (const Field &f : fields) {
-        QGroupBox *box =
-            place(frame(m_FrameSet, QLatin1String(f.frameName), QLatin1String(f.caption)), f.left,
-                  240, f.width, 615);
-        *f.box = place(textBox(box, QLatin1String(f.boxName)), f.boxLeft, 240, f.boxWidth, 285);
-    }
-
-    m_C_SetExit =
-        place(new QPushButton(QStringLiteral("Save-Close"), m_FrameSet), 8520, 840, 1680, 480);
-    m_C_SetExit->setObjectName(QStringLiteral("C_SetExit"));
-    connect(m_C_SetExit, &QPushButton::clicked, this, &Panel1::C_SetExit_Click);
-
-    auto *cancel =
-        place(new QPushButton(QStringLiteral("Cancel"), m_FrameSet), 6720, 840, 1680, 480);
-    cancel->setObjectName(QStringLiteral("cmdCancel"));
-    connect(cancel, &QPushButton::clicked, this, &Panel1::cancelEditor);
-    // The row under the fields: the ports found, and a test of the one in
-    // COM; what the test found sits beside the fields.
-    m_cboPorts = place(new QComboBox(m_FrameSet), 240, 930, 4935, 345);
-    m_cboPorts->setObjectName(QStringLiteral("cboPorts"));
-    // Stable names are long: the list opens as wide as its longest line.
-    m_cboPorts->view()->setTextElideMode(Qt::ElideNone);
-    connect(m_cboPorts, &QComboBox::activated, this, &Panel1::choosePort);
-    // The chosen line, cut to the closed list's width, is whole in its tooltip.
-    connect(m_cboPorts, &QComboBox::currentIndexChanged, this, [this](int index) {
-        m_cboPorts->setToolTip(index < 0 ? QString()
-                                         : m_cboPorts->itemData(index, Qt::ToolTipRole).toString());
-    });
-    connect(m_txtCom, &QLineEdit::textChanged, this, &Panel1::selectTypedPort);
-
-    m_cmdTest = place(new QPushButton(QStringLiteral("Test"), m_FrameSet), 5280, 840, 1320, 480);
-    m_cmdTest->setObjectName(QStringLiteral("cmdTest"));
-    m_cmdTest->setToolTip(QStringLiteral("Asks the port in COM for V01 at the rate and address "
-                                         "typed, and shows the answer."));
-    connect(m_cmdTest, &QPushButton::clicked, this, &Panel1::testPort);
-
-    // The answer is a sentence or two in a small box: it wraps, and a long
-    // one is drawn smaller rather than cut; whole on its tooltip as well.
-    m_lblTest = place(new FittingLabel(QString(), m_FrameSet), 7560, 225, 2760, 630);
-    m_lblTest->setObjectName(QStringLiteral("lblTest"));
-    m_lblTest->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_lblTest->setStyleSheet(QStringLiteral("QLabel { color: black; font-weight: normal; }"));
-
-    // From the keyboard the editor reads as it is laid out: the fields left
-    // to right, then the list, Test, Cancel and Save-Close. Enter in a field
-    // saves and closes; on a button it presses that button; on the list it
-    // tests the port chosen there.
-    QWidget *const order[] = {m_txtCom,   m_txtBaud, m_txtID, m_txtNaziv,
-                              m_cboPorts, m_cmdTest, cancel,  m_C_SetExit};
-    for (size_t i = 1; i < std::size(order); ++i)
-        QWidget::setTabOrder(order[i - 1], order[i]);
-    for (QLineEdit *field : {m_txtCom, m_txtBaud, m_txtID, m_txtNaziv})
-        connect(field, &QLineEdit::returnPressed, this, &Panel1::C_SetExit_Click);
-    for (QPushButton *button : {m_cmdTest, cancel, m_C_SetExit})
-        button->setAutoDefault(true);
-    m_cboPorts->installEventFilter(this);
-    connect(m_txtCom, &QLineEdit::editingFinished, this, &Panel1::showStartOfCom);
-
-    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), m_FrameSet);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this, &Panel1::cancelEditor);
-    m_FrameSet->hide();
-}
-
 void Panel1::setNaziv(int k, const QString &text)
 {
     if (k >= 1 && k <= 4)
@@ -306,140 +185,46 @@ QString Panel1::counterText() const
 
 void Panel1::showEditor()
 {
-    m_lblTest->clear();
-    refreshPorts();
-    watchDevices(true);
-    m_FrameSet->show();
-    m_FrameSet->raise();
-    // Typing goes into the editor, from its first field, which shows the
-    // start of its text (all of it chosen, so typing replaces it).
-    m_txtCom->setFocus(Qt::OtherFocusReason);
-    const int length = int(m_txtCom->text().size());
-    m_txtCom->setSelection(length, -length);
+    m_editor->open();
 }
 
-void Panel1::showStartOfCom()
+void Panel1::askForPort()
 {
-    m_txtCom->setCursorPosition(0);
+    showEditor();
+    // A port that would not open is no panel that kept silent: the reason
+    // beside the status line says why.
+    const bool opened = m_link->port() && m_link->port()->isOpen();
+    m_editor->setNote(
+        (opened ? QStringLiteral("No panel answered on COM %1: ")
+                : QStringLiteral("COM %1 could not be opened (the reason is beside the status "
+                                 "line): "))
+            .arg(m_link->settings().Com) +
+        QStringLiteral("choose its port, Test it, then Save-Close."));
 }
 
 void Panel1::cancelEditor()
 {
-    showSettings(m_link->settings());
-    hideEditor();
-}
-
-void Panel1::hideEditor()
-{
-    watchDevices(false);
-    m_FrameSet->hide();
-}
-
-void Panel1::setDeviceSource(std::unique_ptr<SerialDeviceSource> source)
-{
-    const bool watching = !m_deviceWatcher->directories().isEmpty();
-    watchDevices(false);
-    m_devices = std::move(source);
-    if (watching)
-        watchDevices(true);
-    refreshPorts();
-}
-
-void Panel1::watchDevices(bool on)
-{
-    if (!m_deviceWatcher->directories().isEmpty())
-        m_deviceWatcher->removePaths(m_deviceWatcher->directories());
-    if (!on || !m_devices)
-        return;
-    // The data folder too: a COMn link made or removed there.
-    QStringList folders = m_devices->watched();
-    folders << m_programFolder;
-    for (const QString &folder : std::as_const(folders)) {
-        if (QFileInfo(folder).isDir())
-            m_deviceWatcher->addPath(folder);
-    }
-}
-
-void Panel1::refreshPorts()
-{
-    if (!m_devices)
-        return;
-    const QList<SerialDeviceList::Entry> entries =
-        SerialDeviceList::read(*m_devices, m_programFolder);
-    m_cboPorts->clear();
-    for (const SerialDeviceList::Entry &entry : entries) {
-        m_cboPorts->addItem(entry.text(), entry.com);
-        m_cboPorts->setItemData(m_cboPorts->count() - 1,
-                                entry.line().replace(QLatin1Char('\t'), QLatin1Char('\n')),
-                                Qt::ToolTipRole);
-    }
-    m_cboPorts->setPlaceholderText(
-        entries.isEmpty() ? QStringLiteral("No serial ports found")
-                          : QStringLiteral("Serial ports found: %1").arg(entries.size()));
-    int widest = 0;
-    const QFontMetrics metrics(m_cboPorts->view()->font());
-    for (const SerialDeviceList::Entry &entry : entries)
-        widest = std::max(widest, metrics.horizontalAdvance(entry.text()));
-    m_cboPorts->view()->setMinimumWidth(widest + 40);
-    // A folder made since (/dev/serial/by-id with the first adapter) is
-    // watched from now on.
-    if (!m_deviceWatcher->directories().isEmpty())
-        watchDevices(true);
-    selectTypedPort();
-}
-
-void Panel1::selectTypedPort()
-{
-    m_cboPorts->setCurrentIndex(m_cboPorts->findData(m_txtCom->text().trimmed()));
-    // A stable name is longer than the field; it is read whole here.
-    m_txtCom->setToolTip(m_txtCom->text());
-}
-
-void Panel1::choosePort(int index)
-{
-    const QString com = m_cboPorts->itemData(index).toString();
-    if (com.isEmpty())
-        return;
-    m_txtCom->setText(com);
-    showStartOfCom();
-}
-
-void Panel1::testPort()
-{
-    // One test at a time. Test keeps the focus meanwhile: a button that went
-    // grey would hand it on, and Enter would then press Cancel.
-    if (m_portTest->running())
-        return;
-    const QString com = m_txtCom->text();
-    const QString inUse = m_link->portInUse(com);
-    if (!inUse.isEmpty()) {
-        showTestResult(true, inUse);
-        return;
-    }
-    m_cmdTest->setText(QStringLiteral("Testing..."));
-    m_lblTest->setText(QStringLiteral("Asking %1V01 on COM %2...").arg(m_txtID->text(), com));
-    m_lblTest->setToolTip(QString());
-    m_portTest->start(com, m_txtBaud->text(), m_txtID->text());
-}
-
-void Panel1::showTestResult(bool answered, const QString &text)
-{
-    m_cmdTest->setText(QStringLiteral("Test"));
-    m_lblTest->setText(text);
-    m_lblTest->setToolTip(text);
-    m_lblTest->setStyleSheet(
-        QStringLiteral("QLabel { color: %1; font-weight: normal; }")
-            .arg(answered ? QStringLiteral("rgb(0, 96, 0)") : QStringLiteral("rgb(160, 0, 0)")));
+    m_editor->cancel();
 }
 
 void Panel1::C_SetExit_Click()
 {
-    PanelSettings edited;
-    edited.Com = m_txtCom->text();
-    edited.Baud = m_txtBaud->text();
-    edited.Naziv = m_txtNaziv->text();
-    edited.ID = m_txtID->text();
-    m_link->SaveClose(edited);
+    m_editor->saveClose();
+}
+
+void Panel1::setDeviceSource(std::unique_ptr<SerialDeviceSource> source)
+{
+    m_editor->setDeviceSource(std::move(source));
+}
+
+void Panel1::refreshPorts()
+{
+    m_editor->refreshPorts();
+}
+
+void Panel1::testPort()
+{
+    m_editor->testPort();
 }
 
 QString Panel1::statusText() const
@@ -490,11 +275,7 @@ void Panel1::showStatus(const PanelStatus &status)
 
 void Panel1::showSettings(const PanelSettings &settings)
 {
-    m_txtCom->setText(settings.Com);
-    showStartOfCom();
-    m_txtBaud->setText(settings.Baud);
-    m_txtID->setText(settings.ID);
-    m_txtNaziv->setText(settings.Naziv);
+    m_editor->setSettings(settings);
     m_lblPanelNaziv->setFullText(settings.Naziv);
 }
 
@@ -614,15 +395,6 @@ bool Panel1::eventFilter(QObject *watched, QEvent *event)
         emit alarmListWanted();
     if (watched == m_lblAlarm && event->type() == QEvent::Resize)
         fitAlarmLine();
-    // Enter on the closed list tests the port chosen there (open, the list
-    // takes it as the choice).
-    if (watched == m_cboPorts && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            testPort();
-            return true;
-        }
-    }
     return QWidget::eventFilter(watched, event);
 }
 

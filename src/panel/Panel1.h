@@ -13,13 +13,8 @@
 
 class ElidingLabel;
 class FittingLabel;
-class PortTest;
-class QComboBox;
-class QFileSystemWatcher;
-class QGroupBox;
+class PanelEditor;
 class QLabel;
-class QLineEdit;
-class QPushButton;
 class PanelLink;
 class QTimer;
 class SerialDeviceSource;
@@ -27,10 +22,11 @@ class StatusLine;
 struct PanelSettings;
 
 // The panel window: the four readings with their labels, the panel's label,
-// the counter text, the status line and the hidden editor of the panel
-// settings. It only draws; the work is done by its PanelLink, and the status
-// line shows what the program's StatusLine composes. The link is the
-// logger's: the window only shows it and hands it the edited settings.
+// the counter text, the status line, the alarm line, and over them, hidden
+// until wanted, the PanelEditor of the panel settings. It only draws; the
+// work is done by its PanelLink, and the status line shows what the
+// program's StatusLine composes. The link is the logger's: the window only
+// shows it and hands it what the editor gives back.
 class Panel1 : public QWidget
 {
     Q_OBJECT
@@ -59,7 +55,7 @@ public:
     // Menu "Settings" / "Panel1": shows the settings editor.
     void showEditor();
 
-    // "Save-Close" of the editor.
+    // "Save-Close" of the editor: the link saves what was typed.
     void C_SetExit_Click();
     // "Cancel" or Esc: the editor closes and shows the settings in use again;
     // the port is left as it is.
@@ -67,13 +63,9 @@ public:
 
     PanelLink &link() { return *m_link; }
 
-    // Where the editor's list of ports comes from: the machine's devices
-    // unless told otherwise (QN_DEV_DIR stands for /dev).
+    // The editor's list of ports, and its "Test" (see PanelEditor).
     void setDeviceSource(std::unique_ptr<SerialDeviceSource> source);
-    // Reads the list of ports again.
     void refreshPorts();
-    // The editor's "Test": V01 to the port typed in COM, at the typed rate and
-    // address; the answer shows beside the fields.
     void testPort();
 
     // lblPoruka as shown.
@@ -104,15 +96,8 @@ signals:
 
 private:
     void buildValueFrames();
-    void buildEditor();
-    void hideEditor();
-    void choosePort(int index);
-    void selectTypedPort();
-    // COM shows the start of a long device name, where the names differ
-    // least ("/dev/serial/by-id/..."); the whole is on its tooltip.
-    void showStartOfCom();
-    void showTestResult(bool answered, const QString &text);
-    void watchDevices(bool on);
+    // A first start found no panel: the editor opens, saying why.
+    void askForPort();
     void showStatus(const PanelStatus &status);
     void showSettings(const PanelSettings &settings);
     void showValue(int k, const QString &text);
@@ -122,7 +107,6 @@ private:
     void fitAlarmLine();
     void keepFlashing();
 
-    QString m_programFolder;
     PanelLink *m_link = nullptr;
     QLabel *m_lblZaTimer = nullptr;
     ElidingLabel *m_lblPoruka = nullptr;
@@ -138,18 +122,5 @@ private:
     QTimer *m_flashTimer = nullptr;
     ElidingLabel *m_lblNaziv[4] = {};
     ElidingLabel *m_lblPanelNaziv = nullptr;
-    QGroupBox *m_FrameSet = nullptr;
-    QLineEdit *m_txtCom = nullptr;
-    QLineEdit *m_txtBaud = nullptr;
-    QLineEdit *m_txtID = nullptr;
-    QLineEdit *m_txtNaziv = nullptr;
-    QPushButton *m_C_SetExit = nullptr;
-    QComboBox *m_cboPorts = nullptr;
-    QPushButton *m_cmdTest = nullptr;
-    FittingLabel *m_lblTest = nullptr;
-    std::unique_ptr<SerialDeviceSource> m_devices;
-    QFileSystemWatcher *m_deviceWatcher = nullptr;
-    // Devices come in bursts (the node, then its stable name): one read after.
-    QTimer *m_devicesSettle = nullptr;
-    PortTest *m_portTest = nullptr;
+    PanelEditor *m_editor = nullptr;
 };

@@ -1,4 +1,5 @@
 #include "panel/Panel1.h"
+#include "PanelSettingsPrinter.h"
 #include "PanelStatusPrinter.h"
 #include "core/StatusLine.h"
 #include "panel/PanelLink.h"
