@@ -16,8 +16,8 @@
 //                                    time to the chart, widest tick gap, memory
 #include "core/DayLogLine.h"
 #include "graph/CAutoData4P.h"
-#include "graph/Graf1.h"
 #include "graph/GrafLines.h"
+#include "graph/ui/Graf1.h"
 #include "support/TestContext.h"
 
 #include <QApplication>

@@ -18,8 +18,8 @@
 //   history_bench --write-year=DIR        writes the year's day files into DIR, exits
 //                                         (bench/compare_history.sh times pandas on them)
 #include "history/RangeLines.h"
-#include "history/RangePainter.h"
 #include "history/SummaryCache.h"
+#include "history/ui/RangePainter.h"
 #include "support/ManualClock.h"
 
 #include <QDir>

@@ -3,8 +3,8 @@
 // requested V04 that also writes its record. A chattering device sends about
 // 125 lines a second at 9600 baud; the program must keep well ahead of that.
 #include "core/StatusLine.h"
-#include "panel/Panel1.h"
 #include "panel/PanelLink.h"
+#include "panel/ui/Panel1.h"
 #include "support/FakeBytePort.h"
 #include "support/TestContext.h"
 

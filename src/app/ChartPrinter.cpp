@@ -1,8 +1,8 @@
 #include "app/ChartPrinter.h"
 
-#include "graph/Graf1.h"
-#include "history/ReportPage.h"
-#include "print/PrintCommands.h"
+#include "graph/ui/Graf1.h"
+#include "history/ui/ReportPage.h"
+#include "print/ui/PrintCommands.h"
 
 ChartPrinter::ChartPrinter(Graf1 &graf1, PrintCommands &commands)
     : m_graf1(graf1), m_commands(commands)

@@ -15,13 +15,13 @@
 #include "graph/CAutoData4P.h"
 #include "graph/DayCaption.h"
 #include "history/DayExport.h"
-#include "history/RangeImage.h"
-#include "history/ReportPage.h"
 #include "history/ReportSetup.h"
 #include "history/SummaryCache.h"
+#include "history/ui/RangeImage.h"
+#include "history/ui/ReportPage.h"
 #include "panel/SerialDeviceList.h"
 #include "panel/SystemSerialDevices.h"
-#include "print/ChartImage.h"
+#include "print/ui/ChartImage.h"
 
 #include <QApplication>
 #include <QDir>

@@ -5,9 +5,9 @@
 #include "core/Clock.h"
 #include "core/DayFile.h"
 #include "graph/CAutoData4P.h"
-#include "history/ReportPage.h"
-#include "print/PrintCommands.h"
-#include "print/frmAutoPrintGraf1.h"
+#include "history/ui/ReportPage.h"
+#include "print/ui/PrintCommands.h"
+#include "print/ui/frmAutoPrintGraf1.h"
 #include "station/Station.h"
 
 ServicePrinter::ServicePrinter(const AppContext &context, Station &station)

@@ -1,7 +1,7 @@
 // The alarm settings dialog: it shows the alarms' file, names each value that
 // cannot be used and keeps Save from writing it, writes what is shown, and
 // changes nothing on Esc or Cancel. Worked with the keys alone as well.
-#include "alarm/frmAlarmSettings.h"
+#include "alarm/ui/frmAlarmSettings.h"
 #include "alarm/AlarmSettingsFile.h"
 #include "support/QtPrinters.h"
 #include "support/TempProgramFolder.h"

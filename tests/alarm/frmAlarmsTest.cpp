@@ -1,6 +1,6 @@
-#include "alarm/frmAlarms.h"
+#include "alarm/ui/frmAlarms.h"
 #include "alarm/AlarmDescription.h"
-#include "alarm/AlarmSound.h"
+#include "alarm/ui/AlarmSound.h"
 
 #include <QDir>
 #include <QPushButton>

@@ -2,15 +2,15 @@
 // in is reached through the menus' keys, Tab moves through its fields and out
 // of every text, typed keys land where the focus is, and Esc leaves it
 // without saving.
-#include "alarm/frmAlarmSettings.h"
-#include "alarm/frmAlarms.h"
+#include "alarm/ui/frmAlarmSettings.h"
+#include "alarm/ui/frmAlarms.h"
 #include "app/frmMain.h"
 #include "app/frmSettings.h"
-#include "graph/Graf1.h"
-#include "graph/GrafChart.h"
-#include "help/frmAbout.h"
-#include "help/frmHelp.h"
-#include "panel/Panel1.h"
+#include "graph/ui/Graf1.h"
+#include "graph/ui/GrafChart.h"
+#include "help/ui/frmAbout.h"
+#include "help/ui/frmHelp.h"
+#include "panel/ui/Panel1.h"
 #include "support/LoggerWindow.h"
 #include "support/QtPrinters.h"
 #include "support/TestContext.h"

@@ -6,7 +6,7 @@
 #include "app/frmMain.h"
 #include "mqtt/MqttPublisher.h"
 #include "mqtt/MqttSettingsFile.h"
-#include "panel/Panel1.h"
+#include "panel/ui/Panel1.h"
 #include "support/LoggerWindow.h"
 #include "support/QtPrinters.h"
 #include "support/TestContext.h"

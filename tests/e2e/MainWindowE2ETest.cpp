@@ -2,10 +2,10 @@
 // simulated panel, its scheduler driven tick by tick.
 #include "PanelSimProcess.h"
 #include "app/frmMain.h"
-#include "panel/Panel1.h"
 #include "panel/PanelProtocol.h"
 #include "panel/SerialBytePort.h"
 #include "panel/ValueText.h"
+#include "panel/ui/Panel1.h"
 #include "support/LoggerWindow.h"
 #include "support/QtPrinters.h"
 #include "support/TempProgramFolder.h"

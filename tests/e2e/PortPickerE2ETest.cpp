@@ -3,10 +3,10 @@
 // machine.
 #include "PanelSimProcess.h"
 #include "core/StatusLine.h"
-#include "panel/Panel1.h"
 #include "panel/PanelLink.h"
 #include "panel/SerialBytePort.h"
 #include "panel/SystemSerialDevices.h"
+#include "panel/ui/Panel1.h"
 #include "support/QtPrinters.h"
 #include "support/TestContext.h"
 

@@ -1,5 +1,5 @@
-#include "graph/Graf1.h"
-#include "graph/GrafChart.h"
+#include "graph/ui/Graf1.h"
+#include "graph/ui/GrafChart.h"
 #include "log/DailyLog.h"
 #include "support/GrafTables.h"
 #include "support/QtPrinters.h"

@@ -1,4 +1,4 @@
-#include "help/frmHelp.h"
+#include "help/ui/frmHelp.h"
 #include "help/HelpText.h"
 #include "support/QtPrinters.h"
 

@@ -1,9 +1,9 @@
-#include "history/ReportPage.h"
+#include "history/ui/ReportPage.h"
 #include "history/ExportFiles.h"
 #include "history/ReportSetup.h"
 #include "history/ReportText.h"
 #include "history/ScheduledReport.h"
-#include "history/frmReport.h"
+#include "history/ui/frmReport.h"
 #include "print/PdfFile.h"
 #include "support/TempProgramFolder.h"
 

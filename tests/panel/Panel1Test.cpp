@@ -1,4 +1,4 @@
-#include "panel/Panel1.h"
+#include "panel/ui/Panel1.h"
 #include "PanelSettingsPrinter.h"
 #include "PanelStatusPrinter.h"
 #include "core/StatusLine.h"

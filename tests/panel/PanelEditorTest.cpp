@@ -1,4 +1,4 @@
-#include "panel/PanelEditor.h"
+#include "panel/ui/PanelEditor.h"
 #include "PanelSettingsPrinter.h"
 #include "support/FakeBytePort.h"
 #include "support/FixedSerialDevices.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "print/PrinterSource.h"
+#include "print/ui/PrinterSource.h"
 
 #include <QDir>
 #include <QPrinter>

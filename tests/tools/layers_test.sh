@@ -12,21 +12,36 @@ declare -A allowed=(
   [core]=""
   [ui]="core"
   [log]="core"
-  [panel]="core log ui"
-  [graph]="core ui"
-  [print]="core ui graph"
-  [help]="core ui"
+  [panel]="core log"
+  [panel/ui]="core log ui panel"
+  [graph]="core"
+  [graph/ui]="core ui graph"
+  [print]="core"
+  [print/ui]="core ui graph graph/ui print"
+  [help]="core"
+  [help/ui]="core ui help"
   [mqtt]="core"
-  [alarm]="core ui"
-  [history]="core ui graph alarm print"
+  [alarm]="core"
+  [alarm/ui]="core ui alarm"
+  [history]="core graph alarm print"
+  [history/ui]="core ui graph graph/ui alarm alarm/ui print print/ui history"
   [station]="core log panel mqtt alarm print history graph"
-  [app]="core ui log panel graph print help mqtt alarm history station"
+  [app]="core ui log panel panel/ui graph graph/ui print print/ui help help/ui mqtt alarm alarm/ui history history/ui station"
 )
+
+# A file's room: its folder under src/, or that folder's ui/ subfolder, where a
+# room keeps the files that may use widgets.
+room_of() {
+  case $1 in
+    */ui/*) echo "${1%%/*}/ui" ;;
+    *) echo "${1%%/*}" ;;
+  esac
+}
 
 status=0
 declare -A uses=() # "unitA unitB": a file of unit A includes a header of unit B
 for file in $(find . -name '*.h' -o -name '*.cpp' | sed 's|^\./||' | sort); do
-  room=${file%%/*}
+  room=$(room_of "$file")
   if [ -z "${allowed[$room]+set}" ]; then
     echo "$file: room '$room' is not in the list of rooms"
     status=1
@@ -34,7 +49,7 @@ for file in $(find . -name '*.h' -o -name '*.cpp' | sed 's|^\./||' | sort); do
   fi
   while IFS= read -r target; do
     [ -n "$target" ] || continue
-    to=${target%%/*}
+    to=$(room_of "$target")
     if [ "$target" = "$to" ]; then
       echo "$file: #include \"$target\" does not name its room"
       status=1

@@ -1,9 +1,9 @@
-#include "history/frmRange.h"
+#include "history/ui/frmRange.h"
 
-#include "history/DayFields.h"
-#include "history/RangeChart.h"
-#include "history/RangeImage.h"
 #include "history/ReportText.h"
+#include "history/ui/DayFields.h"
+#include "history/ui/RangeChart.h"
+#include "history/ui/RangeImage.h"
 #include "ui/Colours.h"
 
 #include <QDir>

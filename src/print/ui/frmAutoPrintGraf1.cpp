@@ -1,9 +1,9 @@
-#include "print/frmAutoPrintGraf1.h"
+#include "print/ui/frmAutoPrintGraf1.h"
 
 #include "core/Clock.h"
 #include "core/ClockFormats.h"
 #include "core/Waiter.h"
-#include "graph/GrafChart.h"
+#include "graph/ui/GrafChart.h"
 #include "ui/Twips.h"
 
 #include <QFontInfo>

@@ -1,4 +1,4 @@
-#include "print/PdfPages.h"
+#include "print/ui/PdfPages.h"
 
 #include "core/OutputFile.h"
 

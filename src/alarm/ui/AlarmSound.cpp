@@ -1,4 +1,4 @@
-#include "alarm/AlarmSound.h"
+#include "alarm/ui/AlarmSound.h"
 
 #include <QDir>
 #include <QSoundEffect>

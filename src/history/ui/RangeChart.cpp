@@ -1,4 +1,4 @@
-#include "history/RangeChart.h"
+#include "history/ui/RangeChart.h"
 
 #include "history/RangeZoom.h"
 

@@ -1,9 +1,9 @@
-#include "panel/Panel1.h"
+#include "panel/ui/Panel1.h"
 
 #include "core/StatusLine.h"
-#include "panel/PanelEditor.h"
 #include "panel/PanelLink.h"
 #include "panel/SerialDeviceSource.h"
+#include "panel/ui/PanelEditor.h"
 #include "ui/Colours.h"
 #include "ui/DesignLayout.h"
 #include "ui/ElidingLabel.h"

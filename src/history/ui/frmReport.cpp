@@ -1,8 +1,8 @@
-#include "history/frmReport.h"
+#include "history/ui/frmReport.h"
 
-#include "history/DayFields.h"
 #include "history/ReportText.h"
 #include "history/ScheduledReport.h"
+#include "history/ui/DayFields.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
-#include "history/RangeImage.h"
+#include "history/ui/RangeImage.h"
 
 #include "core/OutputFile.h"
-#include "history/RangePainter.h"
-#include "print/ChartImage.h"
-#include "print/PdfPages.h"
+#include "history/ui/RangePainter.h"
+#include "print/ui/ChartImage.h"
+#include "print/ui/PdfPages.h"
 
 #include <QDir>
 #include <QFile>

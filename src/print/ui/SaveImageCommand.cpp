@@ -1,10 +1,10 @@
-#include "print/SaveImageCommand.h"
+#include "print/ui/SaveImageCommand.h"
 
 #include "core/Clock.h"
 #include "core/MessageBoxes.h"
-#include "graph/Graf1.h"
-#include "graph/GrafChart.h"
-#include "print/ChartImage.h"
+#include "graph/ui/Graf1.h"
+#include "graph/ui/GrafChart.h"
+#include "print/ui/ChartImage.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -1,4 +1,4 @@
-#include "print/PrintCommands.h"
+#include "print/ui/PrintCommands.h"
 
 #include "core/Clock.h"
 #include "core/MessageBoxes.h"
@@ -7,8 +7,8 @@
 #include "print/PartFile.h"
 #include "print/PrintTarget.h"
 #include "print/PrinterChoiceFile.h"
-#include "print/SystemPrinterSource.h"
-#include "print/frmAutoPrintGraf1.h"
+#include "print/ui/SystemPrinterSource.h"
+#include "print/ui/frmAutoPrintGraf1.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "alarm/frmAlarms.h"
+#include "alarm/ui/frmAlarms.h"
 
 #include "alarm/AlarmDescription.h"
 

@@ -1,4 +1,4 @@
-#include "alarm/frmAlarmSettings.h"
+#include "alarm/ui/frmAlarmSettings.h"
 
 #include "alarm/AlarmSettingsFile.h"
 #include "alarm/AlarmSettingsRules.h"

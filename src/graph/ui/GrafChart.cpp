@@ -1,4 +1,4 @@
-#include "graph/GrafChart.h"
+#include "graph/ui/GrafChart.h"
 
 #include "graph/GrafLines.h"
 #include "ui/Colours.h"

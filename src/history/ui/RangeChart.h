@@ -2,7 +2,7 @@
 
 #include "graph/ChartMarks.h"
 #include "history/RangeLines.h"
-#include "history/RangePainter.h"
+#include "history/ui/RangePainter.h"
 
 #include <QWidget>
 

@@ -1,13 +1,13 @@
-#include "print/ChartImage.h"
+#include "print/ui/ChartImage.h"
 
 #include "core/AppContext.h"
 #include "core/Clock.h"
 #include "core/MessageBoxes.h"
 #include "core/OutputFile.h"
 #include "core/Waiter.h"
-#include "graph/GrafChart.h"
-#include "print/PdfPages.h"
-#include "print/frmAutoPrintGraf1.h"
+#include "graph/ui/GrafChart.h"
+#include "print/ui/PdfPages.h"
+#include "print/ui/frmAutoPrintGraf1.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "help/frmAbout.h"
+#include "help/ui/frmAbout.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>

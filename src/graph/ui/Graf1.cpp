@@ -1,10 +1,10 @@
-#include "graph/Graf1.h"
+#include "graph/ui/Graf1.h"
 
 #include "graph/CAutoData4P.h"
 #include "graph/DayCaption.h"
-#include "graph/GrafChart.h"
 #include "graph/LineSummary.h"
 #include "graph/ScrollWindow.h"
+#include "graph/ui/GrafChart.h"
 #include "ui/Twips.h"
 
 #include <QChart>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "print/PrinterSource.h"
+#include "print/ui/PrinterSource.h"
 
 // The machine's printers and its printer dialog.
 class SystemPrinterSource final : public PrinterSource

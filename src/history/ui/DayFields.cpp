@@ -1,4 +1,4 @@
-#include "history/DayFields.h"
+#include "history/ui/DayFields.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
-#include "history/ReportPage.h"
+#include "history/ui/ReportPage.h"
 
 #include "history/ReportSetup.h"
 #include "history/ReportText.h"
-#include "print/PdfPages.h"
+#include "print/ui/PdfPages.h"
 
 #include <QDir>
 #include <QFile>

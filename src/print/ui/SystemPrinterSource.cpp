@@ -1,4 +1,4 @@
-#include "print/SystemPrinterSource.h"
+#include "print/ui/SystemPrinterSource.h"
 
 #include <QPrintDialog>
 #include <QPrinter>

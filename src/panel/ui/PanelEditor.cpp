@@ -1,4 +1,4 @@
-#include "panel/PanelEditor.h"
+#include "panel/ui/PanelEditor.h"
 
 #include "panel/PortTest.h"
 #include "panel/SerialDeviceList.h"

@@ -1,4 +1,4 @@
-#include "history/RangePainter.h"
+#include "history/ui/RangePainter.h"
 
 #include <optional>
 
