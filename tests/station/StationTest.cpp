@@ -10,6 +10,7 @@
 #include "print/PrintCommands.h"
 #include "station/ReadingScheduler.h"
 #include "support/FakeBytePort.h"
+#include "support/QtPrinters.h"
 #include "support/TestContext.h"
 
 #include <QCoreApplication>
