@@ -17,7 +17,7 @@ void AlarmMonitor::load(const QDateTime &now)
 {
     const AlarmSettingsFile::Loaded loaded = AlarmSettingsFile::load(m_settingsPath);
     m_fileNote = AlarmSettingsFile::note(m_settingsPath, loaded);
-    m_reports.setDetail(StatusReports::Detail::AlarmFile, m_fileNote);
+    m_reports.setDetail(SettingsFileDetail, m_fileNote);
     // The engine starts from the settings, then takes up what the journal
     // says is still open; changes the new settings bring come after.
     m_engine = AlarmEngine(loaded.settings);
@@ -32,7 +32,7 @@ void AlarmMonitor::load(const QDateTime &now)
 void AlarmMonitor::setSettings(const AlarmSettings &settings, const QDateTime &now)
 {
     m_fileNote.clear();
-    m_reports.setDetail(StatusReports::Detail::AlarmFile, {});
+    m_reports.setDetail(SettingsFileDetail, {});
     record(m_engine.setSettings(settings, now));
 }
 
@@ -87,7 +87,7 @@ void AlarmMonitor::record(const AlarmEngine::Events &events)
     if (!written.setAside.isEmpty())
         m_setAside = written.setAside;
     if (written.written.ok) {
-        m_reports.clearHeldProblem(StatusReports::Held::AlarmJournal);
+        m_reports.clearHeldProblem(JournalProblem);
     } else {
         QString text = QStringLiteral("Alarm journal not written! ") + written.written.reason;
         if (written.kept > 0)
@@ -96,7 +96,7 @@ void AlarmMonitor::record(const AlarmEngine::Events &events)
                          QStringLiteral("\nThe alarms are watched and shown all the same.");
         if (written.dropped > 0)
             reason += QStringLiteral("\n%1 earlier alarm changes were lost.").arg(written.dropped);
-        m_reports.setHeldProblem(StatusReports::Held::AlarmJournal, text, reason);
+        m_reports.setHeldProblem(JournalProblem, text, reason);
     }
     if (!events.empty())
         keepOpenSince(events.back().when.date());
@@ -130,5 +130,5 @@ void AlarmMonitor::showOnStatusLine()
                      .arg(AlarmDescription::line(alarm), AlarmText::state(alarm.state));
     if (!m_setAside.isEmpty())
         lines << m_setAside;
-    m_reports.setDetail(StatusReports::Detail::Alarms, lines.join(QLatin1Char('\n')));
+    m_reports.setDetail(AlarmsDetail, lines.join(QLatin1Char('\n')));
 }

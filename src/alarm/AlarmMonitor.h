@@ -3,6 +3,7 @@
 #include "alarm/AlarmEngine.h"
 #include "alarm/AlarmJournal.h"
 #include "alarm/AlarmSettingsFile.h"
+#include "core/StatusKey.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -24,6 +25,12 @@ class AlarmMonitor : public QObject
 {
     Q_OBJECT
 public:
+    // What it says on the status line: a settings file that could not be
+    // used, the alarms not back to normal, a journal that cannot be written.
+    static inline const StatusKey SettingsFileDetail{QStringLiteral("AlarmMonitor.settingsFile")};
+    static inline const StatusKey AlarmsDetail{QStringLiteral("AlarmMonitor.alarms")};
+    static inline const StatusKey JournalProblem{QStringLiteral("AlarmMonitor.journal")};
+
     AlarmMonitor(QString settingsPath, QString journalFolder, StatusReports &reports,
                  QObject *parent = nullptr);
 

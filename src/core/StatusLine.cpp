@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 
 #include <QStringList>
+#include <utility>
 
 void StatusLine::set(const QString &text, PanelStatus::Rgb background, const QString &toolTip)
 {
@@ -35,66 +36,85 @@ void StatusLine::reportOutcome(const QString &text, bool ok, const QString &reas
     emit changed(shownStatus());
 }
 
-void StatusLine::setHeldProblem(Held kind, const QString &text, const QString &reason)
+void StatusLine::setOrder(QList<StatusKey> order)
 {
-    m_held.insert(kind, {text, reason});
-    emit changed(shownStatus());
-}
-
-void StatusLine::clearHeldProblem(Held kind)
-{
-    if (m_held.remove(kind) > 0)
+    const PanelStatus before = shownStatus();
+    m_order = std::move(order);
+    m_unordered.removeIf([this](const StatusKey &key) { return m_order.contains(key); });
+    if (shownStatus() != before)
         emit changed(shownStatus());
 }
 
-void StatusLine::setDetail(Detail kind, const QString &text)
+void StatusLine::arrived(const StatusKey &key)
 {
-    if (m_details.value(kind) == text)
+    if (key != Exchange && !m_order.contains(key) && !m_unordered.contains(key))
+        m_unordered << key;
+}
+
+QList<StatusKey> StatusLine::places() const
+{
+    QList<StatusKey> places = m_order;
+    if (!places.contains(Exchange))
+        places.prepend(Exchange);
+    return places + m_unordered;
+}
+
+void StatusLine::setHeldProblem(const StatusKey &key, const QString &text, const QString &reason)
+{
+    arrived(key);
+    m_held.insert(key, {text, reason});
+    emit changed(shownStatus());
+}
+
+void StatusLine::clearHeldProblem(const StatusKey &key)
+{
+    if (m_held.remove(key) > 0)
+        emit changed(shownStatus());
+}
+
+void StatusLine::setDetail(const StatusKey &key, const QString &text)
+{
+    if (m_details.value(key) == text)
         return;
-    if (text.isEmpty())
-        m_details.remove(kind);
-    else
-        m_details.insert(kind, text);
+    if (text.isEmpty()) {
+        m_details.remove(key);
+    } else {
+        arrived(key);
+        m_details.insert(key, text);
+    }
     emit changed(shownStatus());
 }
 
 PanelStatus StatusLine::shownStatus() const
 {
     PanelStatus shown = m_status;
+    if (m_outcomeBeside)
+        shown.text += QStringLiteral("  |  ") + m_outcome.text;
+    if (!m_held.isEmpty())
+        shown.background = PanelStatus::PortError;
     QStringList tip;
+    QStringList heldReasons;
     auto add = [&tip](const QString &line) {
         if (!line.isEmpty())
             tip << line;
     };
-    add(m_details.value(Detail::Port));
-    add(m_status.toolTip);
-    if (m_outcomeBeside) {
-        shown.text += QStringLiteral("  |  ") + m_outcome.text;
-        add(m_outcome.line);
+    for (const StatusKey &key : places()) {
+        if (key == Exchange) {
+            add(m_status.toolTip);
+            if (m_outcomeBeside)
+                add(m_outcome.line);
+        }
+        add(m_details.value(key));
+        const auto held = m_held.constFind(key);
+        if (held != m_held.cend()) {
+            shown.text += QStringLiteral("  |  ") + held->text;
+            tip << held->reason;
+            heldReasons << held->reason;
+        }
     }
-    add(m_details.value(Detail::Unrequested));
-    add(m_details.value(Detail::Log));
-    add(m_details.value(Detail::SettingsFile));
-    add(m_details.value(Detail::PanelFile));
-    add(m_details.value(Detail::MqttFile));
-    add(m_details.value(Detail::PrinterFile));
-    add(m_details.value(Detail::AutoPrintFile));
-    add(m_details.value(Detail::AlarmFile));
-    add(m_details.value(Detail::ReportFile));
-    if (!m_held.isEmpty())
-        shown.background = PanelStatus::PortError;
-    for (const HeldProblem &problem : m_held) {
-        shown.text += QStringLiteral("  |  ") + problem.text;
-        tip << problem.reason;
-    }
-    add(m_details.value(Detail::Mqtt));
-    add(m_details.value(Detail::AutoPrint));
-    add(m_details.value(Detail::Alarms));
     shown.toolTip = tip.join(QLatin1Char('\n'));
 
-    QStringList reasons;
-    for (const HeldProblem &problem : m_held)
-        reasons << problem.reason;
+    QStringList reasons = heldReasons;
     const bool failing = m_status.background == PanelStatus::PortError ||
                          m_status.background == PanelStatus::NoResponse;
     // (A failed outcome is told with its own words.)

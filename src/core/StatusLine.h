@@ -4,6 +4,7 @@
 #include "core/StatusReports.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QMap>
 #include <QObject>
 #include <QString>
@@ -23,7 +24,18 @@ public:
     // status line itself.
     static constexpr qint64 OutcomeSeconds = 60;
 
+    // The place of the exchange's own reason in the order, with an outcome
+    // shown beside a failing exchange; first when the order does not name it.
+    static inline const StatusKey Exchange{QStringLiteral("StatusLine.exchange")};
+
     using QObject::QObject;
+
+    // The order in which the tooltip lists the details and the held problems
+    // (and the status line and the reason line the held problems), told once
+    // by whoever assembles the program: at each key, its detail, then its
+    // held problem's reason. Keys the order does not name follow the named
+    // ones, in the order they were first reported.
+    void setOrder(QList<StatusKey> order);
 
     // The clock that times how long an outcome stays; without one it stays
     // until something else is said.
@@ -41,22 +53,22 @@ public:
 
     void reportOutcome(const QString &text, bool ok, const QString &reason) override;
 
-    void setHeldProblem(Held kind, const QString &text, const QString &reason) override;
-    void clearHeldProblem(Held kind) override;
-    bool hasHeldProblem(Held kind) const { return m_held.contains(kind); }
+    void setHeldProblem(const StatusKey &key, const QString &text, const QString &reason) override;
+    void clearHeldProblem(const StatusKey &key) override;
+    bool hasHeldProblem(const StatusKey &key) const { return m_held.contains(key); }
 
-    void setDetail(Detail kind, const QString &text) override;
-    QString detail(Detail kind) const { return m_details.value(kind); }
+    void setDetail(const StatusKey &key, const QString &text) override;
+    QString detail(const StatusKey &key) const { return m_details.value(key); }
 
     // What the status line shows: the exchange's text, an outcome that came
     // while the exchange was failing beside it (until the next exchange), and
     // the held problems after them, on red while any is held. The tooltip, a
-    // line (or more) for each part, in this order: the port, the exchange's
-    // reason, the outcome beside it, unrequested replies, the settings files,
-    // the held problems' reasons, publishing to the broker, the daily print,
-    // the alarms. The reason line: the held problems' reasons, else the
-    // exchange's reason while it has failed (followed by an outcome that came
-    // meanwhile), else the latest outcome, each outcome for OutcomeSeconds.
+    // line (or more) for each part, in the order given (setOrder): the
+    // details, the held problems' reasons, and at Exchange the exchange's
+    // reason and the outcome beside it. The reason line: the held problems'
+    // reasons, else the exchange's reason while it has failed (followed by
+    // an outcome that came meanwhile), else the latest outcome, each outcome
+    // for OutcomeSeconds.
     PanelStatus shownStatus() const;
 
 signals:
@@ -84,6 +96,13 @@ private:
     // The outcome is on the status line beside the failing exchange, until
     // the next exchange.
     bool m_outcomeBeside = false;
-    QMap<Held, HeldProblem> m_held;
-    QMap<Detail, QString> m_details;
+    // The keys as the tooltip lists them: those of the order, then the
+    // others as they first came.
+    QList<StatusKey> places() const;
+    void arrived(const StatusKey &key);
+
+    QList<StatusKey> m_order;
+    QList<StatusKey> m_unordered;
+    QMap<StatusKey, HeldProblem> m_held;
+    QMap<StatusKey, QString> m_details;
 };

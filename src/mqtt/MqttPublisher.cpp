@@ -125,5 +125,5 @@ void MqttPublisher::showState()
     if (text == m_text)
         return;
     m_text = text;
-    m_reports.setDetail(StatusReports::Detail::Mqtt, m_text);
+    m_reports.setDetail(StateDetail, m_text);
 }

@@ -24,6 +24,9 @@ class MqttPublisher : public QObject
 {
     Q_OBJECT
 public:
+    // The state of publishing on the status line's tooltip.
+    static inline const StatusKey StateDetail{QStringLiteral("MqttPublisher.state")};
+
     // `outboxFolder` keeps the readings until the broker has them, and its
     // folder "alarms" the alarm events; past `capacity` waiting readings (or
     // alarm events) the oldest are dropped. The state goes to

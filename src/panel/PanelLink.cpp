@@ -37,7 +37,7 @@ PanelLink::PanelLink(const AppContext &context, StatusLine &statusLine, const Po
     });
     connect(&m_protocol, &PanelProtocol::unrequestedReply, this, [this](qint64 count) {
         m_statusLine.setDetail(
-            StatusLine::Detail::Unrequested,
+            UnrequestedDetail,
             QStringLiteral("Unrequested replies: %1 (shown, not logged)").arg(count));
     });
 }
@@ -61,7 +61,7 @@ void PanelLink::load()
     m_firstStart = !file.exists() && !file.isSymLink();
     PanelSettings read;
     const Outcome loaded = PanelSettingsFile::load(PanelIniPath(), read);
-    m_statusLine.setDetail(StatusLine::Detail::PanelFile,
+    m_statusLine.setDetail(SettingsFileDetail,
                            SettingsFileReader::notUsedNote(PanelIniPath(), loaded));
     apply(read);
     if (!OpenPort())
@@ -153,7 +153,7 @@ void PanelLink::showPort()
         text +=
             QStringLiteral("\n%1 was %2 until %3.")
                 .arg(portName(), m_movedFrom, SinceText::since(m_movedAt, m_context.clock.now()));
-    m_statusLine.setDetail(StatusLine::Detail::Port, text);
+    m_statusLine.setDetail(PortDetail, text);
 }
 
 void PanelLink::SendRequest(int n)
@@ -268,7 +268,7 @@ void PanelLink::SaveClose(const PanelSettings &edited)
     if (m_port && m_port->isOpen())
         m_port->close();
     if (saved.ok) {
-        m_statusLine.clearHeldProblem(StatusLine::Held::PanelSettings);
+        m_statusLine.clearHeldProblem(SettingsProblem);
         load();
         emit settingsSaved();
         return;
@@ -278,10 +278,9 @@ void PanelLink::SaveClose(const PanelSettings &edited)
     apply(edited);
     const bool opened = OpenPort();
     const QString where = QStringLiteral("%1: %2").arg(PanelIniPath(), saved.reason);
-    m_statusLine.setHeldProblem(StatusLine::Held::PanelSettings,
-                                QStringLiteral("Panel settings not saved! ") + saved.reason,
-                                opened ? where
-                                       : where + QLatin1Char('\n') + m_statusLine.status().toolTip);
+    m_statusLine.setHeldProblem(
+        SettingsProblem, QStringLiteral("Panel settings not saved! ") + saved.reason,
+        opened ? where : where + QLatin1Char('\n') + m_statusLine.status().toolTip);
     emit settingsSaved();
 }
 
@@ -295,9 +294,9 @@ void PanelLink::WriteLog()
     for (const DailyLog::Reading &reading : result.onDisk)
         emit readingOnDisk(reading);
     if (!result.setAside.isEmpty())
-        m_statusLine.setDetail(StatusLine::Detail::Log, result.setAside);
+        m_statusLine.setDetail(SetAsideDetail, result.setAside);
     if (result.written.ok) {
-        m_statusLine.clearHeldProblem(StatusLine::Held::Log);
+        m_statusLine.clearHeldProblem(LogProblem);
         return;
     }
     QString text = QStringLiteral("Log not written! ") + result.written.reason;
@@ -306,5 +305,5 @@ void PanelLink::WriteLog()
     QString reason = result.filePath + QStringLiteral(": ") + result.written.reason;
     if (result.dropped > 0)
         reason += QStringLiteral("\n%1 earlier records were lost.").arg(result.dropped);
-    m_statusLine.setHeldProblem(StatusLine::Held::Log, text, reason);
+    m_statusLine.setHeldProblem(LogProblem, text, reason);
 }

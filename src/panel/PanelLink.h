@@ -23,6 +23,17 @@ class PanelLink : public QObject
 public:
     static constexpr std::chrono::milliseconds OpenDelay{500};
 
+    // What it says on the status line: the device in use, replies nobody
+    // asked for, a torn record the log set aside, a panel settings file that
+    // could not be used; held, a log that cannot be written and panel
+    // settings that could not be saved.
+    static inline const StatusKey PortDetail{QStringLiteral("PanelLink.port")};
+    static inline const StatusKey UnrequestedDetail{QStringLiteral("PanelLink.unrequested")};
+    static inline const StatusKey SetAsideDetail{QStringLiteral("PanelLink.setAside")};
+    static inline const StatusKey SettingsFileDetail{QStringLiteral("PanelLink.settingsFile")};
+    static inline const StatusKey LogProblem{QStringLiteral("PanelLink.log")};
+    static inline const StatusKey SettingsProblem{QStringLiteral("PanelLink.settingsNotSaved")};
+
     // `makePort` makes the panel's port; without one the port cannot open.
     PanelLink(const AppContext &context, StatusLine &statusLine, const PortFactory &makePort,
               QObject *parent = nullptr);

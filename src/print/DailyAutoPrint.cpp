@@ -19,7 +19,7 @@ void DailyAutoPrint::load()
 {
     Outcome read;
     m_mark = AutoPrintMarkFile::load(m_markPath, read);
-    m_reports.setDetail(StatusReports::Detail::AutoPrintFile,
+    m_reports.setDetail(MarkFileDetail,
                         SettingsFileReader::notUsedNote(
                             m_markPath, read, QStringLiteral("the daily print is armed")));
     emit markChanged(m_mark.isArmed());
@@ -74,7 +74,7 @@ void DailyAutoPrint::followDay()
     const bool ranAhead = m_mark.follow(m_clock.now());
     if (ranAhead) {
         // Said once, as a fact: the print comes at the set time as on any day.
-        m_reports.setDetail(StatusReports::Detail::AutoPrint,
+        m_reports.setDetail(RanAheadDetail,
                             QStringLiteral("Auto-print: the last one was dated ") +
                                 printedOn.toString(QStringLiteral("dd.MM.yyyy")) +
                                 QStringLiteral(", a day still to come: the clock had run ahead "
@@ -82,7 +82,7 @@ void DailyAutoPrint::followDay()
         save();
     } else if (m_mark.isArmed() && !wasArmed) {
         // A regular new day after that: nothing left to explain.
-        m_reports.setDetail(StatusReports::Detail::AutoPrint, {});
+        m_reports.setDetail(RanAheadDetail, {});
     }
     if (m_mark.isArmed() != wasArmed)
         emit markChanged(m_mark.isArmed());
@@ -93,7 +93,7 @@ void DailyAutoPrint::save()
     const Outcome saved = AutoPrintMarkFile::save(m_markPath, m_mark);
     // The file holds back a second print after a restart.
     if (saved.ok)
-        m_reports.setDetail(StatusReports::Detail::AutoPrintFile, {});
+        m_reports.setDetail(MarkFileDetail, {});
     else
         m_reports.reportOutcome(
             QStringLiteral("Auto-print day not saved: a restart may print it again"), false,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/StatusKey.h"
 #include "print/AutoPrintMark.h"
 
 #include <QObject>
@@ -19,6 +20,11 @@ class DailyAutoPrint : public QObject
 {
     Q_OBJECT
 public:
+    // What it says on the tooltip: a mark file that could not be used, a
+    // day printed that was still to come.
+    static inline const StatusKey MarkFileDetail{QStringLiteral("DailyAutoPrint.markFile")};
+    static inline const StatusKey RanAheadDetail{QStringLiteral("DailyAutoPrint.ranAhead")};
+
     DailyAutoPrint(const Clock &clock, StatusReports &reports, QString markPath,
                    QObject *parent = nullptr);
 

@@ -11,6 +11,7 @@
 #include "mqtt/MqttSettingsFile.h"
 #include "mqtt/ReadingMessage.h"
 #include "print/DailyAutoPrint.h"
+#include "print/PrintCommands.h"
 #include "station/StationPrinter.h"
 
 #include <QCoreApplication>
@@ -23,6 +24,29 @@ Station::Station(const AppContext &context, const PortFactory &makePort, QObject
     : QObject(parent), m_context(context), m_scheduler(context.clock)
 {
     m_statusLine.setClock(&m_context.clock);
+    // How the status line's tooltip reads, whoever reports first: the
+    // device in use and the exchange with the panel, the replies and the
+    // record set aside, each settings file that could not be used, the held
+    // problems, then publishing, the daily print and the alarms.
+    m_statusLine.setOrder({
+        PanelLink::PortDetail,
+        StatusLine::Exchange,
+        PanelLink::UnrequestedDetail,
+        PanelLink::SetAsideDetail,
+        SettingsFileDetail,
+        PanelLink::SettingsFileDetail,
+        MqttFileDetail,
+        PrintCommands::ChoiceFileDetail,
+        DailyAutoPrint::MarkFileDetail,
+        AlarmMonitor::SettingsFileDetail,
+        ReportFileDetail,
+        PanelLink::LogProblem,
+        PanelLink::SettingsProblem,
+        AlarmMonitor::JournalProblem,
+        MqttPublisher::StateDetail,
+        DailyAutoPrint::RanAheadDetail,
+        AlarmMonitor::AlarmsDetail,
+    });
     // Made here, loaded (settings file, port) by load().
     m_link = std::make_unique<PanelLink>(m_context, m_statusLine, makePort);
     m_autoPrint = new DailyAutoPrint(m_context.clock, m_statusLine,
@@ -99,8 +123,7 @@ void Station::LoadSettings()
     m_chart = ChartSettings::load(m_context.paths.windowIniPath(QStringLiteral("Chart")));
     const QString path = m_context.paths.settingsPath();
     const Outcome loaded = SettingsFile::load(path, m_settings);
-    m_statusLine.setDetail(StatusLine::Detail::SettingsFile,
-                           SettingsFileReader::notUsedNote(path, loaded));
+    m_statusLine.setDetail(SettingsFileDetail, SettingsFileReader::notUsedNote(path, loaded));
     applySettings();
 }
 
@@ -236,12 +259,12 @@ void Station::startPublishing()
 {
     const QString path = m_context.paths.windowIniPath(QStringLiteral("Mqtt"));
     MqttSettingsFile::Loaded loaded = MqttSettingsFile::load(path, QSysInfo::machineHostName());
-    m_statusLine.setDetail(StatusLine::Detail::MqttFile, MqttSettingsFile::note(path, loaded));
+    m_statusLine.setDetail(MqttFileDetail, MqttSettingsFile::note(path, loaded));
     // Settings saved since: the link in use says "offline" and ends; the new
     // one takes up the same outbox, so no reading waiting in it is lost.
     delete m_mqtt;
     m_mqtt = nullptr;
-    m_statusLine.setDetail(StatusLine::Detail::Mqtt, QString());
+    m_statusLine.setDetail(MqttPublisher::StateDetail, QString());
     // No file, or no host in it: nothing is published and nothing changes.
     if (!loaded.found || !loaded.settings.enabled())
         return;
@@ -288,7 +311,7 @@ void Station::reportOnSchedule()
 {
     const ScheduledReport::Loaded loaded =
         ScheduledReport::load(m_context.paths.windowIniPath(QStringLiteral("Report")));
-    m_statusLine.setDetail(StatusReports::Detail::ReportFile, loaded.problem);
+    m_statusLine.setDetail(ReportFileDetail, loaded.problem);
     const QString markPath = m_context.paths.windowIniPath(QStringLiteral("ReportDone"));
     const QDateTime now = m_context.clock.now();
     const auto due =

@@ -40,6 +40,12 @@ class Station : public QObject
 {
     Q_OBJECT
 public:
+    // What it says on the tooltip itself: a basic settings file, a broker
+    // settings file or a report settings file that could not be used.
+    static inline const StatusKey SettingsFileDetail{QStringLiteral("Station.settingsFile")};
+    static inline const StatusKey MqttFileDetail{QStringLiteral("Station.mqttFile")};
+    static inline const StatusKey ReportFileDetail{QStringLiteral("Station.reportFile")};
+
     // `makePort` makes the panel's serial port; without one it cannot open.
     Station(const AppContext &context, const PortFactory &makePort, QObject *parent = nullptr);
     ~Station() override;

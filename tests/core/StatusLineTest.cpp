@@ -7,14 +7,35 @@
 
 namespace {
 
-using Held = StatusReports::Held;
-using Detail = StatusReports::Detail;
+// Keys as the program's parts name theirs, and the order in which the
+// program has its status line read them.
+namespace Detail {
+const StatusKey Port{QStringLiteral("port")};
+const StatusKey Unrequested{QStringLiteral("unrequested")};
+const StatusKey Log{QStringLiteral("set aside")};
+const StatusKey Mqtt{QStringLiteral("broker")};
+const StatusKey AutoPrint{QStringLiteral("ran ahead")};
+} // namespace Detail
+namespace Held {
+const StatusKey Log{QStringLiteral("log")};
+const StatusKey PanelSettings{QStringLiteral("panel settings")};
+} // namespace Held
+
+class OrderedLine : public StatusLine
+{
+public:
+    OrderedLine()
+    {
+        setOrder({Detail::Port, Exchange, Detail::Unrequested, Detail::Log, Held::Log,
+                  Held::PanelSettings, Detail::Mqtt, Detail::AutoPrint});
+    }
+};
 
 // Every part of the tooltip, reported in an order unlike the one shown: the
 // operator always reads the port first and the daily print's note last.
 TEST(StatusLine, TheTooltipReadsInOneOrderWhoeverReportedFirst)
 {
-    StatusLine line;
+    OrderedLine line;
     StatusReports &reports = line;
     reports.setDetail(Detail::AutoPrint, QStringLiteral("Auto-print: the clock had run ahead"));
     reports.setDetail(Detail::Mqtt, QStringLiteral("MQTT: down since 09:07: refused\nMQTT: 3 "
@@ -46,9 +67,58 @@ TEST(StatusLine, TheTooltipReadsInOneOrderWhoeverReportedFirst)
     EXPECT_EQ(line.status().toolTip, QStringLiteral("No such device\nFailing since 09:07."));
 }
 
-TEST(StatusLine, PartsLeaveTheTooltipWhenTheyAreOver)
+// A part the order does not know yet (a new room's note, a second panel)
+// still reads, after the known ones, in the order the parts first spoke: a
+// note that goes and comes back keeps its place.
+TEST(StatusLine, KeysTheOrderDoesNotNameFollowTheNamedOnesAsTheyFirstCame)
+{
+    const StatusKey calibration{QStringLiteral("calibration")};
+    const StatusKey notifications{QStringLiteral("notifications")};
+    const StatusKey secondPanel{QStringLiteral("panel 2")};
+    OrderedLine line;
+    line.setDetail(calibration, QStringLiteral("Calibration file not used"));
+    line.setHeldProblem(notifications, QStringLiteral("Notice not sent!"),
+                        QStringLiteral("mail server refused"));
+    line.setDetail(secondPanel, QStringLiteral("Panel 2 on COM2"));
+    line.setHeldProblem(Held::Log, QStringLiteral("Log not written!"), QStringLiteral("full"));
+    line.setDetail(Detail::Port, QStringLiteral("COM1: not open"));
+    line.set(QStringLiteral("COM Port Error!"), PanelStatus::PortError, QStringLiteral("gone"));
+    line.setDetail(calibration, {});
+    line.setDetail(calibration, QStringLiteral("Calibration file not used"));
+
+    EXPECT_EQ(line.shownStatus().toolTip, QStringLiteral("COM1: not open\ngone\nfull\n"
+                                                         "Calibration file not used\n"
+                                                         "mail server refused\n"
+                                                         "Panel 2 on COM2"));
+    EXPECT_EQ(line.shownStatus().text,
+              QStringLiteral("COM Port Error!  |  Log not written!  |  Notice not sent!"));
+    EXPECT_EQ(line.shownStatus().reason, QStringLiteral("full\nmail server refused"));
+}
+
+// Without an order the exchange's own reason leads and the parts follow as
+// they came; the order, once told, takes over at once.
+TEST(StatusLine, AnOrderToldLateSortsWhatIsAlreadyThere)
 {
     StatusLine line;
+    QSignalSpy changed(&line, &StatusLine::changed);
+    line.setDetail(Detail::Mqtt, QStringLiteral("MQTT: connected"));
+    line.setDetail(Detail::Port, QStringLiteral("COM1 = /dev/ttyUSB0"));
+    line.set(QStringLiteral("CommError: No response!!!"), PanelStatus::NoResponse,
+             QStringLiteral("silent"));
+    EXPECT_EQ(line.shownStatus().toolTip,
+              QStringLiteral("silent\nMQTT: connected\nCOM1 = /dev/ttyUSB0"));
+
+    line.setOrder({Detail::Port, StatusLine::Exchange, Detail::Mqtt});
+    ASSERT_EQ(changed.size(), 4);
+    EXPECT_EQ(changed.last().at(0).value<PanelStatus>().toolTip,
+              QStringLiteral("COM1 = /dev/ttyUSB0\nsilent\nMQTT: connected"));
+    line.setOrder({Detail::Port, StatusLine::Exchange, Detail::Mqtt});
+    EXPECT_EQ(changed.size(), 4) << "the same order again changes nothing";
+}
+
+TEST(StatusLine, PartsLeaveTheTooltipWhenTheyAreOver)
+{
+    OrderedLine line;
     line.setDetail(Detail::Port, QStringLiteral("COM1 = /dev/ttyUSB0"));
     line.setDetail(Detail::Mqtt, QStringLiteral("MQTT: connected"));
     line.setHeldProblem(Held::Log, QStringLiteral("Log not written!"), QStringLiteral("full"));
@@ -70,7 +140,7 @@ TEST(StatusLine, PartsLeaveTheTooltipWhenTheyAreOver)
 
 TEST(StatusLine, OutcomesAreGreenWhenTheyWentWellAndRedWithTheirReasonWhenNot)
 {
-    StatusLine line;
+    OrderedLine line;
     line.reportOutcome(QStringLiteral("Graph printed on Office"), true, {});
     EXPECT_EQ(
         line.status(),
@@ -89,7 +159,7 @@ TEST(StatusLine, OutcomesAreGreenWhenTheyWentWellAndRedWithTheirReasonWhenNot)
 TEST(StatusLine, TheReasonLineShowsTheProblemElseTheLatestOutcomeForAMinute)
 {
     ManualClock clock;
-    StatusLine line;
+    OrderedLine line;
     line.setClock(&clock);
     line.reportOutcome(QStringLiteral("Graph saved to /q/print.pdf"), true, {});
     line.set(QStringLiteral("Comm..."), PanelStatus::Receiving, {});
@@ -142,7 +212,7 @@ TEST(StatusLine, AnOutcomeGoesBesideAFailingExchangeNeverOverIt)
         for (const bool ok : {true, false}) {
             SCOPED_TRACE(qPrintable(failure.text + (ok ? " / done" : " / failed")));
             ManualClock clock;
-            StatusLine line;
+            OrderedLine line;
             line.setClock(&clock);
             line.setDetail(Detail::Port, QStringLiteral("COM abc: not open"));
             line.set(failure.text, failure.background, failure.reason);
@@ -176,7 +246,7 @@ TEST(StatusLine, AnOutcomeGoesBesideAFailingExchangeNeverOverIt)
 // one.
 TEST(StatusLine, SaysWhatIsShownEachTimeItChangesAndOnlyThen)
 {
-    StatusLine line;
+    OrderedLine line;
     QSignalSpy changed(&line, &StatusLine::changed);
     auto last = [&changed] { return changed.last().at(0).value<PanelStatus>(); };
 

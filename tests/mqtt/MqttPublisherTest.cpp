@@ -68,7 +68,7 @@ TEST_P(MqttPublisherFailures, SayWhyAndKeepTheReadings)
     EXPECT_TRUE(text.contains(QStringLiteral("3 waiting"))) << qPrintable(text);
     EXPECT_FALSE(text.contains(Password)) << qPrintable(text);
     // The status line has it, as the last lines of its tooltip.
-    EXPECT_EQ(status.detail(StatusReports::Detail::Mqtt), text);
+    EXPECT_EQ(status.detail(MqttPublisher::StateDetail), text);
     EXPECT_TRUE(status.shownStatus().toolTip.endsWith(text)) << qPrintable(text);
     ASSERT_FALSE(changed.isEmpty());
     for (const QList<QVariant> &signal : changed)

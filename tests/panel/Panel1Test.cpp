@@ -35,9 +35,22 @@
 
 namespace {
 
+// The state of publishing, as the broker's part would report it.
+const StatusKey Broker{QStringLiteral("broker")};
+
 class PanelWindowTest : public ::testing::Test
 {
 protected:
+    // The panel's parts of the status line in the order the program reads
+    // them.
+    PanelWindowTest()
+    {
+        m_statusLine.setOrder({PanelLink::PortDetail, StatusLine::Exchange,
+                               PanelLink::UnrequestedDetail, PanelLink::SetAsideDetail,
+                               PanelLink::SettingsFileDetail, PanelLink::LogProblem,
+                               PanelLink::SettingsProblem, Broker});
+    }
+
     Panel1 &start()
     {
         makePanel();
@@ -544,7 +557,7 @@ TEST_F(PanelWindowTest, TheWindowShowsWhatEveryPartReportsPortFirstBrokerLast)
 {
     start();
     StatusReports &reports = m_statusLine;
-    reports.setDetail(StatusReports::Detail::Mqtt, QStringLiteral("MQTT: connected"));
+    reports.setDetail(Broker, QStringLiteral("MQTT: connected"));
     m_port->feed("V02=1.5\r");
     reports.reportOutcome(QStringLiteral("Print failed: Office could not be started"), false,
                           QStringLiteral("no paper"));
@@ -555,7 +568,7 @@ TEST_F(PanelWindowTest, TheWindowShowsWhatEveryPartReportsPortFirstBrokerLast)
                              "Unrequested replies: 1 (shown, not logged)\nMQTT: connected"));
 
     // The broker's line goes when publishing has nothing to say.
-    reports.setDetail(StatusReports::Detail::Mqtt, {});
+    reports.setDetail(Broker, {});
     EXPECT_FALSE(child<QLabel>("lblPoruka")->toolTip().contains(QStringLiteral("MQTT")));
 }
 

@@ -6,8 +6,11 @@
 #include "alarm/AlarmMonitor.h"
 #include "mqtt/MqttPublisher.h"
 #include "mqtt/MqttSettingsFile.h"
+#include "print/DailyAutoPrint.h"
+#include "print/PrintCommands.h"
 #include "station/ReadingScheduler.h"
 #include "support/FakeBytePort.h"
+#include "support/QtPrinters.h"
 #include "support/TestContext.h"
 
 #include <QCoreApplication>
@@ -129,6 +132,61 @@ TEST_F(StationTest, SettingsComeBeforeThePortAndPublishingAndAlarmsAfter)
     EXPECT_NE(station.mqttPublisher(), nullptr);
     EXPECT_TRUE(station.alarms().settings().watchesAnything());
     EXPECT_TRUE(station.isSampling());
+}
+
+// Each part names its own notes on the status line; the Station has them
+// read in one order, whoever spoke first: the device in use and the
+// exchange, the replies and the record set aside, the settings files, the
+// held problems, then publishing, the daily print and the alarms.
+TEST_F(StationTest, EveryPartsNoteReadsInTheProgramsOrderWhoeverSpokeFirst)
+{
+    const struct
+    {
+        const StatusKey &key;
+        const char *line;
+        const char *held = nullptr; // the text on the status line, if held
+    } notes[] = {
+        {PanelLink::PortDetail, "COM7: not open"},
+        {PanelLink::UnrequestedDetail, "Unrequested replies: 2"},
+        {PanelLink::SetAsideDetail, "A torn record was set aside."},
+        {Station::SettingsFileDetail, "quenovars.ini not used"},
+        {PanelLink::SettingsFileDetail, "quenovarsPanel1.ini not used"},
+        {Station::MqttFileDetail, "quenovarsMqtt.ini not used"},
+        {PrintCommands::ChoiceFileDetail, "printer choice not used"},
+        {DailyAutoPrint::MarkFileDetail, "auto-print mark not used"},
+        {AlarmMonitor::SettingsFileDetail, "quenovarsAlarms.ini not used"},
+        {Station::ReportFileDetail, "quenovarsReport.ini not used"},
+        {PanelLink::LogProblem, "/q/241203.txt: disk full", "Log not written!"},
+        {PanelLink::SettingsProblem, "/q/quenovarsPanel1.ini: read-only",
+         "Panel settings not saved!"},
+        {AlarmMonitor::JournalProblem, "/q/quenovarsAlarms: read-only",
+         "Alarm journal not written!"},
+        {MqttPublisher::StateDetail, "MQTT: connected"},
+        {DailyAutoPrint::RanAheadDetail, "Auto-print: the clock had run ahead"},
+        {AlarmMonitor::AlarmsDetail, "Alarm: V01 High (active)"},
+    };
+    Station station(m_test.context, [] { return std::make_unique<FakeBytePort>(); });
+    StatusLine &line = station.statusLine();
+    for (auto note = std::rbegin(notes); note != std::rend(notes); ++note) {
+        if (note->held)
+            line.setHeldProblem(note->key, QString::fromUtf8(note->held),
+                                QString::fromUtf8(note->line));
+        else
+            line.setDetail(note->key, QString::fromUtf8(note->line));
+    }
+    line.set(QStringLiteral("COM Port Error!"), PanelStatus::PortError,
+             QStringLiteral("No such device"));
+
+    QStringList tip;
+    QString text = QStringLiteral("COM Port Error!");
+    for (const auto &note : notes) {
+        tip << QString::fromUtf8(note.line);
+        if (note.held)
+            text += QStringLiteral("  |  ") + QString::fromUtf8(note.held);
+    }
+    tip.insert(1, QStringLiteral("No such device"));
+    EXPECT_EQ(line.shownStatus().toolTip, tip.join(QLatin1Char('\n')));
+    EXPECT_EQ(line.shownStatus().text, text);
 }
 
 // With the record on disk, its alarm change is in the journal and the alarm
