@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Outcome.h"
+#include "core/StatusKey.h"
 #include "print/PrinterChoice.h"
 
 #include <QString>
@@ -22,6 +23,9 @@
 // Values may be quoted or not; a relative file is taken from the folder of
 // this file. When both are there the printer wins.
 namespace PrinterChoiceFile {
+
+// The status line's note of a choice file that is there but not used.
+inline const StatusKey StatusDetail{QStringLiteral("PrinterChoiceFile")};
 
 // The choice the file holds; none when there is no file, it is not text, or
 // it names neither a printer nor a file.

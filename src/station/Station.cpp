@@ -11,7 +11,7 @@
 #include "mqtt/MqttSettingsFile.h"
 #include "mqtt/ReadingMessage.h"
 #include "print/DailyAutoPrint.h"
-#include "print/PrintCommands.h"
+#include "print/PrinterChoiceFile.h"
 #include "station/StationPrinter.h"
 
 #include <QCoreApplication>
@@ -36,7 +36,7 @@ Station::Station(const AppContext &context, const PortFactory &makePort, QObject
         SettingsFileDetail,
         PanelLink::SettingsFileDetail,
         MqttFileDetail,
-        PrintCommands::ChoiceFileDetail,
+        PrinterChoiceFile::StatusDetail,
         DailyAutoPrint::MarkFileDetail,
         AlarmMonitor::SettingsFileDetail,
         ReportFileDetail,

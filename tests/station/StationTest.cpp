@@ -7,7 +7,7 @@
 #include "mqtt/MqttPublisher.h"
 #include "mqtt/MqttSettingsFile.h"
 #include "print/DailyAutoPrint.h"
-#include "print/PrintCommands.h"
+#include "print/PrinterChoiceFile.h"
 #include "station/ReadingScheduler.h"
 #include "support/FakeBytePort.h"
 #include "support/QtPrinters.h"
@@ -152,7 +152,7 @@ TEST_F(StationTest, EveryPartsNoteReadsInTheProgramsOrderWhoeverSpokeFirst)
         {Station::SettingsFileDetail, "quenovars.ini not used"},
         {PanelLink::SettingsFileDetail, "quenovarsPanel1.ini not used"},
         {Station::MqttFileDetail, "quenovarsMqtt.ini not used"},
-        {PrintCommands::ChoiceFileDetail, "printer choice not used"},
+        {PrinterChoiceFile::StatusDetail, "printer choice not used"},
         {DailyAutoPrint::MarkFileDetail, "auto-print mark not used"},
         {AlarmMonitor::SettingsFileDetail, "quenovarsAlarms.ini not used"},
         {Station::ReportFileDetail, "quenovarsReport.ini not used"},

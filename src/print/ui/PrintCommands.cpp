@@ -46,7 +46,7 @@ PrintCommands::PrintCommands(const AppContext &context, StatusReports &reports,
     const QString path = choicePath(context.paths);
     Outcome read;
     m_choice = PrinterChoiceFile::load(path, read);
-    m_reports.setDetail(ChoiceFileDetail,
+    m_reports.setDetail(PrinterChoiceFile::StatusDetail,
                         SettingsFileReader::notUsedNote(
                             path, read, QStringLiteral("prints go to the default printer")));
 }
@@ -194,7 +194,7 @@ void PrintCommands::keepChoice(const QPrinter &printer)
     const QString path = choicePath(m_context.paths);
     const Outcome saved = PrinterChoiceFile::save(path, *m_choice);
     if (saved.ok)
-        m_reports.setDetail(ChoiceFileDetail, {});
+        m_reports.setDetail(PrinterChoiceFile::StatusDetail, {});
     else
         m_reports.reportOutcome(
             QStringLiteral("Printer choice not saved: a restart will forget it"), false,

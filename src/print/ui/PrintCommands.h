@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/AppContext.h"
-#include "core/StatusKey.h"
 #include "print/PrinterChoice.h"
 
 #include <QObject>
@@ -24,9 +23,6 @@ class PrintCommands : public QObject
 {
     Q_OBJECT
 public:
-    // The tooltip's note on a printer choice file that could not be used.
-    static inline const StatusKey ChoiceFileDetail{QStringLiteral("PrintCommands.choiceFile")};
-
     // `page` gives the print page, creating it if needed. Outcomes go to
     // `reports`, which outlives the commands. The choice the printer dialog
     // left in the program folder is taken up here.
