@@ -96,7 +96,7 @@ int LoggerService::run(const CommandLine &line, int argc, char *argv[])
     station.setPrinter(&printer);
 
     StatusJournal journal;
-    QObject::connect(&station.statusLine(), &StatusLine::changed,
+    QObject::connect(&station, &Station::statusChanged,
                      [&journal](const PanelStatus &shown) { journal.write(shown); });
 
     // systemd hears from the cycle that the logger lives: every tick while

@@ -1,6 +1,6 @@
 #pragma once
 
-class CommandLine;
+struct CommandLine;
 
 // `quenovars --service`: the logger with no window, no display and no
 // desktop session, as the system service runs it. It takes the data folder's

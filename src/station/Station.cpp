@@ -24,6 +24,7 @@ Station::Station(const AppContext &context, const PortFactory &makePort, QObject
     : QObject(parent), m_context(context), m_scheduler(context.clock)
 {
     m_statusLine.setClock(&m_context.clock);
+    connect(&m_statusLine, &StatusLine::changed, this, &Station::statusChanged);
     // How the status line's tooltip reads, whoever reports first: the
     // device in use and the exchange with the panel, the replies and the
     // record set aside, each settings file that could not be used, the held

@@ -117,6 +117,8 @@ signals:
     void alarmLooksChanged();
     // The daily auto-print starts and ends: nothing else may print meanwhile.
     void autoPrinting(bool busy);
+    // What the status line shows changed.
+    void statusChanged(const PanelStatus &shown);
     // Every tick of a running scheduler: the logger is alive and cycling.
     void heartbeat();
 

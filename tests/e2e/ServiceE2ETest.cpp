@@ -1,8 +1,9 @@
 // The logger as the system service runs it: `quenovars --service` with no
 // display variable at all, against the simulated panel and a real broker of
 // the test's own. Readings reach the day file and the broker, an alarm the
-// journal and the broker; a second logger on the folder (service or window)
-// is refused; SIGTERM ends it cleanly and leaves the folder unlocked.
+// journal and the broker, the daily print its file; a second logger on the
+// folder (service or window) is refused; SIGTERM ends it cleanly and leaves
+// the folder unlocked.
 #include "LoggerProcess.h"
 #include "MqttBroker.h"
 #include "MqttSubscriber.h"
@@ -10,7 +11,9 @@
 #include "mqtt/MqttSettingsFile.h"
 #include "support/TempProgramFolder.h"
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -31,7 +34,14 @@ TEST(ServiceE2E, LogsAlarmsAndPublishesWithNoDisplayAndEndsCleanly)
     ASSERT_TRUE(QTest::qWaitFor([&] { return historian.subscribed(); }, 10000));
 
     TempProgramFolder data;
-    data.write(QStringLiteral("quenovars.ini"), "5,\"\",\"Legend\"\r\n\"A\",\"B\",\"C\",\"D\"\r\n");
+    // The daily print is due from midnight on: the first cycle prints it,
+    // into a file of its own beside the one chosen.
+    data.write(QStringLiteral("quenovars.ini"),
+               "5,\"00:00\",\"Legend of the service\"\r\n\"A\",\"B\",\"C\",\"D\"\r\n");
+    QTemporaryDir prints;
+    data.write(QStringLiteral("quenovarsPrinter.ini"),
+               "[printer]\nfile=\"" +
+                   QDir(prints.path()).filePath(QStringLiteral("chart.pdf")).toUtf8() + "\"\n");
     data.write(QStringLiteral("quenovarsPanel1.ini"), "\"7\",\"9600\",\"\",\"Sim\"\r\n");
     // Whatever the panel says for V01 is above this.
     data.write(QStringLiteral("quenovarsAlarms.ini"), "[V01]\nhigh=-50\n");
@@ -68,6 +78,22 @@ TEST(ServiceE2E, LogsAlarmsAndPublishesWithNoDisplayAndEndsCleanly)
     EXPECT_TRUE(service.running());
     EXPECT_TRUE(service.err().contains(QStringLiteral("quenovars: service started, logging into")))
         << qPrintable(service.err());
+    // The day's chart, drawn off screen, with the operator's legend.
+    QStringList printed;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            printed = QDir(prints.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+            return !printed.isEmpty();
+        },
+        10000))
+        << qPrintable(service.err());
+    if (!printed.isEmpty()) {
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"),
+                   {QDir(prints.path()).filePath(printed.first()), QStringLiteral("-")});
+        ASSERT_TRUE(text.waitForFinished(10000));
+        EXPECT_TRUE(text.readAllStandardOutput().contains("Legend of the service"));
+    }
 
     // A second logger on the folder, service or window, is refused.
     for (const QString &mode : {QStringLiteral("--service"), QStringLiteral("--offscreen")}) {
