@@ -3,7 +3,7 @@
 #include "app/BuildInfo.h"
 #include "app/CommandLine.h"
 #include "app/Console.h"
-#include "app/InstanceLock.h"
+#include "app/LoggerFolder.h"
 #include "app/QuitSignals.h"
 #include "app/ServiceNotifier.h"
 #include "app/ServicePrinter.h"
@@ -66,24 +66,13 @@ int LoggerService::run(const CommandLine &line, int argc, char *argv[])
     QuitSignals::holdUntilTaken();
     QApplication app(argc, argv);
 
-    const AppPaths paths = AppPaths::fromApplication(line.dataDir, BuildInfo::installBinFolder());
-    if (!paths.makeProgramFolder())
-        say(stderr, QStringLiteral("quenovars: cannot create the folder %1; settings and "
-                                   "readings cannot be saved there.")
-                        .arg(paths.programFolder()));
-
     // One logger per data folder, as for the window.
-    InstanceLock lock(paths);
-    if (lock.take() == InstanceLock::State::HeldElsewhere) {
-        say(stderr, QStringLiteral("quenovars: already running for %1 (pid %2)")
-                        .arg(QDir::toNativeSeparators(paths.programFolder()))
-                        .arg(lock.holderPid()));
+    LoggerFolder folder(AppPaths::fromApplication(line.dataDir, BuildInfo::installBinFolder()));
+    if (!folder.take()) {
+        say(stderr, folder.heldElsewhere());
         return 3;
     }
-    if (lock.state() == InstanceLock::State::Unavailable)
-        say(stderr, QStringLiteral("quenovars: %1; a second start on this folder would not be "
-                                   "noticed.")
-                        .arg(lock.reason()));
+    const AppPaths &paths = folder.paths();
 
     SystemClock clock;
     EventLoopWaiter waiter;

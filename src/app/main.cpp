@@ -4,6 +4,7 @@
 #include "app/CycleCost.h"
 #include "app/HeadlessCommands.h"
 #include "app/InstanceLock.h"
+#include "app/LoggerFolder.h"
 #include "app/LoggerService.h"
 #include "app/QuitSignals.h"
 #include "app/RaiseChannel.h"
@@ -28,13 +29,12 @@ using Console::say;
 // A second start on a folder that another logger runs on opens no port and
 // writes nothing. With a display it asks that logger to bring its window to
 // the front and ends as done; otherwise it says who runs there, exit code 3.
-int alreadyRunning(const InstanceLock &lock, const AppPaths &paths)
+int alreadyRunning(const LoggerFolder &folder)
 {
-    const QString running = QStringLiteral("quenovars: already running for %1 (pid %2)")
-                                .arg(QDir::toNativeSeparators(paths.programFolder()))
-                                .arg(lock.holderPid());
+    const QString running = folder.heldElsewhere();
     if (QGuiApplication::platformName() != QLatin1String("offscreen") &&
-        RaiseChannel::ask(lock.key(), std::chrono::seconds(2)) == RaiseChannel::Answer::Raised) {
+        RaiseChannel::ask(folder.lock().key(), std::chrono::seconds(2)) ==
+            RaiseChannel::Answer::Raised) {
         say(stderr, running + QStringLiteral("; its window was brought to the front."));
         return 0;
     }
@@ -76,21 +76,13 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setWindowIcon(AppIcon::make());
 
-    const AppPaths paths = AppPaths::fromApplication(line.dataDir, BuildInfo::installBinFolder());
-    if (!paths.makeProgramFolder())
-        say(stderr, QStringLiteral("quenovars: cannot create the folder %1; settings and "
-                                   "readings cannot be saved there.")
-                        .arg(paths.programFolder()));
-
     // One logger per data folder, decided before the port is opened or any
     // file written.
-    InstanceLock lock(paths);
-    if (lock.take() == InstanceLock::State::HeldElsewhere)
-        return alreadyRunning(lock, paths);
-    if (lock.state() == InstanceLock::State::Unavailable)
-        say(stderr, QStringLiteral("quenovars: %1; a second start on this folder would not be "
-                                   "noticed.")
-                        .arg(lock.reason()));
+    LoggerFolder folder(AppPaths::fromApplication(line.dataDir, BuildInfo::installBinFolder()));
+    if (!folder.take())
+        return alreadyRunning(folder);
+    const AppPaths &paths = folder.paths();
+    InstanceLock &lock = folder.lock();
 
     SystemClock clock;
     EventLoopWaiter waiter;
