@@ -19,7 +19,7 @@ build=$here/build-fuzz
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(fuzz_quoted_record fuzz_log_table fuzz_panel_reply)
+  targets=(fuzz_quoted_record fuzz_log_table fuzz_panel_reply fuzz_viewer_messages)
 fi
 target_arguments=()
 for target in "${targets[@]}"; do
