@@ -42,20 +42,26 @@ public:
     {
         const bool problem = shown.background == PanelStatus::PortError ||
                              shown.background == PanelStatus::NoResponse;
-        const QString line =
-            shown.reason.isEmpty() ? shown.text : shown.text + QStringLiteral(": ") + shown.reason;
-        if (problem || !shown.reason.isEmpty()) {
-            if (line != m_last)
-                say(stderr, QStringLiteral("quenovars: ") + line);
-            m_last = line;
-        } else if (!m_last.isEmpty() && shown.background == PanelStatus::Receiving) {
+        // An outcome's reason line is already whole ("Graph printed on ...");
+        // a problem's says why beside its status text.
+        QString line = shown.reason;
+        if (problem && !shown.reason.startsWith(shown.text))
+            line = shown.reason.isEmpty() ? shown.text
+                                          : shown.text + QStringLiteral(": ") + shown.reason;
+        if (!line.isEmpty() && line != m_last)
+            say(stderr, QStringLiteral("quenovars: ") + line);
+        m_last = line;
+        if (problem)
+            m_failing = true;
+        else if (m_failing && shown.background == PanelStatus::Receiving) {
             say(stderr, QStringLiteral("quenovars: the panel answers again."));
-            m_last.clear();
+            m_failing = false;
         }
     }
 
 private:
     QString m_last;
+    bool m_failing = false;
 };
 } // namespace
 

@@ -94,6 +94,13 @@ TEST(ServiceE2E, LogsAlarmsAndPublishesWithNoDisplayAndEndsCleanly)
         ASSERT_TRUE(text.waitForFinished(10000));
         EXPECT_TRUE(text.readAllStandardOutput().contains("Legend of the service"));
     }
+    // Its outcome in the service's journal, said once and whole.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return service.err().contains(QStringLiteral("quenovars: Graph printed on ")); },
+        5000))
+        << qPrintable(service.err());
+    EXPECT_EQ(service.err().count(QStringLiteral("Graph printed on")), 1)
+        << qPrintable(service.err());
 
     // A second logger on the folder, service or window, is refused.
     for (const QString &mode : {QStringLiteral("--service"), QStringLiteral("--offscreen")}) {
